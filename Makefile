@@ -1,0 +1,35 @@
+# The two commands a new machine needs: `make run` and `make test`. Every target installs what
+# it needs first (scripts/install-deps.sh does nothing when all is there).
+BUILD ?= build
+JOBS ?= 2
+TYPE ?= RelWithDebInfo
+CMAKE_FLAGS ?=
+
+.PHONY: all deps build run test bench test-asan test-tsan clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS)
+
+run: build
+	@$(BUILD)/src/tavol-cli info examples/sample.tavol
+
+test: build
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+
+bench: build
+	@bash bench/run.sh $(BUILD)
+
+# The suite under AddressSanitizer (with UndefinedBehaviorSanitizer) and under ThreadSanitizer.
+test-asan:
+	@$(MAKE) --no-print-directory test BUILD=build-asan TYPE=Debug CMAKE_FLAGS=-DTAVOL_SANITIZE=address
+test-tsan:
+	@$(MAKE) --no-print-directory test BUILD=build-tsan TYPE=Debug CMAKE_FLAGS=-DTAVOL_SANITIZE=thread
+
+clean:
+	rm -rf build build-asan build-tsan

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tavol {
+
+class MessageService;
+
+// tavol-cli: the composition tools for scripts and batch work, on the same code as the desktop
+// program. Exit codes: 0 done, 1 the work failed, 2 bad arguments or a file that is not a valid
+// composition. The program's messages go to the message service (stderr), results to stdout.
+class CliApp {
+public:
+    enum Exit { Done = 0, Failed = 1, BadInput = 2 };
+
+    explicit CliApp(MessageService& messages);
+    int run(const std::vector<std::string>& args);
+
+    static std::string usage();
+
+private:
+    int info(const std::vector<std::string>& args);
+    int create(const std::vector<std::string>& args);
+    int save(const std::vector<std::string>& args);
+
+    MessageService& m_messages;
+};
+
+} // namespace tavol

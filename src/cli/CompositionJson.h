@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace tavol {
+
+class CTavolDoc;
+
+// The composition as one JSON object, for scripts: paper, objects with their geometry, crop,
+// rotation, quarter turns and picture size as loaded, and the stacking order. Doubles are
+// written in the shortest form that reads back exactly.
+std::string compositionJson(const CTavolDoc& doc);
+
+} // namespace tavol

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavol {
+
+class CDrawableImage;
+
+// Reads a .tavol file: paper size, one "|"-separated record per picture, the stacking order.
+// Trusts nothing in the file: every malformed case is refused, nothing is allocated for a count
+// the file does not back with records, and no picture of a refused file stays in memory.
+//
+// The pictures are decoded on several threads at once. The outcome is exactly that of reading
+// the records one after the other: the same objects in the same order, and on failure the
+// message of the first record that fails in file order.
+class CompositionReader {
+public:
+    enum class Status { Ok, Malformed, PictureMissing };
+
+    struct Result {
+        Status status = Status::Ok;
+        std::string message; // the text to show when status is not Ok
+        double paperWidth = 0;
+        double paperHeight = 0;
+        std::vector<std::unique_ptr<CDrawableImage>> objects;
+        std::vector<int> zorder;
+    };
+
+    // Largest file taken as a composition; a composition of thousands of pictures is far smaller.
+    static constexpr long long kMaxFileBytes = 64LL << 20;
+
+    // threads: decoding threads, 0 for one per core. Paper size defaults apply to values the
+    // file does not give.
+    static Result read(const std::string& path, double defaultWidth, double defaultHeight, int threads = 0);
+};
+
+} // namespace tavol

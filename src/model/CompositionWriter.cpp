@@ -1,0 +1,78 @@
+#include "model/CompositionWriter.h"
+
+#include "model/DrawableImage.h"
+#include "model/NumberText.h"
+#include "model/TavolDoc.h"
+
+#include <QSaveFile>
+
+namespace tavol {
+
+namespace {
+
+const char* const kLineEnd = "\r\n";
+
+std::string flag(bool value)
+{
+    return value ? "true" : "false";
+}
+
+} // namespace
+
+bool CompositionWriter::storablePath(const std::string& path)
+{
+    return path.find_first_of("|\r\n") == std::string::npos;
+}
+
+std::string CompositionWriter::text(const CTavolDoc& doc)
+{
+    std::string out;
+    out += formatDouble(doc.getPaperWidth()) + kLineEnd;
+    out += formatDouble(doc.getPaperHeight()) + kLineEnd;
+    out += std::to_string(doc.getObjectCount()) + kLineEnd;
+    for (int i = 0; i < doc.getObjectCount(); ++i) {
+        const CDrawableObject* object = doc.objectAt(i);
+        if (object->GetType() != "image")
+            continue;
+        const auto& image = static_cast<const CDrawableImage&>(*object);
+        const PageRect& p = image.m_position;
+        const IntRect& c = image.m_crop_rect;
+        out += "image|" + image.m_file_name + "|";
+        out += formatDouble(p.top) + ";" + formatDouble(p.bottom) + ";" + formatDouble(p.left) + ";" +
+               formatDouble(p.right) + "|";
+        out += flag(image.m_cropped) + "|";
+        out += std::to_string(c.top) + ";" + std::to_string(c.bottom) + ";" + std::to_string(c.left) + ";" +
+               std::to_string(c.right) + "|";
+        out += flag(image.m_rotated) + "|" + formatDouble(image.m_angle);
+        // Quarter turns only when there are some, so files without them stay as they always were.
+        if (image.quarterTurns() != 0)
+            out += "|" + std::to_string(image.quarterTurns());
+        out += kLineEnd;
+    }
+    out += std::string("z order") + kLineEnd;
+    for (int entry : doc.getZOrder())
+        out += std::to_string(entry) + kLineEnd;
+    return out;
+}
+
+bool CompositionWriter::write(const CTavolDoc& doc, const std::string& path, std::string& error)
+{
+    const std::string content = text(doc);
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString().toStdString();
+        return false;
+    }
+    if (file.write(content.data(), qint64(content.size())) != qint64(content.size())) {
+        error = file.errorString().toStdString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        error = file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace tavol

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace tavol {
+
+class CTavolDoc;
+
+// Writes a composition as a .tavol file: CR LF line ends, numbers in C's %g form with
+// precision 6 whatever the locale, an 8th record field with the quarter turns when there are
+// any. The file is written beside its target under a temporary name and replaces the target
+// only once every byte is on disk, so a failure never leaves a half-written composition.
+class CompositionWriter {
+public:
+    // The whole file as text.
+    static std::string text(const CTavolDoc& doc);
+    // A picture path the format cannot hold ("|", CR or LF in it) or an empty one.
+    static bool storablePath(const std::string& path);
+    // False with error set when the file could not be written; the old file is then intact.
+    static bool write(const CTavolDoc& doc, const std::string& path, std::string& error);
+};
+
+} // namespace tavol

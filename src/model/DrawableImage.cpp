@@ -1,0 +1,221 @@
+#include "model/DrawableImage.h"
+
+#include "model/PictureLoader.h"
+#include "platform/MessageService.h"
+#include "platform/PictureView.h"
+#include "platform/Surface.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+
+namespace tavol {
+
+void makeDisplayCopy(fipImage& copy, const fipImage& source)
+{
+    copy.clear();
+    FIBITMAP* src = bitmapOf(source);
+    if (!src)
+        return;
+    const double w = FreeImage_GetWidth(src), h = FreeImage_GetHeight(src);
+    int tw = int(w), th = int(h);
+    if (w > h && w > CDrawableImage::kDisplaySize) {
+        tw = CDrawableImage::kDisplaySize;
+        th = int(std::trunc(CDrawableImage::kDisplaySize / w * h + 0.5));
+    } else if (w <= h && h > CDrawableImage::kDisplaySize) {
+        tw = int(std::trunc(CDrawableImage::kDisplaySize / h * w + 0.5));
+        th = CDrawableImage::kDisplaySize;
+    }
+    FIBITMAP* reduced = nullptr;
+    if ((tw != int(w) || th != int(h)) && tw > 0 && th > 0)
+        reduced = FreeImage_Rescale(src, tw, th, FILTER_BILINEAR);
+    copy = reduced ? reduced : FreeImage_Clone(src);
+}
+
+CDrawableImage::CDrawableImage(const CDrawableImage& o)
+    : CDrawableObject(o),
+      m_file_name(o.m_file_name),
+      m_cropped(o.m_cropped),
+      m_crop_rect(o.m_crop_rect),
+      m_image(o.m_image), // fipImage copies are independent clones
+      m_cropped_image(o.m_cropped_image),
+      m_display_image(o.m_display_image),
+      m_display_cropped_image(o.m_display_cropped_image),
+      m_quarter_turns(o.m_quarter_turns)
+{
+}
+
+bool CDrawableImage::LoadImageFile(const std::string& path, const std::string& relativeTo)
+{
+    m_file_name = path;
+    std::string location = path;
+    if (!relativeTo.empty() && !path.empty() && QFileInfo(QString::fromStdString(path)).isRelative()) {
+        const QString candidate = QDir(QString::fromStdString(relativeTo)).filePath(QString::fromStdString(path));
+        if (QFileInfo::exists(candidate))
+            location = candidate.toStdString();
+    }
+
+    m_cropped_image.clear();
+    m_display_cropped_image.clear();
+    m_display_image.clear();
+    if (!PictureLoader::load(m_image, location))
+        return false;
+    // A picture the library cannot convert stays as read.
+    if (m_image.getImageType() != FIT_BITMAP || m_image.getBitsPerPixel() != 32)
+        m_image.convertTo32Bits();
+    makeDisplayCopy(m_display_image, m_image);
+    m_quarter_turns = 0;
+    return true;
+}
+
+void CDrawableImage::SetCrop(int left, int top, int right, int bottom)
+{
+    m_crop_rect = {left, top, right, bottom};
+    // A rectangle the library refuses leaves the whole picture.
+    FIBITMAP* part = m_image.isValid() ? FreeImage_Copy(m_image, left, top, right, bottom) : nullptr;
+    if (part)
+        m_cropped_image = part;
+    else
+        m_cropped_image = m_image;
+    makeDisplayCopy(m_display_cropped_image, m_cropped_image);
+    m_cropped = true;
+}
+
+const fipImage& CDrawableImage::rotatedSource() const
+{
+    if (m_full_resolution)
+        return m_cropped ? m_cropped_image : m_image;
+    return m_cropped ? m_display_cropped_image : m_display_image;
+}
+
+void CDrawableImage::InitPosition()
+{
+    const double W = m_paper_width, H = m_paper_height;
+    PageRect& p = m_position;
+    p.left = W / 2 - W / 4;
+    p.right = W / 2 + W / 4;
+    p.top = H / 2 - H / 4;
+    p.bottom = H / 2 + H / 4;
+    const double w = m_image.getWidth(), h = m_image.getHeight();
+    if (w <= 0 || h <= 0 || H <= 0)
+        return;
+    if (W / H < w / h) {
+        const double t = ((p.bottom - p.top) - h * (p.right - p.left) / w) / 2;
+        p.top += t;
+        p.bottom -= t;
+    } else {
+        const double t = ((p.right - p.left) - w * (p.bottom - p.top) / h) / 2;
+        p.left += t;
+        p.right -= t;
+    }
+}
+
+void CDrawableImage::ResizeWithScreenCoordinate(int handle, double dx, double dy)
+{
+    if (handle < 0 || handle > 7) {
+        if (m_messages)
+            m_messages->showMessage("Probleme in CDrawableImage::ResizeWithScreenCoordinate");
+        return;
+    }
+    const fipImage& shown = shownImage();
+    const double r = shown.getHeight() > 0 ? double(shown.getWidth()) / shown.getHeight() : 1.0;
+    const double pdx = pixelWidth() * dx;
+    const double pdy = pixelHeight() * dy;
+    const double v = r * pdy;
+    PageRect& p = m_position;
+    switch (handle) {
+    case 0: p.left += v; p.top += pdy; break;
+    case 1: p.right -= v; p.top += pdy; break;
+    case 2: p.right += v; p.bottom += pdy; break;
+    case 3: p.left -= v; p.bottom += pdy; break;
+    case 4: p.top += pdy; break;
+    case 5: p.right += pdx; break;
+    case 6: p.bottom += pdy; break;
+    case 7: p.left += pdx; break;
+    }
+    // Clamped, not shifted: a corner drag stopped by an edge loses the aspect ratio.
+    if (p.left < 0)
+        p.left = 0;
+    if (p.right > m_paper_width)
+        p.right = m_paper_width;
+    if (p.top < 0)
+        p.top = 0;
+    if (p.bottom > m_paper_height)
+        p.bottom = m_paper_height;
+    UpdateScreenRect();
+}
+
+void CDrawableImage::OriginalRatio()
+{
+    // While cropped, the cropped picture has exactly the crop's size; it is also what a crop
+    // rectangle the library refused falls back to, so a broken rectangle never divides by zero.
+    const fipImage& shown = shownImage();
+    const double w = shown.getWidth(), h = shown.getHeight();
+    if (w <= 0 || h <= 0)
+        return;
+    PageRect& p = m_position;
+    if (h < w)
+        p.bottom = p.top + (h / w) * (p.right - p.left);
+    else
+        p.right = p.left + (p.bottom - p.top) * (w / h);
+    UpdateScreenRect();
+}
+
+void CDrawableImage::TurnPictures()
+{
+    auto turn = [](fipImage& picture) {
+        if (!picture.isValid())
+            return;
+        FIBITMAP* turned = FreeImage_Rotate(picture, 90.0);
+        if (turned)
+            picture = turned;
+    };
+    const int oldWidth = int(m_image.getWidth());
+    turn(m_image);
+    turn(m_display_image);
+    if (m_cropped) {
+        // Turning the cropped pictures gives exactly the crop of the turned picture.
+        turn(m_cropped_image);
+        turn(m_display_cropped_image);
+        const IntRect c = m_crop_rect;
+        m_crop_rect = {c.top, oldWidth - c.right, c.bottom, oldWidth - c.left};
+    }
+    m_quarter_turns = (m_quarter_turns + 1) % 4;
+}
+
+void CDrawableImage::Rotate90()
+{
+    TurnPictures();
+    PageRect& p = m_position;
+    const double width = p.right - p.left, height = p.bottom - p.top;
+    p.bottom = p.top + width;
+    p.right = p.left + height;
+}
+
+void CDrawableImage::ApplyQuarterTurns(int n)
+{
+    for (int i = 0; i < n; ++i)
+        TurnPictures();
+}
+
+void CDrawableImage::Draw(Surface& surface)
+{
+    UpdateScreenRect();
+    if (!m_rotated || m_angle == 0) {
+        // Unrotated pictures draw from full resolution; a rotated one whose angle came back to
+        // exactly 0 still draws from the picture rotated drawing would use.
+        surface.DrawPicture(m_rotated ? rotatedSource() : shownImage(), m_screen_rect);
+    } else {
+        const IntRect& r = m_screen_rect;
+        const PointD c{double((r.left + r.right) / 2), double((r.top + r.bottom) / 2)};
+        auto turned = [&](int x, int y) {
+            const PointD q = RotatePoint(m_angle, {double(x), double(y)}, c);
+            return IntPoint{int(std::trunc(q.x + 0.5)), int(std::trunc(q.y + 0.5))};
+        };
+        const IntPoint corners[3] = {turned(r.left, r.top), turned(r.right, r.top), turned(r.left, r.bottom)};
+        surface.PlgBlt(corners, rotatedSource());
+    }
+    UpdateRegionAndHandles();
+}
+
+} // namespace tavol

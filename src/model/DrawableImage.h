@@ -1,0 +1,71 @@
+#pragma once
+
+#include "model/DrawableObject.h"
+
+#include <FreeImagePlus.h>
+#include <string>
+
+namespace tavol {
+
+// A picture read from a file, placed on the page. Owns four 32-bit FreeImage bitmaps: the
+// picture as loaded, the cropped part at full resolution, and a copy of each whose longer side
+// is at most 550 pixels, which rotated pictures draw from on screen.
+//
+// m_crop_rect is in the current picture's pixels (after any quarter turns), left, top, right,
+// bottom with right and bottom outside. It keeps its last value when the crop is cleared.
+class CDrawableImage : public CDrawableObject {
+public:
+    static constexpr int kDisplaySize = 550;
+
+    CDrawableImage() = default;
+    CDrawableImage(const CDrawableImage& other);
+
+    std::string GetType() const override { return "image"; }
+    void Draw(Surface& surface) override;
+    void InitPosition() override;
+    void ResizeWithScreenCoordinate(int handle, double dx, double dy) override;
+
+    // Reads the picture at path, 32 bits per pixel, with its display copy. A relative path is
+    // looked for in relativeTo first (the folder of the composition naming it), then as given.
+    // m_file_name keeps path as given, also when loading fails.
+    bool LoadImageFile(const std::string& path, const std::string& relativeTo = {});
+    void SetCrop(int left, int top, int right, int bottom);
+    void OriginalRatio();
+    // A quarter turn counter-clockwise. The rectangle keeps its top-left corner and swaps width
+    // and height; a crop turns with the picture, so the object shows the same part of it.
+    void Rotate90();
+
+    const fipImage& image() const { return m_image; }
+    const fipImage& croppedImage() const { return m_cropped_image; }
+    const fipImage& displayImage() const { return m_display_image; }
+    const fipImage& displayCroppedImage() const { return m_display_cropped_image; }
+    // What the object shows, at full resolution: the crop while cropped, else the picture.
+    const fipImage& shownImage() const { return m_cropped ? m_cropped_image : m_image; }
+    // The picture a rotated object draws: full resolution or display copy, cropped or not.
+    const fipImage& rotatedSource() const;
+
+    // Quarter turns made since the picture was read from its file, 0 to 3.
+    int quarterTurns() const { return m_quarter_turns; }
+    // Turns the picture as read by n quarter turns, leaving the rectangle alone (the composition
+    // file stores the rectangle as it was after the turns).
+    void ApplyQuarterTurns(int n);
+
+    std::string m_file_name;
+    bool m_cropped = false;
+    IntRect m_crop_rect;
+
+private:
+    void TurnPictures();
+
+    fipImage m_image;
+    fipImage m_cropped_image;
+    fipImage m_display_image;
+    fipImage m_display_cropped_image;
+    int m_quarter_turns = 0;
+};
+
+// A copy of the whole picture whose longer side is at most 550 pixels (bilinear).
+// A failed rescale leaves the copy at full size.
+void makeDisplayCopy(fipImage& copy, const fipImage& source);
+
+} // namespace tavol

@@ -1,0 +1,41 @@
+#include "model/Geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavol {
+
+IntRect PageToScreen(const IntRect& pr, const PageRect& region, const PageRect& r)
+{
+    const double sx = double(pr.right - pr.left + 1) / (region.right - region.left);
+    const double sy = double(pr.bottom - pr.top + 1) / (region.bottom - region.top);
+    IntRect out;
+    out.left = pr.left + int(std::trunc(sx * (r.left - region.left) + 0.5));
+    out.top = pr.top + int(std::trunc(sy * (r.top - region.top) + 0.5));
+    out.right = out.left + int(std::trunc(sx * (r.right - r.left) + 0.5));
+    out.bottom = out.top + int(std::trunc(sy * (r.bottom - r.top) + 0.5));
+    return out;
+}
+
+PointD RotatePoint(double angle, const PointD& p, const PointD& c)
+{
+    const double a = angle * 3.1415926535 / 180;
+    const double dx = p.x - c.x, dy = p.y - c.y;
+    return {c.x + std::cos(a) * dx + std::sin(a) * dy, c.y + std::cos(a) * dy - std::sin(a) * dx};
+}
+
+double RotationStep(const IntPoint& s, const IntPoint& c, const IntPoint& p)
+{
+    const double ux = double(c.x) - s.x, uy = double(c.y) - s.y;
+    const double vx = double(c.x) - p.x, vy = double(c.y) - p.y;
+    const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+    if (lu == 0 || lv == 0)
+        return 0;
+    const double k = std::clamp((ux * vx + uy * vy) / (lu * lv), -1.0, 1.0);
+    double step = std::acos(k) * 360 / 180;
+    if ((uy * vx - ux * vy) / (lu * lv) < 0)
+        step = -step;
+    return step;
+}
+
+} // namespace tavol

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+class fipImage;
+
+namespace tavol {
+
+// Reads picture files for the whole program: the format is found from the file's content, then
+// from its name; photos are turned the way their orientation tag says; pictures too large to
+// hold are refused from their header, before any pixel is decoded.
+// Thread-safe: the composition reader decodes several files at once with it.
+class PictureLoader {
+public:
+    // Largest picture accepted, in pixels (width x height): 2^28, about 268 megapixels, which
+    // take 1 GiB at 32 bits per pixel.
+    static constexpr long long kMaxPixels = 1LL << 28;
+
+    // Reads path into picture as the file holds it (no conversion). With minSide > 0, a JPEG may
+    // be decoded at a reduced scale, never smaller than minSide on its shorter side... in practice
+    // libjpeg's 1/2, 1/4 or 1/8 scale that still covers the size asked for.
+    // False, with the picture left empty, when the file cannot be read or is too large.
+    static bool load(fipImage& picture, const std::string& path, int minWidth = 0, int minHeight = 0);
+
+    // The picture's size from its header, after its orientation tag is applied.
+    // False when the file is not a readable picture.
+    static bool readSize(const std::string& path, int& width, int& height);
+
+    // The format of the file: content first, then name; -1 (FIF_UNKNOWN) when FreeImage cannot
+    // read it.
+    static int formatOf(const std::string& path);
+};
+
+} // namespace tavol

@@ -1,0 +1,188 @@
+#include "model/TavolDoc.h"
+
+#include "model/CompositionReader.h"
+#include "model/CompositionWriter.h"
+#include "model/DrawableImage.h"
+#include "platform/ClosingState.h"
+#include "platform/MessageService.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+namespace tavol {
+
+CTavolDoc::CTavolDoc(MessageService& messages) : CDocument(messages) {}
+
+CTavolDoc::~CTavolDoc() = default;
+
+bool CTavolDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument())
+        return false;
+    m_changed = false;
+    return true;
+}
+
+void CTavolDoc::prepare(CDrawableObject& object)
+{
+    object.m_paper_width = m_paper_width;
+    object.m_paper_height = m_paper_height;
+    object.setMessageService(&messages());
+}
+
+CDrawableObject* CTavolDoc::getObject(int index)
+{
+    if (index < 0 || index >= getObjectCount()) {
+        messages().showMessage("Problem in CTavolDoc::getObject");
+        return nullptr;
+    }
+    return m_object[size_t(index)].get();
+}
+
+bool CTavolDoc::addImage(const std::string& path)
+{
+    auto image = std::make_unique<CDrawableImage>();
+    prepare(*image);
+    if (!image->LoadImageFile(path)) {
+        messages().showMessage(formatMessage("Unable to load image file %s", path));
+        return false;
+    }
+    image->InitPosition();
+    image->m_cropped = false;
+    m_object.push_back(std::move(image));
+    m_z_order.insert(m_z_order.begin(), getObjectCount() - 1);
+    return true;
+}
+
+void CTavolDoc::duplicateObject(int index)
+{
+    if (index < 0 || index >= getObjectCount() || m_object[size_t(index)]->GetType() != "image")
+        return;
+    auto copy = std::make_unique<CDrawableImage>(static_cast<const CDrawableImage&>(*m_object[size_t(index)]));
+    CDrawableImage& added = *copy;
+    m_object.push_back(std::move(copy));
+    m_z_order.insert(m_z_order.begin(), getObjectCount() - 1);
+    added.InitPosition();
+    added.OriginalRatio();
+}
+
+void CTavolDoc::deleteObject(int index)
+{
+    if (m_object.empty()) {
+        messages().showMessage("Error in CTavolDoc::deleteObject");
+        return;
+    }
+    if (index < 0 || index >= getObjectCount())
+        return;
+    if (m_object.size() == 1) {
+        deleteAllObjects();
+        return;
+    }
+    m_object.erase(m_object.begin() + index);
+    const auto at = std::find(m_z_order.begin(), m_z_order.end(), index);
+    if (at != m_z_order.end())
+        m_z_order.erase(at);
+    for (int& entry : m_z_order)
+        if (entry > index)
+            --entry;
+}
+
+void CTavolDoc::deleteAllObjects()
+{
+    m_object.clear();
+    m_z_order.clear();
+}
+
+void CTavolDoc::setPaperSize(double width, double height)
+{
+    m_paper_width = width;
+    m_paper_height = height;
+    for (auto& object : m_object) {
+        object->m_paper_width = width;
+        object->m_paper_height = height;
+    }
+}
+
+void CTavolDoc::initAllPositions()
+{
+    for (auto& object : m_object)
+        object->InitPosition();
+}
+
+void CTavolDoc::setFullResolution(bool full)
+{
+    for (auto& object : m_object)
+        object->m_full_resolution = full;
+}
+
+void CTavolDoc::adopt(double paperWidth, double paperHeight, std::vector<std::unique_ptr<CDrawableImage>> objects,
+                      std::vector<int> zorder)
+{
+    deleteAllObjects();
+    m_paper_width = paperWidth;
+    m_paper_height = paperHeight;
+    for (auto& object : objects) {
+        prepare(*object);
+        m_object.push_back(std::move(object));
+    }
+    m_z_order = std::move(zorder);
+}
+
+bool CTavolDoc::OnOpenDocument(const std::string& path)
+{
+    deleteAllObjects();
+    if (!CDocument::OnOpenDocument(path)) {
+        m_open_result = OpenResult::CannotOpen;
+        return false;
+    }
+    CompositionReader::Result read = CompositionReader::read(path, m_paper_width, m_paper_height, m_load_threads);
+    if (read.status != CompositionReader::Status::Ok) {
+        messages().showMessage(read.message);
+        m_open_result = read.status == CompositionReader::Status::Malformed ? OpenResult::Malformed
+                                                                             : OpenResult::PictureMissing;
+        return false;
+    }
+    adopt(read.paperWidth, read.paperHeight, std::move(read.objects), std::move(read.zorder));
+    m_changed = false;
+    m_open_result = OpenResult::Opened;
+    return true;
+}
+
+bool CTavolDoc::OnSaveDocument(const std::string& path)
+{
+    // Refuse before anything is written: a path the format cannot hold would break the file.
+    for (const auto& object : m_object) {
+        if (object->GetType() != "image")
+            continue;
+        const std::string& name = static_cast<const CDrawableImage&>(*object).m_file_name;
+        if (!CompositionWriter::storablePath(name)) {
+            messages().showMessage(formatMessage(
+                "The picture path %s cannot be stored in a composition file: it contains \"|\" or a line break.",
+                name));
+            return false;
+        }
+    }
+    if (!CDocument::OnSaveDocument(path))
+        return false;
+    std::string error;
+    if (!CompositionWriter::write(*this, path, error)) {
+        messages().showMessage(formatMessage("Unable to save composition file %s", path) + ": " + error);
+        return false;
+    }
+    m_changed = false;
+    return true;
+}
+
+bool CTavolDoc::OnCloseDocument()
+{
+    const bool closingAll = m_closing && m_closing->isClosingAll();
+    if (!closingAll && m_changed) {
+        const MessageAnswer answer = messages().showMessage("Composition have been changed, quit anyway ?",
+                                                            MessageButtons::YesNo, "Confirmation");
+        if (answer != MessageAnswer::Yes)
+            return false;
+    }
+    return CDocument::OnCloseDocument();
+}
+
+} // namespace tavol

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "model/DrawableObject.h"
+#include "platform/Document.h"
+#include "platform/Rect.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavol {
+
+class CDrawableImage;
+class ClosingState;
+
+// One open composition: its objects (owned, named everywhere by their index in m_object), the
+// stacking order (m_z_order, position 0 on top), the paper size, the paper colour and whether
+// it changed since it was created, opened or saved.
+//
+// Invariants: m_z_order is a permutation of 0..n-1; every object carries the document's paper
+// size; no object is null. The document holds no selection and notifies no view.
+// User-interface thread only.
+class CTavolDoc : public CDocument {
+public:
+    static constexpr double kDefaultPaperWidth = 29.7;
+    static constexpr double kDefaultPaperHeight = 21.0;
+
+    // How the last OnOpenDocument ended.
+    enum class OpenResult { Opened, CannotOpen, Malformed, PictureMissing };
+
+    explicit CTavolDoc(MessageService& messages);
+    ~CTavolDoc() override;
+
+    bool OnNewDocument() override;
+    bool OnOpenDocument(const std::string& path) override;
+    bool OnSaveDocument(const std::string& path) override;
+    // Asks before closing a changed composition, unless the application already asked once for
+    // all of them. False when the user keeps it open.
+    bool OnCloseDocument() override;
+
+    void setClosingState(const ClosingState* closing) { m_closing = closing; }
+    // Threads that decode pictures while a composition opens; 0 means one per core.
+    void setLoadThreads(int threads) { m_load_threads = threads; }
+    OpenResult lastOpenResult() const { return m_open_result; }
+
+    int getObjectCount() const { return int(m_object.size()); }
+    // Reports "Problem in CTavolDoc::getObject" and returns null for an index out of range.
+    CDrawableObject* getObject(int index);
+    // Plain access for readers that have checked the index (writer, renderer).
+    const CDrawableObject* objectAt(int index) const { return m_object[size_t(index)].get(); }
+    CDrawableObject* objectAt(int index) { return m_object[size_t(index)].get(); }
+    const std::vector<int>& getZOrder() const { return m_z_order; }
+
+    bool addImage(const std::string& path);
+    void duplicateObject(int index);
+    void deleteObject(int index);
+    void deleteAllObjects();
+    void setZOrder(const std::vector<int>& zorder) { m_z_order = zorder; }
+    void setPaperSize(double width, double height);
+    void initAllPositions();
+    void setFullResolution(bool full);
+
+    double getPaperWidth() const { return m_paper_width; }
+    double getPaperHeight() const { return m_paper_height; }
+    COLORREF getBackgroundColor() const { return m_background_color; }
+    void setBackgroundColor(COLORREF colour) { m_background_color = colour; }
+    bool getChanged() const { return m_changed; }
+    void setChanged(bool changed = true) { m_changed = changed; }
+
+    // Takes ownership of objects read from a file; used by the reader.
+    void adopt(double paperWidth, double paperHeight, std::vector<std::unique_ptr<CDrawableImage>> objects,
+               std::vector<int> zorder);
+
+private:
+    void prepare(CDrawableObject& object);
+
+    std::vector<std::unique_ptr<CDrawableObject>> m_object;
+    double m_paper_width = kDefaultPaperWidth;
+    double m_paper_height = kDefaultPaperHeight;
+    std::vector<int> m_z_order;
+    COLORREF m_background_color = 0xffffff;
+    bool m_changed = false;
+
+    const ClosingState* m_closing = nullptr;
+    int m_load_threads = 0;
+    OpenResult m_open_result = OpenResult::Opened;
+};
+
+} // namespace tavol

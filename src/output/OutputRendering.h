@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/Rect.h"
+
+#include <vector>
+
+namespace tavol {
+
+class CDrawableObject;
+class CTavolDoc;
+class Surface;
+
+// What is drawn over the pictures: the selected picture's handles and the page frame. The
+// page view, image generation, both ways of printing and the command line pass it explicitly;
+// nothing is kept between calls.
+struct RenderOverlay {
+    int selected = -1;      // index of the selected picture, -1 for none
+    bool rotateMode = false; // handles as corner circles instead of eight squares
+    bool printFrame = false; // a 1-pixel black line around the page rectangle
+    int skipped = -1;       // a picture left out (the page view's cache leaves out the selection)
+};
+
+// Draws the whole composition onto the surface with the page (0, paper height, 0, paper width)
+// mapped onto pageRect: pictures bottom first, then the selected picture's handles over it, then
+// the frame. Every picture's device geometry (screen rectangle, region, handles) is replaced by
+// that of this surface. Returns the handle rectangles of the selected picture, empty without one.
+std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const IntRect& pageRect,
+                                       const RenderOverlay& overlay);
+
+// Maps one object onto pageRect for the whole page of the document, ready to draw, move or resize.
+void preparePageMapping(const CTavolDoc& doc, CDrawableObject& object, const IntRect& pageRect);
+
+// Paints the handles of a drawn object and returns their rectangles, indexed like its handles:
+// 12 x 12 filled black squares on all eight, or in rotate mode 16 x 16 circles with a 2-pixel
+// black outline on the four corners (the other four rectangles empty). Sizes are device pixels.
+std::vector<IntRect> paintHandles(Surface& surface, const CDrawableObject& object, bool rotateMode);
+
+} // namespace tavol

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace tavol {
+
+enum class MessageButtons { Ok, YesNo };
+enum class MessageAnswer { Ok, Yes, No };
+
+// Where the program's message boxes go. The desktop shows a dialog, the command line writes to
+// stderr, tests record the texts and answer from a script. Called on the user-interface thread
+// only.
+class MessageService {
+public:
+    virtual ~MessageService() = default;
+    // caption empty means the application's own caption.
+    virtual MessageAnswer showMessage(const std::string& text, MessageButtons buttons = MessageButtons::Ok,
+                                      const std::string& caption = {}) = 0;
+};
+
+// The program's texts carry one %s for a file name or path.
+std::string formatMessage(const std::string& pattern, const std::string& value);
+
+} // namespace tavol

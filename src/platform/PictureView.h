@@ -1,0 +1,27 @@
+#pragma once
+
+#include <FreeImagePlus.h>
+#include <QImage>
+
+namespace tavol {
+
+// Bridges between FreeImage bitmaps and QImage.
+//
+// pictureView() hands out a QImage that reads the bitmap's own bits: no pixels are copied for
+// a 32-bit picture, so drawing a 24-megapixel photo costs only what the drawing samples. The
+// view keeps FreeImage's row order, bottom row first; Surface draws it flipped. The view is
+// valid only while the bitmap lives and is not changed. Pictures of another depth are
+// converted into a copy (image objects always hold 32-bit pictures, so that is rare).
+QImage pictureView(const fipImage& picture);
+
+// The bitmap handle of a picture we only read (fipImage offers it only on non-const objects).
+inline FIBITMAP* bitmapOf(const fipImage& picture)
+{
+    return const_cast<fipImage&>(picture);
+}
+
+// Copies a surface (any QImage) into a new 32-bit FreeImage bitmap of the same size, turning
+// the rows into FreeImage's bottom-up order. False when the bitmap cannot be allocated.
+bool copyFromImage(fipImage& target, const QImage& source);
+
+} // namespace tavol

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/Rect.h"
+
+#include <QImage>
+#include <functional>
+#include <string>
+
+// Small pictures written by the tests themselves, and pixel reading on rendered surfaces.
+namespace tavol::testing {
+
+using PixelFunction = std::function<COLORREF(int x, int y)>;
+
+// Writes a 24-bit picture of w x h pixels whose pixel (x, y), y from the top, is colour(x, y).
+// The format follows the extension (.png, .jpg, .bmp, .tif). Returns the path.
+std::string writePicture(const std::string& path, int w, int h, const PixelFunction& colour);
+std::string writeSolidPicture(const std::string& path, int w, int h, COLORREF colour);
+// Four quadrants in four colours, so a turn or a flip shows: top-left red, top-right green,
+// bottom-left blue, bottom-right white.
+std::string writeQuadrantPicture(const std::string& path, int w, int h);
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+COLORREF pixelAt(const QImage& image, int x, int y);
+// Colours within tolerance per channel (JPEG and scaling move colours a little).
+bool near(COLORREF a, COLORREF b, int tolerance = 40);
+
+} // namespace tavol::testing
