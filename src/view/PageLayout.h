@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/Rect.h"
+
+#include <optional>
+
+namespace tavol {
+
+// Where the page lies in the view's scroll area.
+struct PageLayout {
+    IntRect scrollRect; // (0, 0, total width, total height) of the scrollable area
+    IntRect pageRect;   // the page in scroll-area pixels
+    friend bool operator==(const PageLayout&, const PageLayout&) = default;
+};
+
+// Fits a paper of paperWidth x paperHeight centimetres into the client rectangle with a margin of
+// 15 pixels, then enlarges it by zoom from its fitted top-left corner:
+//   R = client shrunk by 15 on every side, dx x dy its size;
+//   if dx / dy < W / H the fitted box is R with (dy - trunc(H dx / W)) / 2 taken off top and
+//   bottom, else R with (dx - trunc(W dy / H)) / 2 taken off left and right (integer halves);
+//   with the box at (L, T) of size bw x bh:
+//   scrollRect = (0, 0, round(2L + bw zoom), round(2T + bh zoom)),
+//   pageRect   = (L, T, L + round(bw zoom), T + round(bh zoom)).
+// An 800 x 600 client with a 29.7 x 21 cm paper gives pageRect (15, 28, 785, 572) and
+// scrollRect (0, 0, 800, 600) at zoom 1. No layout (nullopt) for a client of width 0.
+std::optional<PageLayout> layoutPage(const IntRect& client, double paperWidth, double paperHeight, double zoom);
+
+// The zoom bounds. The page cache is one bitmap of the whole scroll area, so the zoom stops where
+// that bitmap could no longer be made: the scroll area stays within kMaxCacheSide pixels on each
+// side and kMaxCachePixels pixels in all (128 MB at 32 bits per pixel). Below, the zoom stops at
+// kMinZoom, where an A4 page in a large window is still a few dozen pixels wide.
+constexpr double kMinZoom = 0.1;
+constexpr int kMaxCacheSide = 16384;
+constexpr long long kMaxCachePixels = 1LL << 25;
+
+// zoom brought within the bounds above for this client and paper. Where even kMinZoom would
+// exceed the cache limits, the cache limits win.
+double boundedZoom(const IntRect& client, double paperWidth, double paperHeight, double zoom);
+
+} // namespace tavol

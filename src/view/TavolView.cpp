@@ -1,0 +1,446 @@
+#include "view/TavolView.h"
+
+#include "crop/MemDC.h"
+#include "model/DrawableImage.h"
+#include "model/DrawableObject.h"
+#include "model/TavolDoc.h"
+#include "output/OutputRendering.h"
+#include "platform/Surface.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintDevice>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace tavol {
+
+namespace {
+
+constexpr COLORREF kSurroundings = RGB(128, 128, 128);
+constexpr COLORREF kShadow = RGB(100, 100, 100);
+constexpr COLORREF kBorder = RGB(0, 0, 0);
+
+} // namespace
+
+CTavolView::CTavolView(CTavolDoc* document, QWidget* parent) : QAbstractScrollArea(parent), m_document(document)
+{
+    setFrameShape(QFrame::NoFrame);
+    // The view paints every pixel itself through an off-screen bitmap: nothing is ever erased.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAttribute(Qt::WA_NoSystemBackground);
+    viewport()->setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+CTavolView::~CTavolView() = default;
+
+bool CTavolView::OnCmdMsg(int id)
+{
+    (void)id;
+    return false;
+}
+
+bool CTavolView::OnUpdateCmdUI(int id, CmdUI& ui)
+{
+    (void)id;
+    (void)ui;
+    return false;
+}
+
+void CTavolView::OnInitialUpdate()
+{
+    if (!m_document)
+        return;
+    m_zoom = 1.0;
+    m_client_rect = {0, 0, viewport()->width(), viewport()->height()};
+    Layout();
+    m_cache_dirty = true;
+    invalidate();
+}
+
+IntPoint CTavolView::scrollPosition() const
+{
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+IntPoint CTavolView::logicalPoint(const QPointF& client) const
+{
+    const IntPoint scroll = scrollPosition();
+    return {int(std::floor(client.x())) + scroll.x, int(std::floor(client.y())) + scroll.y};
+}
+
+void CTavolView::invalidate()
+{
+    viewport()->update();
+}
+
+void CTavolView::invalidateCache()
+{
+    m_cache_dirty = true;
+    invalidate();
+}
+
+void CTavolView::setSelectedObject(int index)
+{
+    m_selected_object = index;
+    invalidateCache();
+}
+
+void CTavolView::setRotateMode(bool on)
+{
+    m_rotate_mode = on;
+    invalidate();
+}
+
+void CTavolView::Layout()
+{
+    if (!m_document)
+        return;
+    const double W = m_document->getPaperWidth(), H = m_document->getPaperHeight();
+    m_zoom = boundedZoom(m_client_rect, W, H, m_zoom);
+    const std::optional<PageLayout> layout = layoutPage(m_client_rect, W, H, m_zoom);
+    if (!layout)
+        return;
+    m_scroll_rect = layout->scrollRect;
+    m_page_rect = layout->pageRect;
+
+    // Scroll sizes: one logical unit per pixel; a page is a tenth of the total, a line a tenth
+    // of a page.
+    const QSize total(std::max(0, m_scroll_rect.width()), std::max(0, m_scroll_rect.height()));
+    const QSize client = viewport()->size();
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    h->setRange(0, std::max(0, total.width() - client.width()));
+    v->setRange(0, std::max(0, total.height() - client.height()));
+    h->setPageStep(std::max(1, total.width() / 10));
+    v->setPageStep(std::max(1, total.height() / 10));
+    h->setSingleStep(std::max(1, total.width() / 100));
+    v->setSingleStep(std::max(1, total.height() / 100));
+}
+
+void CTavolView::OnSize()
+{
+    if (!m_document)
+        return;
+    m_client_rect = {0, 0, viewport()->width(), viewport()->height()};
+    if (m_client_rect.width() == 0)
+        return;
+    Layout();
+    m_cache_dirty = true;
+}
+
+void CTavolView::resizeEvent(QResizeEvent* event)
+{
+    if (!m_document)
+        return;
+    QAbstractScrollArea::resizeEvent(event);
+    OnSize();
+}
+
+void CTavolView::scrollContentsBy(int, int)
+{
+    invalidate();
+}
+
+void CTavolView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const IntPoint scroll = scrollPosition();
+    painter.translate(-scroll.x, -scroll.y);
+    const QRect area = event->rect().translated(scroll.x, scroll.y);
+    contrib::CMemDC dc(painter, {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
+    OnDraw(dc);
+}
+
+CDrawableObject* CTavolView::selectedForEditing()
+{
+    if (!m_document || m_selected_object < 0 || m_selected_object >= m_document->getObjectCount())
+        return nullptr;
+    CDrawableObject* object = m_document->objectAt(m_selected_object);
+    preparePageMapping(*m_document, *object, m_page_rect);
+    return object;
+}
+
+void CTavolView::paintCache()
+{
+    m_page_cache = Surface::CreateCompatibleBitmap(m_scroll_rect.width(), m_scroll_rect.height());
+    if (m_page_cache.isNull())
+        return;
+    Surface cache(m_page_cache);
+    cache.FillSolidRect(m_client_rect, kSurroundings);
+    cache.FillSolidRect(m_scroll_rect, kSurroundings);
+    cache.FillSolidRect(m_page_rect.offset(4, 4), kShadow);
+    cache.FillSolidRect(m_page_rect, kBorder);
+    cache.FillSolidRect(m_page_rect.deflated(1), m_document->getBackgroundColor());
+    m_print_frame = false;
+    RenderOverlay overlay;
+    overlay.rotateMode = m_rotate_mode;
+    overlay.printFrame = m_print_frame;
+    overlay.skipped = m_selected_object;
+    renderComposition(*m_document, cache, m_page_rect, overlay);
+    m_cache_dirty = false;
+}
+
+void CTavolView::OnDraw(Surface& dc)
+{
+    if (!m_document)
+        return;
+    const QPaintDevice* device = dc.painter().device();
+    if (device && device->devType() == QInternal::Printer)
+        return;
+    m_page_region = {0, m_document->getPaperHeight(), 0, m_document->getPaperWidth()};
+    if (m_cache_dirty)
+        paintCache();
+
+    dc.FillSolidRect(m_client_rect, kSurroundings);
+    if (!m_page_cache.isNull()) {
+        dc.BitBlt(0, 0, m_scroll_rect.width(), m_scroll_rect.height(), m_page_cache, 0, 0);
+    } else {
+        // No memory for the cache: paint the same picture straight onto the target, slower but
+        // complete, and try the cache again at the next paint.
+        dc.FillSolidRect(m_scroll_rect, kSurroundings);
+        dc.FillSolidRect(m_page_rect.offset(4, 4), kShadow);
+        dc.FillSolidRect(m_page_rect, kBorder);
+        dc.FillSolidRect(m_page_rect.deflated(1), m_document->getBackgroundColor());
+        RenderOverlay overlay;
+        overlay.skipped = m_selected_object;
+        renderComposition(*m_document, dc, m_page_rect, overlay);
+        m_cache_dirty = true;
+    }
+
+    m_handle_rects.clear();
+    if (CDrawableObject* selected = selectedForEditing()) {
+        selected->Draw(dc);
+        m_handle_rects = paintHandles(dc, *selected, m_rotate_mode);
+    }
+}
+
+// ---- pointer and keys -------------------------------------------------------------------------
+
+void CTavolView::bringToFront(int index)
+{
+    std::vector<int> order = m_document->getZOrder();
+    const auto at = std::find(order.begin(), order.end(), index);
+    if (order.size() <= 1 || at == order.end() || at == order.begin())
+        return;
+    std::rotate(order.begin(), at, at + 1);
+    m_document->setZOrder(order);
+}
+
+void CTavolView::OnLButtonDown(const IntPoint& p)
+{
+    m_cache_dirty = true;
+    if (m_selected_object != -1) {
+        m_grabbed_handle = -1;
+        for (size_t i = 0; i < m_handle_rects.size(); ++i)
+            if (m_handle_rects[i].contains(p.x, p.y))
+                m_grabbed_handle = int(i);
+        if (m_grabbed_handle != -1) {
+            viewport()->setCursor(Qt::SizeAllCursor);
+            if (m_rotate_mode) {
+                m_rotating = true;
+                m_rotate_start = p;
+            } else {
+                m_resizing = true;
+                m_resize_point = p;
+            }
+            invalidate();
+            return;
+        }
+    }
+
+    std::vector<int> hit;
+    for (int i = 0; i < m_document->getObjectCount(); ++i)
+        if (m_document->objectAt(i)->m_region.PtInRegion(p.x, p.y))
+            hit.push_back(i);
+    if (hit.empty()) {
+        m_selected_object = -1;
+        invalidate();
+        return;
+    }
+    int topmost = -1;
+    for (int index : m_document->getZOrder())
+        if (std::find(hit.begin(), hit.end(), index) != hit.end()) {
+            topmost = index;
+            break;
+        }
+    if (topmost == -1 || topmost == m_selected_object) {
+        m_selected_object = -1;
+        invalidate();
+        return;
+    }
+    m_selected_object = topmost;
+    bringToFront(topmost);
+    m_moving = true;
+    m_move_point = p;
+    invalidate();
+}
+
+void CTavolView::OnMouseMove(const IntPoint& p)
+{
+    if (m_selected_object == -1)
+        return;
+    if (m_moving) {
+        if (CDrawableObject* object = selectedForEditing())
+            object->MoveWithScreenCoordinate(p.x - m_move_point.x, p.y - m_move_point.y);
+        m_move_point = p;
+        invalidate();
+    }
+    if (m_resizing) {
+        if (CDrawableObject* object = selectedForEditing())
+            object->ResizeWithScreenCoordinate(m_grabbed_handle, double(p.x - m_resize_point.x),
+                                               double(p.y - m_resize_point.y));
+        m_resize_point = p;
+        invalidate();
+    }
+    if (m_rotating) {
+        if (CDrawableObject* object = selectedForEditing()) {
+            const IntRect& r = object->m_screen_rect;
+            const double step = RotationStep(m_rotate_start, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}, p);
+            object->m_angle += step;
+            if (step != 0)
+                object->m_rotated = true;
+        }
+        invalidate();
+    }
+}
+
+void CTavolView::OnLButtonUp(const IntPoint& p)
+{
+    if (m_selected_object == -1) {
+        m_moving = m_resizing = m_rotating = false;
+        return;
+    }
+    OnMouseMove(p);
+    m_moving = m_resizing = m_rotating = false;
+}
+
+void CTavolView::OnMouseWheel(int delta, Qt::KeyboardModifiers modifiers)
+{
+    m_zoom = m_zoom * (delta / 1000.0 + 1);
+    m_client_rect = {0, 0, viewport()->width(), viewport()->height()};
+    Layout();
+    m_cache_dirty = true;
+    invalidate();
+
+    if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier))
+        return;
+    QScrollBar* bar = verticalScrollBar()->maximum() > 0 ? verticalScrollBar() : horizontalScrollBar();
+    const int lines = QApplication::wheelScrollLines();
+    const int step = std::min(lines * bar->singleStep(), bar->pageStep());
+    bar->setValue(bar->value() - step * delta / 120);
+}
+
+void CTavolView::OnKeyDown(int key)
+{
+    switch (key) {
+    case Qt::Key_Delete:
+        if (m_selected_object == -1)
+            return;
+        m_document->deleteObject(m_selected_object);
+        m_selected_object = -1;
+        m_document->setChanged(true);
+        invalidate();
+        return;
+    case Qt::Key_F5:
+        if (m_selected_object == -1)
+            return;
+        if (CDrawableObject* object = selectedForEditing(); object && object->GetType() == "image") {
+            static_cast<CDrawableImage*>(object)->OriginalRatio();
+            m_document->setChanged(true);
+        }
+        invalidate();
+        return;
+    case Qt::Key_F7:
+        m_rotate_mode = !m_rotate_mode;
+        invalidate();
+        return;
+    case Qt::Key_F8:
+        invalidate();
+        return;
+    default:
+        return;
+    }
+}
+
+void CTavolView::OnTab()
+{
+    if (m_selected_object == -1 || m_document->getObjectCount() == 0)
+        return;
+    m_selected_object = (m_selected_object + 1) % m_document->getObjectCount();
+    bringToFront(m_selected_object);
+    m_cache_dirty = true;
+    invalidate();
+}
+
+void CTavolView::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!m_document || event->button() != Qt::LeftButton)
+        return;
+    OnLButtonDown(logicalPoint(event->position()));
+}
+
+void CTavolView::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!m_document)
+        return;
+    // The sizing pointer of a handle drag stays while the button is held.
+    if (!(event->buttons() & Qt::LeftButton) && !(m_moving || m_resizing || m_rotating))
+        viewport()->unsetCursor();
+    OnMouseMove(logicalPoint(event->position()));
+}
+
+void CTavolView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!m_document || event->button() != Qt::LeftButton)
+        return;
+    OnLButtonUp(logicalPoint(event->position()));
+}
+
+void CTavolView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    if (!m_document)
+        return;
+    OnMouseWheel(event->angleDelta().y(), event->modifiers());
+}
+
+void CTavolView::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_document) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const int key = event->key();
+    const bool command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !command) {
+        OnTab();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Delete || key == Qt::Key_F5 || key == Qt::Key_F7 || key == Qt::Key_F8) {
+        OnKeyDown(key);
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool CTavolView::focusNextPrevChild(bool next)
+{
+    (void)next;
+    return false;
+}
+
+} // namespace tavol

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "platform/CommandTarget.h"
+#include "platform/Rect.h"
+#include "model/Geometry.h"
+#include "view/PageLayout.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <vector>
+
+namespace tavol {
+
+class CDrawableObject;
+class CTavolDoc;
+class Surface;
+
+// The page view of one composition: the sheet of paper fitted into the window with a margin and
+// enlarged or shrunk by the zoom, the pictures in stacking order with the selected one drawn
+// last and marked by its handles, and everything the user does on it with pointer and keys.
+//
+// Owns its page cache (the scroll area painted with every picture except the selected one),
+// its selection (an index into the document's objects, -1 for none) and its drag state. It does
+// not own the document, and it never notifies other views of the same document: each change
+// marks its own cache dirty where needed and repaints its own viewport.
+//
+// Logical coordinates are scroll-area pixels: painting is offset by the scroll position and
+// pointer positions have the scroll position added.
+//
+// User-interface thread only.
+class CTavolView : public QAbstractScrollArea, public CommandTarget {
+    Q_OBJECT
+public:
+    explicit CTavolView(CTavolDoc* document, QWidget* parent = nullptr); // does not own the doc
+    ~CTavolView() override;
+
+    CTavolDoc* GetDocument() const { return m_document; }
+    // Called once the document is new or opened: zoom 1, fitted layout, cache to be painted.
+    void OnInitialUpdate();
+
+    bool OnCmdMsg(int id) override;
+    bool OnUpdateCmdUI(int id, CmdUI& ui) override;
+
+    // Paints the view onto a surface whose coordinates are scroll-area pixels.
+    void OnDraw(Surface& dc);
+
+    // Fits the page into the client area at the current zoom and sets the scroll sizes.
+    void Layout();
+
+    // What the rest of the view (commands, drop, output) reads and sets.
+    int selectedObject() const { return m_selected_object; }
+    void setSelectedObject(int index);
+    double zoom() const { return m_zoom; }
+    bool rotateMode() const { return m_rotate_mode; }
+    void setRotateMode(bool on);
+    bool cacheDirty() const { return m_cache_dirty; }
+    // Marks the cache to be painted again and repaints.
+    void invalidateCache();
+    const IntRect& clientRect() const { return m_client_rect; }
+    const IntRect& scrollRect() const { return m_scroll_rect; }
+    const IntRect& pageRect() const { return m_page_rect; }
+    const PageRect& pageRegion() const { return m_page_region; }
+    const std::vector<IntRect>& handleRects() const { return m_handle_rects; }
+    // The scroll position: what is added to a client position to get a logical one.
+    IntPoint scrollPosition() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // Tab selects the next picture here instead of moving the focus.
+    bool focusNextPrevChild(bool next) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void OnSize();
+    void paintCache();
+    void OnLButtonDown(const IntPoint& p);
+    void OnMouseMove(const IntPoint& p);
+    void OnLButtonUp(const IntPoint& p);
+    void OnMouseWheel(int delta, Qt::KeyboardModifiers modifiers);
+    void OnKeyDown(int key);
+    void OnTab();
+    // Moves the picture's index to the top of the stacking order, the ones above it down by one.
+    void bringToFront(int index);
+    // The selected object ready to move, resize or draw, or null when the selection is stale.
+    CDrawableObject* selectedForEditing();
+    IntPoint logicalPoint(const QPointF& clientPosition) const;
+    void invalidate();
+
+    CTavolDoc* m_document = nullptr;
+
+    int m_selected_object = -1;
+    double m_zoom = 1.0;
+    IntRect m_client_rect;
+    IntRect m_scroll_rect;
+    IntRect m_page_rect;
+    PageRect m_page_region;
+    QImage m_page_cache;
+    bool m_cache_dirty = true;
+    std::vector<IntRect> m_handle_rects;
+    bool m_rotate_mode = false;
+    bool m_print_frame = false;
+
+    int m_grabbed_handle = -1;
+    bool m_moving = false;
+    bool m_resizing = false;
+    bool m_rotating = false;
+    IntPoint m_move_point;
+    IntPoint m_resize_point;
+    IntPoint m_rotate_start;
+};
+
+} // namespace tavol
