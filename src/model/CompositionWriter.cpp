@@ -4,7 +4,7 @@
 #include "model/NumberText.h"
 #include "model/TavolDoc.h"
 
-#include <QSaveFile>
+#include "platform/AtomicFile.h"
 
 namespace tavol {
 
@@ -57,22 +57,7 @@ std::string CompositionWriter::text(const CTavolDoc& doc)
 
 bool CompositionWriter::write(const CTavolDoc& doc, const std::string& path, std::string& error)
 {
-    const std::string content = text(doc);
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    if (file.write(content.data(), qint64(content.size())) != qint64(content.size())) {
-        error = file.errorString().toStdString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        error = file.errorString().toStdString();
-        return false;
-    }
-    return true;
+    return AtomicFile::write(path, text(doc), error);
 }
 
 } // namespace tavol

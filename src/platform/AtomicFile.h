@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace tavol {
+
+// Replaces a file only once its new content is wholly on disk: the bytes go to a temporary file
+// beside the target, which is checked, synced and renamed over the target. On any failure the
+// temporary file is removed and the target is left as it was.
+//
+// Plain POSIX calls with every result checked: a write that stops short (a full disk, a file
+// size limit) must be a failure, never a truncated file reported as saved.
+// Any thread; two writers of the same target race like any two renames.
+class AtomicFile {
+public:
+    // False with error set to a readable reason when the file could not be written.
+    static bool write(const std::string& path, const void* data, size_t size, std::string& error);
+    static bool write(const std::string& path, const std::string& content, std::string& error)
+    {
+        return write(path, content.data(), content.size(), error);
+    }
+};
+
+} // namespace tavol
