@@ -1,0 +1,167 @@
+#include "support/Pictures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace tavol {
+namespace {
+
+using namespace testing;
+
+struct CliRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs tavol-cli as a script would, from the given working folder.
+CliRun cli(const QStringList& args, const QString& workingDir = QDir::tempPath())
+{
+    QProcess process;
+    process.setWorkingDirectory(workingDir);
+    process.start(QStringLiteral(TAVOL_CLI), args);
+    CliRun run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+const QString kSample = QStringLiteral(TAVOL_SOURCE_DIR "/examples/sample.tavol");
+
+TEST(Cli, InfoDescribesTheSampleFromAnyFolder)
+{
+    const CliRun run = cli({"info", kSample});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject json = QJsonDocument::fromJson(run.out).object();
+    EXPECT_EQ(json["paper"].toObject()["width"].toDouble(), 29.7);
+    EXPECT_EQ(json["paper"].toObject()["height"].toDouble(), 21.0);
+    const QJsonArray objects = json["objects"].toArray();
+    ASSERT_EQ(objects.size(), 4);
+    const QJsonObject landscape = objects[0].toObject();
+    EXPECT_EQ(landscape["type"].toString(), "image");
+    EXPECT_EQ(landscape["file"].toString(), "landscape.jpg"); // as written in the file
+    EXPECT_EQ(landscape["position"].toObject()["right"].toDouble(), 13.5);
+    EXPECT_EQ(landscape["picture"].toObject()["width"].toInt(), 1200);
+    const QJsonObject cropped = objects[1].toObject();
+    EXPECT_TRUE(cropped["cropped"].toBool());
+    EXPECT_EQ(cropped["crop"].toObject()["left"].toInt(), 100);
+    EXPECT_EQ(cropped["crop"].toObject()["bottom"].toInt(), 400);
+    EXPECT_EQ(cropped["position"].toObject()["right"].toDouble(), 13.3333);
+    EXPECT_TRUE(objects[2].toObject()["rotated"].toBool());
+    EXPECT_EQ(objects[2].toObject()["angle"].toDouble(), 12);
+    const QJsonObject turned = objects[3].toObject();
+    EXPECT_EQ(turned["quarter_turns"].toInt(), 1);
+    EXPECT_EQ(turned["picture"].toObject()["width"].toInt(), 320); // after the quarter turn
+    EXPECT_EQ(json["z_order"].toArray(), (QJsonArray{2, 3, 1, 0}));
+}
+
+TEST(Cli, SaveWritesTheSampleBackByteForByte)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath("copy.tavol");
+    const CliRun run = cli({"save", kSample, "-o", copy});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(readAll(copy), readAll(kSample));
+}
+
+TEST(Cli, NewBuildsACompositionOfFullPaths)
+{
+    QTemporaryDir dir;
+    writeQuadrantPicture(dir.filePath("a.png").toStdString(), 40, 30);
+    writeQuadrantPicture(dir.filePath("b.png").toStdString(), 30, 40);
+    const QString out = dir.filePath("new.tavol");
+    const CliRun made = cli({"new", "-o", out, "--paper", "21x29.7", "a.png", "b.png"}, dir.path());
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    const CliRun info = cli({"info", out});
+    ASSERT_EQ(info.exitCode, 0);
+    const QJsonObject json = QJsonDocument::fromJson(info.out).object();
+    EXPECT_EQ(json["paper"].toObject()["width"].toDouble(), 21.0);
+    const QJsonArray objects = json["objects"].toArray();
+    ASSERT_EQ(objects.size(), 2);
+    EXPECT_EQ(objects[0].toObject()["file"].toString(), dir.filePath("a.png"));
+    EXPECT_EQ(objects[0].toObject()["position"].toObject()["left"].toDouble(), 5.25);
+    EXPECT_EQ(json["z_order"].toArray(), (QJsonArray{1, 0}));
+}
+
+TEST(Cli, DoublesReadBackExactly)
+{
+    QTemporaryDir dir;
+    writeQuadrantPicture(dir.filePath("a.png").toStdString(), 4, 4);
+    writeAll(dir.filePath("c.tavol"), "29.7\n21\n1\nimage|a.png|0.1;1.5e-005;2;6|false|0;0;0;0|true|-7.25\nz order\n0\n");
+    const CliRun run = cli({"info", dir.filePath("c.tavol")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_NE(run.out.indexOf("\"top\":0.1,"), -1) << run.out.toStdString();
+    EXPECT_NE(run.out.indexOf("\"bottom\":1.5e-05,"), -1) << run.out.toStdString();
+    EXPECT_NE(run.out.indexOf("\"angle\":-7.25,"), -1);
+}
+
+struct ExitCase {
+    const char* name;
+    QStringList args;     // DIR stands for a temporary folder holding a.png, bad.tavol, gone.tavol
+    int exitCode;
+    const char* message;  // expected on stderr, empty for any
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CliExit : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(CliExit, ExitCodesAndMessages)
+{
+    QTemporaryDir dir;
+    writeQuadrantPicture(dir.filePath("a.png").toStdString(), 4, 4);
+    writeAll(dir.filePath("bad.tavol"), "29.7\n21\n1\nimage|a.png|1;2;3|false|0;0;0;0|false|0\nz order\n0\n");
+    writeAll(dir.filePath("gone.tavol"), "29.7\n21\n1\nimage|gone.png|1;2;3;4|false|0;0;0;0|false|0\nz order\n0\n");
+    QStringList args;
+    for (QString a : GetParam().args)
+        args << a.replace("DIR", dir.path());
+    const CliRun run = cli(args, dir.path());
+    EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err.toStdString();
+    EXPECT_NE(run.err.indexOf(QString(GetParam().message).replace("DIR", dir.path()).toUtf8()), -1)
+        << run.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliExit,
+    ::testing::ValuesIn(std::vector<ExitCase>{
+        {"no_command", {}, 2, "usage"},
+        {"unknown_command", {"explode"}, 2, "unknown command"},
+        {"info_without_file", {"info"}, 2, "usage"},
+        {"info_malformed", {"info", "DIR/bad.tavol"}, 2, "File DIR/bad.tavol is not a valid composition"},
+        {"info_missing_picture", {"info", "DIR/gone.tavol"}, 1, "Image gone.png was not found abort loading"},
+        {"info_no_such_file", {"info", "DIR/none.tavol"}, 2, "DIR/none.tavol"},
+        {"new_without_output", {"new", "DIR/a.png"}, 2, "-o"},
+        {"new_bad_paper", {"new", "-o", "DIR/x.tavol", "--paper", "0x21", "DIR/a.png"}, 2, "--paper"},
+        {"new_unreadable_picture", {"new", "-o", "DIR/x.tavol", "DIR/none.jpg"}, 1, "Unable to load image file DIR/none.jpg"},
+        {"save_malformed", {"save", "DIR/bad.tavol", "-o", "DIR/x.tavol"}, 2, "not a valid composition"},
+        {"save_to_missing_folder", {"new", "-o", "DIR/no/such/x.tavol", "DIR/a.png"}, 1, "DIR/no/such/x.tavol"},
+        {"unknown_option", {"info", "--fast", "DIR/bad.tavol"}, 2, "unknown option --fast"},
+    }));
+
+} // namespace
+} // namespace tavol
