@@ -3,9 +3,16 @@
 #include "cli/CompositionJson.h"
 #include "model/NumberText.h"
 #include "model/TavolDoc.h"
+#include "output/ImageGeneration.h"
+#include "output/Printing.h"
+#include "platform/AtomicFile.h"
 #include "platform/MessageService.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -78,7 +85,9 @@ std::string CliApp::usage()
     return "usage:\n"
            "  tavol-cli info FILE.tavol\n"
            "  tavol-cli new -o OUT.tavol [--paper WxH] PICTURE...\n"
-           "  tavol-cli save FILE.tavol -o OUT.tavol\n";
+           "  tavol-cli save FILE.tavol -o OUT.tavol\n"
+           "  tavol-cli render FILE.tavol -o OUT.ext [--dpi N | --width PX | --height PX]\n"
+           "  tavol-cli print FILE.tavol -o OUT.pdf [--dpi N] [--page A4|A3|Letter|Legal|WxHmm]\n";
 }
 
 int CliApp::run(const std::vector<std::string>& args)
@@ -94,6 +103,10 @@ int CliApp::run(const std::vector<std::string>& args)
         return create(args);
     if (command == "save")
         return save(args);
+    if (command == "render")
+        return render(args);
+    if (command == "print")
+        return print(args);
     if (command == "help" || command == "--help" || command == "-h") {
         std::fputs(usage().c_str(), stdout);
         return Done;
@@ -156,6 +169,138 @@ int CliApp::save(const std::vector<std::string>& args)
     if (!doc.OnOpenDocument(a.positional[0]))
         return openExit(doc.lastOpenResult());
     return doc.OnSaveDocument(a.options.at("-o")) ? Done : Failed;
+}
+
+
+// render and print: image generation and printing at a resolution, headless.
+namespace {
+
+constexpr double kDefaultResolution = 200;
+// The PDF's own grid: fine enough that placing the picture on it loses nothing visible.
+constexpr int kPdfResolution = 1200;
+const char* const kWaitText = "Wait a while during bitmap generation !";
+
+// A whole argument read as a finite number.
+bool parseNumber(const std::string& text, double& value)
+{
+    size_t used = 0;
+    return parseLeadingDouble(text, value, nullptr, &used) && used == text.size() && !text.empty();
+}
+
+// A4, A3, Letter, Legal (any case) or WIDTHxHEIGHTmm.
+bool parsePage(const std::string& text, QPageSize& page)
+{
+    const QString name = QString::fromStdString(text).toLower();
+    if (name == "a4")
+        page = QPageSize(QPageSize::A4);
+    else if (name == "a3")
+        page = QPageSize(QPageSize::A3);
+    else if (name == "letter")
+        page = QPageSize(QPageSize::Letter);
+    else if (name == "legal")
+        page = QPageSize(QPageSize::Legal);
+    else {
+        if (!name.endsWith("mm"))
+            return false;
+        const QStringList sides = name.chopped(2).split('x');
+        double w = 0, h = 0;
+        if (sides.size() != 2 || !parseNumber(sides[0].toStdString(), w) || !parseNumber(sides[1].toStdString(), h) ||
+            !std::isfinite(w) || !std::isfinite(h) || w < 10 || h < 10 || w > 10000 || h > 10000)
+            return false;
+        page = QPageSize(QSizeF(w, h), QPageSize::Millimeter);
+    }
+    return page.isValid();
+}
+
+void showWait(bool waiting)
+{
+    if (waiting)
+        std::fprintf(stderr, "%s\n", kWaitText);
+}
+
+int badArguments(const std::string& error)
+{
+    std::fprintf(stderr, "tavol-cli: %s\n%s", error.c_str(), CliApp::usage().c_str());
+    return CliApp::BadInput;
+}
+
+} // namespace
+
+int CliApp::render(const std::vector<std::string>& args)
+{
+    const Arguments a = parse(args, 1, {"-o", "--dpi", "--width", "--height"});
+    if (!a.error.empty())
+        return badArguments(a.error);
+    if (a.positional.size() != 1 || !a.options.count("-o"))
+        return badArguments("render takes one composition and -o OUT.ext");
+    const int sizeOptions = int(a.options.count("--dpi") + a.options.count("--width") + a.options.count("--height"));
+    if (sizeOptions > 1)
+        return badArguments("give one of --dpi, --width and --height");
+    double value = kDefaultResolution;
+    std::string option = "--dpi";
+    for (const char* name : {"--dpi", "--width", "--height"}) {
+        if (a.options.count(name)) {
+            option = name;
+            if (!parseNumber(a.options.at(name), value))
+                return badArguments(option + " takes a number");
+        }
+    }
+    const std::string& out = a.options.at("-o");
+
+    CTavolDoc doc(m_messages);
+    if (!doc.OnOpenDocument(a.positional[0]))
+        return openExit(doc.lastOpenResult());
+    const double W = doc.getPaperWidth(), H = doc.getPaperHeight();
+    const std::optional<OutputSize> size = option == "--width"    ? outputSizeForWidth(W, H, value)
+                                           : option == "--height" ? outputSizeForHeight(W, H, value)
+                                                                  : outputSizeForResolution(W, H, value);
+    // A size that cannot be made fails like any other generation failure.
+    const int w = size ? size->width : 0, h = size ? size->height : 0;
+    return GenerateImage(doc, w, h, out, RenderOverlay{}, m_messages, showWait) ? Done : Failed;
+}
+
+int CliApp::print(const std::vector<std::string>& args)
+{
+    const Arguments a = parse(args, 1, {"-o", "--dpi", "--page"});
+    if (!a.error.empty())
+        return badArguments(a.error);
+    if (a.positional.size() != 1 || !a.options.count("-o"))
+        return badArguments("print takes one composition and -o OUT.pdf");
+    double dpi = kDefaultResolution;
+    if (a.options.count("--dpi") && !parseNumber(a.options.at("--dpi"), dpi))
+        return badArguments("--dpi takes a number");
+    QPageSize page(QPageSize::A4);
+    if (a.options.count("--page") && !parsePage(a.options.at("--page"), page))
+        return badArguments("--page takes A4, A3, Letter, Legal or WIDTHxHEIGHTmm");
+    const std::string& out = a.options.at("-o");
+
+    CTavolDoc doc(m_messages);
+    if (!doc.OnOpenDocument(a.positional[0]))
+        return openExit(doc.lastOpenResult());
+
+    // The whole PDF is made in memory and written only when complete: a failed print never
+    // leaves half a file where a good one was.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    bool printed = false;
+    {
+        QPdfWriter writer(&pdf);
+        writer.setTitle("Tavol");
+        writer.setCreator("Tavol");
+        writer.setResolution(kPdfResolution);
+        const auto orientation =
+            doc.getPaperWidth() > doc.getPaperHeight() ? QPageLayout::Landscape : QPageLayout::Portrait;
+        writer.setPageLayout(QPageLayout(page, orientation, QMarginsF(0, 0, 0, 0)));
+        printed = PrintAtResolution(doc, dpi, writer, RenderOverlay{}, m_messages, showWait);
+    }
+    if (!printed)
+        return Failed;
+    std::string error;
+    if (!AtomicFile::write(out, pdf.data().constData(), size_t(pdf.data().size()), error)) {
+        m_messages.showMessage(formatMessage("Unable to write file %s", out) + ": " + error);
+        return Failed;
+    }
+    return Done;
 }
 
 } // namespace tavol

@@ -5,6 +5,7 @@
 #include <FreeImagePlus.h>
 #include <QTransform>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace tavol {
@@ -56,6 +57,20 @@ void Surface::DrawBottomUp(const QImage& view, const IntRect& d)
 {
     if (view.isNull())
         return;
+    if (m_filtered) {
+        const int w = std::abs(d.width()), h = std::abs(d.height());
+        if (w == 0 || h == 0)
+            return;
+        const QImage scaled = view.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // Same placement as below with the scale already done: +-1 keeps every pixel whole.
+        const QTransform map(d.width() < 0 ? -1 : 1, 0, 0, d.height() < 0 ? 1 : -1, d.left, d.bottom);
+        m_painter->save();
+        m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        m_painter->setTransform(map, true);
+        m_painter->drawImage(QPointF(0, 0), scaled);
+        m_painter->restore();
+        return;
+    }
     // Row 0 of the view is the picture's bottom row: map it to the bottom edge.
     const QTransform map(double(d.width()) / view.width(), 0, 0, -double(d.height()) / view.height(),
                          d.left, d.bottom);
@@ -78,16 +93,24 @@ void Surface::StretchImage(const QImage& image, const IntRect& d)
 
 void Surface::PlgBlt(const IntPoint p[3], const fipImage& picture)
 {
-    const QImage view = pictureView(picture);
+    QImage view = pictureView(picture);
     if (view.isNull())
         return;
+    if (m_filtered) {
+        // Scale to the parallelogram's side lengths first; the turn then samples near 1:1.
+        const int sideU = int(std::lround(std::hypot(p[1].x - p[0].x, p[1].y - p[0].y)));
+        const int sideV = int(std::lround(std::hypot(p[2].x - p[0].x, p[2].y - p[0].y)));
+        if (sideU == 0 || sideV == 0)
+            return;
+        view = view.scaled(sideU, sideV, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     const double w = view.width(), h = view.height();
     // Picture point (u, v), v downward, lands at p0 + (p1 - p0) u / w + (p2 - p0) v / h.
     // The view's row y holds v = h - y, which gives this map from view coordinates.
     const QTransform map((p[1].x - p[0].x) / w, (p[1].y - p[0].y) / w,
                          -(p[2].x - p[0].x) / h, -(p[2].y - p[0].y) / h, p[2].x, p[2].y);
     m_painter->save();
-    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, m_filtered);
     m_painter->setTransform(map, true);
     m_painter->drawImage(QPointF(0, 0), view);
     m_painter->restore();

@@ -33,6 +33,14 @@ public:
     Surface& operator=(const Surface&) = delete;
 
     QPainter& painter() { return *m_painter; }
+
+    // Output pictures and printing at a resolution resample pictures with an averaging filter, so
+    // fine detail of a large photo does not alias: each picture is first scaled smoothly to its
+    // exact target size, then placed pixel for pixel (or turned with bilinear sampling). The
+    // target rectangles and parallelograms are the same as without the filter. Off by default:
+    // on screen, speed comes first.
+    void setFilteredPictures(bool filtered) { m_filtered = filtered; }
+    bool filteredPictures() const { return m_filtered; }
     bool isActive() const { return m_painter && m_painter->isActive(); }
 
     // An off-screen bitmap of exactly w x h pixels; contents undefined until filled.
@@ -65,6 +73,7 @@ private:
     QPainter* m_painter = nullptr;
     QPen m_pen;
     IntPoint m_current;
+    bool m_filtered = false;
 };
 
 QColor toQColor(COLORREF colour);

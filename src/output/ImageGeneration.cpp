@@ -1,0 +1,114 @@
+#include "output/ImageGeneration.h"
+
+#include "model/TavolDoc.h"
+#include "output/LargeBuffer.h"
+#include "output/PictureWriter.h"
+#include "platform/MessageService.h"
+#include "platform/Surface.h"
+
+#include <FreeImagePlus.h>
+#include <memory>
+
+namespace tavol {
+
+namespace {
+
+// Sets every object's full-resolution flag for its lifetime and puts each back as it was.
+class FullResolution {
+public:
+    explicit FullResolution(CTavolDoc& doc) : m_doc(doc)
+    {
+        for (int i = 0; i < doc.getObjectCount(); ++i) {
+            m_before.push_back(doc.objectAt(i)->m_full_resolution);
+            doc.objectAt(i)->m_full_resolution = true;
+        }
+    }
+    ~FullResolution()
+    {
+        for (int i = 0; i < m_doc.getObjectCount() && size_t(i) < m_before.size(); ++i)
+            m_doc.objectAt(i)->m_full_resolution = m_before[size_t(i)];
+    }
+    FullResolution(const FullResolution&) = delete;
+    FullResolution& operator=(const FullResolution&) = delete;
+
+private:
+    CTavolDoc& m_doc;
+    std::vector<bool> m_before;
+};
+
+} // namespace
+
+QImage renderPage(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& overlay, std::vector<IntRect>* handles)
+{
+    if (!outputSizeAllowed(size.width, size.height))
+        return {};
+    QImage page = LargeBuffer::surfaceImage(size.width, size.height);
+    if (page.isNull())
+        return {};
+    {
+        FullResolution full(doc);
+        Surface surface(page);
+        surface.setFilteredPictures(true);
+        surface.FillSolidRect({0, 0, size.width, size.height}, doc.getBackgroundColor());
+        std::vector<IntRect> drawn =
+            renderComposition(doc, surface, {0, 0, size.width - 1, size.height - 1}, overlay);
+        if (handles)
+            *handles = std::move(drawn);
+    }
+    return page;
+}
+
+bool pageTo24Bits(const QImage& page, fipImage& bitmap)
+{
+    if (page.isNull() || page.format() != QImage::Format_RGB32)
+        return false;
+    const int w = page.width(), h = page.height();
+    if (!bitmap.setSize(FIT_BITMAP, unsigned(w), unsigned(h), 24))
+        return false;
+    for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        BYTE* out = bitmap.getScanLine(unsigned(h - 1 - y));
+        for (int x = 0; x < w; ++x, out += 3) {
+            out[FI_RGBA_RED] = BYTE(qRed(in[x]));
+            out[FI_RGBA_GREEN] = BYTE(qGreen(in[x]));
+            out[FI_RGBA_BLUE] = BYTE(qBlue(in[x]));
+        }
+    }
+    return true;
+}
+
+bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, const RenderOverlay& overlay,
+                   MessageService& messages, const WaitNotice& wait, std::vector<IntRect>* handles)
+{
+    if (path.empty())
+        return false;
+    const std::string failed = formatMessage("Generation of file %s failed", path);
+    // Refused before any memory is taken or anything is drawn.
+    if (!outputSizeAllowed(w, h) || !PictureWriter::canWrite24Bits(path)) {
+        messages.showMessage(failed);
+        return false;
+    }
+    if (wait)
+        wait(true);
+    QImage page = renderPage(doc, {w, h}, overlay, handles);
+    if (wait)
+        wait(false);
+
+    fipImage bitmap;
+    const bool converted = pageTo24Bits(page, bitmap);
+    page = QImage(); // the 32-bit page is no longer needed while the file is encoded
+    if (!converted) {
+        messages.showMessage(failed);
+        return false;
+    }
+    FreeImage_SetDotsPerMeterX(bitmap, dotsPerMetre(w, doc.getPaperWidth()));
+    FreeImage_SetDotsPerMeterY(bitmap, dotsPerMetre(h, doc.getPaperHeight()));
+    if (!PictureWriter::save(bitmap, path)) {
+        messages.showMessage(failed);
+        return false;
+    }
+    messages.showMessage(formatMessage("Image has been generated in file %s", path));
+    return true;
+}
+
+} // namespace tavol

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "output/OutputGeometry.h"
+#include "output/OutputRendering.h"
+
+#include <QImage>
+#include <functional>
+#include <string>
+#include <vector>
+
+class fipImage;
+
+namespace tavol {
+
+class CTavolDoc;
+class MessageService;
+
+// Renders the whole page of the document at exactly size.width x size.height pixels, the page
+// mapped onto (0, 0, w - 1, h - 1) so that the last row and column show the page: the paper colour
+// everywhere, then output rendering with the overlay. Every picture is drawn from its
+// full-resolution picture (its full-resolution flag is set for the drawing and put back to what
+// it was afterwards) and resampled with the averaging filter. handles, when given, receives the
+// selected picture's handle rectangles on the page. A null image when the size is not allowed or
+// the memory cannot be had. User-interface thread (it draws the document's objects).
+QImage renderPage(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& overlay,
+                  std::vector<IntRect>* handles = nullptr);
+
+// The rendered page as a 24-bit FreeImage bitmap (FreeImage's bottom-up rows, BGR bytes), the
+// same picture FreeImage_ConvertTo24Bits makes of the page read back at 32 bits. False when the
+// bitmap cannot be allocated.
+bool pageTo24Bits(const QImage& page, fipImage& bitmap);
+
+// What the caller shows while the page is being rendered (the wait window); called with true
+// before the rendering and false after it. May be empty.
+using WaitNotice = std::function<void(bool waiting)>;
+
+// Image generation: renders the page at w x h (renderPage), converts it to 24 bits per pixel,
+// writes into the file the resolution that makes it print at the paper's size, and saves it in
+// the format of path's extension, replacing the file only once the new one is complete.
+// Reports "Generation of file %s failed" (a size that is not allowed, memory that cannot be had,
+// a missing or unknown extension, a format that cannot take 24 bits, a failing write) or "Image
+// has been generated in file %s". An empty path renders nothing and reports nothing.
+// The composition is not changed. True when the file was written.
+bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, const RenderOverlay& overlay,
+                   MessageService& messages, const WaitNotice& wait = {}, std::vector<IntRect>* handles = nullptr);
+
+} // namespace tavol

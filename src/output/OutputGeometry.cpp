@@ -1,0 +1,94 @@
+#include "output/OutputGeometry.h"
+
+#include "model/Geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavol {
+
+namespace {
+
+bool positive(double v)
+{
+    return std::isfinite(v) && v > 0;
+}
+
+std::optional<OutputSize> allowed(double w, double h)
+{
+    if (!outputSizeAllowed(w, h))
+        return std::nullopt;
+    return OutputSize{int(w), int(h)};
+}
+
+// round() of a value already known to be finite and within the output limits.
+double roundPixels(double v)
+{
+    return std::trunc(v + 0.5);
+}
+
+} // namespace
+
+bool outputSizeAllowed(double w, double h)
+{
+    if (!std::isfinite(w) || !std::isfinite(h) || w < 1 || h < 1 || w != std::trunc(w) || h != std::trunc(h))
+        return false;
+    return w <= kMaxOutputSide && h <= kMaxOutputSide && w * h <= double(kMaxOutputPixels);
+}
+
+double paperPixels(double cm, double dpi)
+{
+    return roundPixels(cm / 2.54 * dpi);
+}
+
+std::optional<OutputSize> outputSizeForResolution(double paperWidth, double paperHeight, double dpi)
+{
+    if (!positive(paperWidth) || !positive(paperHeight) || !positive(dpi))
+        return std::nullopt;
+    return allowed(paperPixels(paperWidth, dpi), roundPixels(dpi * (paperHeight / 2.54)));
+}
+
+std::optional<OutputSize> printSizeForResolution(double paperWidth, double paperHeight, double dpi)
+{
+    if (!positive(paperWidth) || !positive(paperHeight) || !positive(dpi))
+        return std::nullopt;
+    return allowed(paperPixels(paperWidth, dpi), paperPixels(paperHeight, dpi));
+}
+
+std::optional<OutputSize> outputSizeForWidth(double paperWidth, double paperHeight, double width)
+{
+    if (!positive(paperWidth) || !positive(paperHeight) || !positive(width) || width > kMaxOutputSide)
+        return std::nullopt;
+    return allowed(width, roundPixels(paperHeight / paperWidth * width));
+}
+
+std::optional<OutputSize> outputSizeForHeight(double paperWidth, double paperHeight, double height)
+{
+    if (!positive(paperWidth) || !positive(paperHeight) || !positive(height) || height > kMaxOutputSide)
+        return std::nullopt;
+    return allowed(roundPixels(paperWidth / paperHeight * height), height);
+}
+
+unsigned dotsPerMetre(int pixels, double cm)
+{
+    if (pixels <= 0 || !positive(cm))
+        return 0;
+    const double dpm = roundPixels(pixels / (cm / 100));
+    return dpm >= 1 && dpm <= 4e9 ? unsigned(dpm) : 0;
+}
+
+std::optional<PrintPlacement> placeOnPrintableArea(int HR, int VR, int w, int h)
+{
+    if (HR <= 0 || VR <= 0 || w <= 0 || h <= 0)
+        return std::nullopt;
+    const int m = std::min(HR, VR) / 20;
+    const double innerW = HR - 2 * m, innerH = VR - 2 * m;
+    if (double(VR) / HR < double(h) / w) {
+        const int pad = int(roundHalfUp((innerW - innerH / h * w) * 0.5));
+        return PrintPlacement{m + pad, m, int(innerW) - 2 * pad, int(innerH)};
+    }
+    const int pad = int(roundHalfUp((innerH - innerW / w * h) * 0.5));
+    return PrintPlacement{m, m + pad, int(innerW), int(innerH) - 2 * pad};
+}
+
+} // namespace tavol

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <optional>
+
+namespace tavol {
+
+// The arithmetic of output pictures and printed pages, kept apart from every surface so that the
+// dialogs, the command line and the tests share one rule. round(x) is the integer part of x + 0.5.
+
+// An output picture size in pixels.
+struct OutputSize {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const OutputSize&, const OutputSize&) = default;
+};
+
+// Largest output picture: each side at most 32767 pixels (the longest line the raster engine
+// draws exactly) and 2^28 pixels in all (1 GiB at 32 bits per pixel; the 24-bit copy written to
+// the file comes on top). A3 at 600 dpi, 7016 x 9921, is well inside.
+constexpr int kMaxOutputSide = 32767;
+constexpr long long kMaxOutputPixels = 1LL << 28;
+
+// True when w x h pixels can be rendered and saved: both sides at least 1 and within the limits.
+bool outputSizeAllowed(double width, double height);
+
+// Paper length in centimetres at a resolution in dots per inch -> pixels: round(cm / 2.54 x dpi).
+double paperPixels(double cm, double dpi);
+
+// The picture of a paper of paperWidth x paperHeight cm at dpi: (round(W / 2.54 x r),
+// round(r x (H / 2.54))). Nothing when the paper or the resolution is not a finite positive
+// number or the result is not an allowed size.
+std::optional<OutputSize> outputSizeForResolution(double paperWidth, double paperHeight, double dpi);
+
+// The same as printing at a resolution computes it: (round(W / 2.54 x r), round(H / 2.54 x r)).
+std::optional<OutputSize> printSizeForResolution(double paperWidth, double paperHeight, double dpi);
+
+// The picture of that paper given its width in pixels; the height follows the paper's proportions:
+// h = round(H / W x w). Nothing for a width or result that is not allowed.
+std::optional<OutputSize> outputSizeForWidth(double paperWidth, double paperHeight, double width);
+
+// Given its height in pixels: w = round(W / H x h).
+std::optional<OutputSize> outputSizeForHeight(double paperWidth, double paperHeight, double height);
+
+// The resolution a picture of `pixels` across `cm` of paper prints at, in dots per metre, as
+// picture files store it: round(pixels / (cm / 100)). 0 when it cannot be told.
+unsigned dotsPerMetre(int pixels, double cm);
+
+// Where a printed picture lands on the printable area.
+struct PrintPlacement {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const PrintPlacement&, const PrintPlacement&) = default;
+};
+
+// Fits a picture of w x h pixels into a printable area of HR x VR device pixels, proportions kept,
+// centred inside a margin m = min(HR, VR) / 20 (integer division). The inner area is
+// W' = HR - 2m by H' = VR - 2m, from (m, m).
+//   VR / HR < h / w (the picture is relatively taller than the whole area): full inner height,
+//     pad = round((W' - H' / h x w) x 0.5), drawn at (m + pad, m), size (W' - 2 pad) x H';
+//   otherwise: full inner width, pad = round((H' - W' / w x h) x 0.5), drawn at (m, m + pad),
+//     size W' x (H' - 2 pad).
+// The ratio test uses the whole area but the fit uses the inner one, so in a narrow band of
+// ratios pad is negative and the picture reaches a few pixels into the margin; that is kept.
+// Example: 1654 x 2339 on 4800 x 6800 -> (240, 345) 4320 x 6110; on 4800 x 6600 pad is -3 ->
+// (237, 240) 4326 x 6120. Nothing for an empty area or picture.
+std::optional<PrintPlacement> placeOnPrintableArea(int HR, int VR, int w, int h);
+
+} // namespace tavol

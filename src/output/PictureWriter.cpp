@@ -1,0 +1,52 @@
+#include "output/PictureWriter.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/PictureView.h"
+
+#include <FreeImagePlus.h>
+#include <memory>
+
+namespace tavol {
+
+int PictureWriter::formatFor(const std::string& path)
+{
+    return FreeImage_GetFIFFromFilename(path.c_str());
+}
+
+bool PictureWriter::canWrite(const fipImage& picture, const std::string& path)
+{
+    FIBITMAP* dib = bitmapOf(picture);
+    const auto fif = FREE_IMAGE_FORMAT(formatFor(path));
+    if (!dib || fif == FIF_UNKNOWN)
+        return false;
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib);
+    if (type == FIT_BITMAP)
+        return FreeImage_FIFSupportsWriting(fif) && FreeImage_FIFSupportsExportBPP(fif, int(FreeImage_GetBPP(dib)));
+    return FreeImage_FIFSupportsExportType(fif, type);
+}
+
+bool PictureWriter::canWrite24Bits(const std::string& path)
+{
+    const auto fif = FREE_IMAGE_FORMAT(formatFor(path));
+    return fif != FIF_UNKNOWN && FreeImage_FIFSupportsWriting(fif) && FreeImage_FIFSupportsExportBPP(fif, 24);
+}
+
+bool PictureWriter::save(const fipImage& picture, const std::string& path)
+{
+    if (path.empty() || !canWrite(picture, path))
+        return false;
+    // Encoded in memory first, so that the file is written with every result checked and only
+    // then renamed over the target.
+    const std::unique_ptr<FIMEMORY, decltype(&FreeImage_CloseMemory)> memory(FreeImage_OpenMemory(),
+                                                                            &FreeImage_CloseMemory);
+    if (!memory || !FreeImage_SaveToMemory(FREE_IMAGE_FORMAT(formatFor(path)), bitmapOf(picture), memory.get(), 0))
+        return false;
+    BYTE* bytes = nullptr;
+    DWORD size = 0;
+    if (!FreeImage_AcquireMemory(memory.get(), &bytes, &size))
+        return false;
+    std::string error;
+    return AtomicFile::write(path, bytes, size, error);
+}
+
+} // namespace tavol

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+class fipImage;
+
+namespace tavol {
+
+// Writes output pictures through FreeImage in the format that the file name's extension names,
+// with the library's default options (flags 0), and never leaves a broken file in place of a good
+// one: the picture is encoded in memory, written to a new file beside the target and renamed over
+// the target only once it is wholly on disk. Any thread; one call per target at a time.
+class PictureWriter {
+public:
+    // The format for a file name: FreeImage_GetFIFFromFilename; -1 when the extension names none.
+    static int formatFor(const std::string& path);
+
+    // True when the format of path can write this picture: a plain bitmap needs a format that
+    // writes and exports its bits per pixel; other image types need the format to export that type.
+    static bool canWrite(const fipImage& picture, const std::string& path);
+
+    // The same question for a plain 24-bit bitmap, asked before one is made.
+    static bool canWrite24Bits(const std::string& path);
+
+    // Saves the picture to path, replacing an existing file. False, with the target untouched,
+    // when the extension names no format, the format cannot take the picture, or writing fails.
+    static bool save(const fipImage& picture, const std::string& path);
+};
+
+} // namespace tavol

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "output/ImageGeneration.h"
+#include "output/OutputGeometry.h"
+#include "output/OutputRendering.h"
+
+#include <QImage>
+#include <string>
+
+class QPagedPaintDevice;
+
+namespace tavol {
+
+class CTavolDoc;
+class MessageService;
+class Surface;
+
+// The two ways a composition reaches paper. Both draw on a QPagedPaintDevice: the desktop hands
+// its QPrinter, the command line and the tests a PDF. User-interface thread (they draw the
+// document's objects).
+
+// Print at a resolution, first half: the page rendered at size like an output picture (background,
+// full-resolution filtered pictures, overlay), with the 1-pixel black frame on its outermost
+// pixels. A null image when the size is not allowed or the memory cannot be had.
+QImage renderPrintPicture(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& overlay);
+
+// Print at a resolution, second half: one page on the device with the picture stretched into
+// placeOnPrintableArea(device width, device height, picture size) of the printable area, every
+// source pixel, no smoothing. False when nothing could be drawn (empty picture, a device that does
+// not start). Ends the device's document.
+bool printPicture(QPagedPaintDevice& device, const QImage& picture);
+
+// Both halves: w = round(W / 2.54 x dpi), h = round(H / 2.54 x dpi). A resolution that is not a
+// finite positive number, or gives a size that is not allowed, prints nothing and reports
+// "Printing at %s dpi failed" (%s the resolution), as does a picture that cannot be rendered.
+// wait is told before and after the rendering. True when the page was printed.
+bool PrintAtResolution(CTavolDoc& doc, double dpi, QPagedPaintDevice& device, const RenderOverlay& overlay,
+                       MessageService& messages, const WaitNotice& wait = {});
+
+// The framework's print path, for one page of area.width() x area.height() device pixels starting
+// at area's top-left: the area filled with the paper colour, then output rendering with the page
+// mapped onto (left, top, right - 1, bottom - 1), so the page and its frame cover exactly the area
+// and horizontal and vertical scales follow the area's own proportions. Pictures draw as they
+// are: rotated ones from their display copies. Returns the handle rectangles.
+std::vector<IntRect> printStretched(CTavolDoc& doc, Surface& surface, const IntRect& area,
+                                    const RenderOverlay& overlay);
+
+// The same onto a whole paged device (its printable area); ends the device's document.
+// False when the device does not start.
+bool printStretchedPage(CTavolDoc& doc, QPagedPaintDevice& device, const RenderOverlay& overlay);
+
+} // namespace tavol
