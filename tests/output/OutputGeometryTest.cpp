@@ -1,0 +1,141 @@
+#include "output/OutputGeometry.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <ostream>
+
+namespace tavol {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// How the size is asked for: by resolution, by width or by height in pixels.
+enum class By { Resolution, Width, Height };
+
+struct SizeCase {
+    const char* name;
+    double paperWidth, paperHeight;
+    By by;
+    double value;
+    bool allowed;
+    int width, height;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const SizeCase kSizeCases[] = {
+    {"A4 landscape at 200 dpi", 29.7, 21.0, By::Resolution, 200, true, 2339, 1654},
+    {"A4 portrait at 300 dpi", 21.0, 29.7, By::Resolution, 300, true, 2480, 3508},
+    {"A4 portrait at 200 dpi", 21.0, 29.7, By::Resolution, 200, true, 1654, 2339},
+    {"A3 portrait at 600 dpi", 29.7, 42.0, By::Resolution, 600, true, 7016, 9921},
+    {"fractional resolution", 29.7, 21.0, By::Resolution, 72.5, true, 848, 599},
+    {"width 1000 gives the paper's proportions", 29.7, 21.0, By::Width, 1000, true, 1000, 707},
+    {"height 500 gives the paper's proportions", 29.7, 21.0, By::Height, 500, true, 707, 500},
+    {"tiny resolution still gives one pixel", 2.54, 2.54, By::Resolution, 1, true, 1, 1},
+    {"resolution zero", 29.7, 21.0, By::Resolution, 0, false, 0, 0},
+    {"negative resolution", 29.7, 21.0, By::Resolution, -200, false, 0, 0},
+    {"resolution not a number", 29.7, 21.0, By::Resolution, kNaN, false, 0, 0},
+    {"infinite resolution", 29.7, 21.0, By::Resolution, kInf, false, 0, 0},
+    {"resolution rounding to no pixel", 29.7, 21.0, By::Resolution, 0.01, false, 0, 0},
+    {"side longer than the limit", 29.7, 21.0, By::Resolution, 2900, false, 0, 0},
+    {"area larger than the limit", 100, 100, By::Resolution, 600, false, 0, 0},
+    {"width zero", 29.7, 21.0, By::Width, 0, false, 0, 0},
+    {"negative height", 29.7, 21.0, By::Height, -10, false, 0, 0},
+    {"width beyond the limit", 29.7, 21.0, By::Width, 1e12, false, 0, 0},
+    {"paper of no width", 0, 21.0, By::Width, 1000, false, 0, 0},
+    {"paper of no height", 29.7, 0, By::Resolution, 200, false, 0, 0},
+};
+
+class OutputSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(OutputSizeTest, FollowsThePaperAndTheRounding)
+{
+    const SizeCase& c = GetParam();
+    const std::optional<OutputSize> size = c.by == By::Width    ? outputSizeForWidth(c.paperWidth, c.paperHeight, c.value)
+                                           : c.by == By::Height ? outputSizeForHeight(c.paperWidth, c.paperHeight, c.value)
+                                                                : outputSizeForResolution(c.paperWidth, c.paperHeight, c.value);
+    ASSERT_EQ(size.has_value(), c.allowed);
+    if (c.allowed) {
+        EXPECT_EQ(*size, (OutputSize{c.width, c.height}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutputSizeTest, ::testing::ValuesIn(kSizeCases));
+
+TEST(OutputSize, PrintingRoundsBothSidesTheSameWay)
+{
+    EXPECT_EQ(printSizeForResolution(21.0, 29.7, 200), (OutputSize{1654, 2339}));
+    EXPECT_EQ(printSizeForResolution(29.7, 21.0, 200), (OutputSize{2339, 1654}));
+    EXPECT_FALSE(printSizeForResolution(21.0, 29.7, 0).has_value());
+    EXPECT_FALSE(printSizeForResolution(21.0, 29.7, kNaN).has_value());
+}
+
+TEST(OutputSize, LimitsAreStated)
+{
+    EXPECT_TRUE(outputSizeAllowed(7016, 9921));
+    EXPECT_TRUE(outputSizeAllowed(kMaxOutputSide, 8192));
+    EXPECT_FALSE(outputSizeAllowed(kMaxOutputSide + 1, 1));
+    EXPECT_FALSE(outputSizeAllowed(20000, 20000)); // 400 megapixels
+    EXPECT_FALSE(outputSizeAllowed(0, 10));
+    EXPECT_FALSE(outputSizeAllowed(10.5, 10));
+}
+
+TEST(OutputSize, DotsPerMetreMakeThePicturePrintAtThePaperSize)
+{
+    // 2480 pixels across 21 cm: 11810 dots per metre, read back as 300 dpi.
+    EXPECT_EQ(dotsPerMetre(2480, 21.0), 11810u);
+    EXPECT_EQ(dotsPerMetre(2339, 29.7), 7875u);
+    EXPECT_EQ(dotsPerMetre(0, 21.0), 0u);
+    EXPECT_EQ(dotsPerMetre(100, 0), 0u);
+}
+
+struct PlacementCase {
+    const char* name;
+    int HR, VR, w, h;
+    PrintPlacement expected;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const PlacementCase kPlacementCases[] = {
+    {"portrait on a taller area: full width, bands above and below", 4800, 6800, 1654, 2339, {240, 345, 4320, 6110}},
+    {"portrait on a wider area: full height, pad -3 reaches into the margin", 4800, 6600, 1654, 2339,
+     {237, 240, 4326, 6120}},
+    {"landscape on a portrait area: equal bands", 4800, 6600, 2339, 1654, {240, 1773, 4320, 3054}},
+    {"landscape area wider than the picture: full height", 6800, 4000, 3000, 2000, {700, 200, 5400, 3600}},
+    {"landscape area narrower than the picture: full width", 6800, 4800, 3000, 2000, {240, 293, 6320, 4214}},
+    {"same proportions as the inner area", 2000, 1000, 1900, 900, {50, 50, 1900, 900}},
+};
+
+class PrintPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PrintPlacementTest, FitsTheInnerArea)
+{
+    const PlacementCase& c = GetParam();
+    const auto placed = placeOnPrintableArea(c.HR, c.VR, c.w, c.h);
+    ASSERT_TRUE(placed.has_value());
+    EXPECT_EQ(placed->x, c.expected.x);
+    EXPECT_EQ(placed->y, c.expected.y);
+    EXPECT_EQ(placed->width, c.expected.width);
+    EXPECT_EQ(placed->height, c.expected.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrintPlacementTest, ::testing::ValuesIn(kPlacementCases));
+
+TEST(PrintPlacement, NothingForAnEmptyAreaOrPicture)
+{
+    EXPECT_FALSE(placeOnPrintableArea(0, 6800, 100, 100).has_value());
+    EXPECT_FALSE(placeOnPrintableArea(4800, 6800, 0, 100).has_value());
+    EXPECT_FALSE(placeOnPrintableArea(4800, -1, 100, 100).has_value());
+}
+
+} // namespace
+} // namespace tavol

@@ -1,0 +1,214 @@
+#include "output/Printing.h"
+
+#include "OutputFixture.h"
+#include "platform/Surface.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <zlib.h>
+
+namespace tavol {
+namespace {
+
+using namespace testing;
+
+constexpr COLORREF kPaper = RGB(250, 250, 210);
+
+// What a PDF file says about its pages and the pictures drawn on them.
+struct PdfFacts {
+    int pages = 0;
+    QList<QSizeF> mediaBoxes;          // in points
+    QList<QSize> images;               // pixel sizes of the embedded pictures
+    QList<QRectF> placements;          // where each picture was drawn, in device pixels
+};
+
+QByteArray inflate(const QByteArray& deflated)
+{
+    QByteArray out(int(deflated.size()) * 20 + 4096, '\0');
+    uLongf size = uLongf(out.size());
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(deflated.constData()),
+                   uLong(deflated.size())) != Z_OK)
+        return {};
+    out.resize(qsizetype(size));
+    return out;
+}
+
+PdfFacts readPdf(const QString& path)
+{
+    QFile file(path);
+    PdfFacts facts;
+    if (!file.open(QIODevice::ReadOnly))
+        return facts;
+    const QByteArray pdf = file.readAll();
+    const QString text = QString::fromLatin1(pdf);
+    facts.pages = int(text.count(QRegularExpression("/Type /Page\\b(?!s)")));
+    auto boxes = QRegularExpression("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]").globalMatch(text);
+    while (boxes.hasNext()) {
+        const auto m = boxes.next();
+        facts.mediaBoxes.append(QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()));
+    }
+    auto images = QRegularExpression("/Subtype /Image\\s*/Width (\\d+)\\s*/Height (\\d+)").globalMatch(text);
+    while (images.hasNext()) {
+        const auto m = images.next();
+        facts.images.append(QSize(m.captured(1).toInt(), m.captured(2).toInt()));
+    }
+    // Content streams are deflated; a picture is drawn as "a 0 0 d x y cm" (the placement in
+    // device pixels) followed by "W 0 0 -H 0 H cm /ImN Do".
+    const QRegularExpression place("([-0-9.]+) 0 0 ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) cm\\s+(\\d+) 0 0 -(\\d+) 0 \\d+ cm /Im");
+    qsizetype at = 0;
+    while ((at = pdf.indexOf("stream", at)) >= 0) {
+        qsizetype start = at + 6;
+        if (pdf.mid(start, 2) == "\r\n")
+            start += 2;
+        else if (pdf.mid(start, 1) == "\n")
+            start += 1;
+        const qsizetype end = pdf.indexOf("endstream", start);
+        if (end < 0)
+            break;
+        const QString content = QString::fromLatin1(inflate(pdf.mid(start, end - start)));
+        auto draws = place.globalMatch(content);
+        while (draws.hasNext()) {
+            const auto m = draws.next();
+            const double w = m.captured(5).toDouble(), h = m.captured(6).toDouble();
+            facts.placements.append(QRectF(m.captured(3).toDouble(), m.captured(4).toDouble(),
+                                           m.captured(1).toDouble() * w, m.captured(2).toDouble() * h));
+        }
+        at = end + 9;
+    }
+    return facts;
+}
+
+class Printing : public OutputFixture {
+protected:
+    void SetUp() override
+    {
+        OutputFixture::SetUp();
+        doc.setBackgroundColor(kPaper);
+    }
+
+    // A real printer writing PDF, with its hardware margins left at Qt's defaults.
+    void preparePrinter(QPrinter& printer, const QString& file, QPageLayout::Orientation orientation)
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        printer.setDocName("Tavol");
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(orientation);
+    }
+};
+
+TEST_F(Printing, PrintedPictureHasAFrameAnOutputFileHasNone)
+{
+    doc.setPaperSize(10, 5);
+    placeSolid(kRed, {1, 4, 2, 6});
+    const QImage printed = renderPrintPicture(doc, {100, 50}, {});
+    ASSERT_EQ(printed.size(), QSize(100, 50));
+    for (const auto& [x, y] : {std::pair{0, 0}, {99, 0}, {0, 49}, {99, 49}, {50, 0}, {0, 25}, {99, 25}, {50, 49}})
+        EXPECT_EQ(pixelAt(printed, x, y), kBlack) << x << "," << y;
+    EXPECT_EQ(pixelAt(printed, 1, 1), kPaper);
+    EXPECT_EQ(pixelAt(printed, 98, 48), kPaper);
+    EXPECT_EQ(pixelAt(printed, 30, 20), kRed);
+
+    const QImage generated = renderPage(doc, {100, 50}, {});
+    EXPECT_EQ(pixelAt(generated, 0, 0), kPaper);
+    EXPECT_EQ(pixelAt(generated, 99, 49), kPaper);
+}
+
+TEST_F(Printing, AtAResolutionPrintsOnePageFittedToThePrintableArea)
+{
+    doc.setPaperSize(21.0, 29.7);
+    placeSolid(kRed, {2, 10, 2, 10});
+    const QString file = QString::fromStdString(path("portrait.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer, file, QPageLayout::Portrait);
+    const int HR = printer.width(), VR = printer.height();
+    ASSERT_TRUE(PrintAtResolution(doc, 200, printer, {}, messages));
+    EXPECT_TRUE(messages.texts().empty());
+
+    const PdfFacts pdf = readPdf(file);
+    EXPECT_EQ(pdf.pages, 1);
+    ASSERT_EQ(pdf.mediaBoxes.size(), 1);
+    EXPECT_NEAR(pdf.mediaBoxes[0].width(), 595, 1);
+    EXPECT_NEAR(pdf.mediaBoxes[0].height(), 842, 1);
+    ASSERT_EQ(pdf.images, QList<QSize>{QSize(1654, 2339)});
+    ASSERT_EQ(pdf.placements.size(), 1);
+    const auto expected = placeOnPrintableArea(HR, VR, 1654, 2339);
+    ASSERT_TRUE(expected.has_value());
+    // Device pixels of the printable area (the page's own transform adds the printer's margins).
+    EXPECT_NEAR(pdf.placements[0].x(), expected->x, 1);
+    EXPECT_NEAR(pdf.placements[0].y(), expected->y, 1);
+    EXPECT_GT(expected->y, expected->x); // A4 is relatively taller than its printable area: bands above and below
+    EXPECT_NEAR(pdf.placements[0].width(), expected->width, 1);
+    EXPECT_NEAR(pdf.placements[0].height(), expected->height, 1);
+}
+
+TEST_F(Printing, LandscapePaperOnLandscapePage)
+{
+    placeSolid(kGreen, {2, 10, 2, 10}); // default paper: 29.7 x 21
+    const QString file = QString::fromStdString(path("landscape.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer, file, QPageLayout::Landscape);
+    ASSERT_TRUE(PrintAtResolution(doc, 100, printer, {}, messages));
+    const PdfFacts pdf = readPdf(file);
+    EXPECT_EQ(pdf.pages, 1);
+    ASSERT_EQ(pdf.mediaBoxes.size(), 1);
+    EXPECT_NEAR(pdf.mediaBoxes[0].width(), 842, 1);
+    EXPECT_EQ(pdf.images, QList<QSize>{QSize(1169, 827)});
+}
+
+TEST_F(Printing, UnusableResolutionPrintsNothing)
+{
+    placeSolid(kRed, {2, 10, 2, 10});
+    for (const double dpi : {0.0, -200.0, std::numeric_limits<double>::quiet_NaN(), 1e7}) {
+        messages.clear();
+        const QString file = QString::fromStdString(path("none.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        preparePrinter(printer, file, QPageLayout::Landscape);
+        EXPECT_FALSE(PrintAtResolution(doc, dpi, printer, {}, messages));
+        ASSERT_EQ(messages.texts().size(), 1u);
+        EXPECT_TRUE(QString::fromStdString(messages.texts()[0]).startsWith("Printing at "));
+        EXPECT_TRUE(QString::fromStdString(messages.texts()[0]).endsWith(" dpi failed"));
+        EXPECT_FALSE(QFile::exists(file));
+    }
+    messages.clear();
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer, QString::fromStdString(path("zero.pdf")), QPageLayout::Landscape);
+    PrintAtResolution(doc, 0, printer, {}, messages);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Printing at 0 dpi failed"});
+}
+
+TEST_F(Printing, StretchedPageCoversTheWholeAreaWithItsFrame)
+{
+    doc.setPaperSize(10, 5);
+    placeSolid(kRed, {0, 5, 0, 5}); // the left half of the paper
+    CDrawableImage& turned = placeSolid(kGreen, {1, 4, 6, 9});
+    turned.m_rotated = true;
+    turned.m_angle = 90;
+    // An area of other proportions than the paper: scales differ across and down.
+    QImage sheet(300, 60, QImage::Format_RGB32);
+    sheet.fill(Qt::gray);
+    Surface surface(sheet);
+    printStretched(doc, surface, {0, 0, 300, 60}, {});
+    EXPECT_EQ(pixelAt(sheet, 0, 0), kBlack);
+    EXPECT_EQ(pixelAt(sheet, 299, 59), kBlack);
+    EXPECT_EQ(pixelAt(sheet, 149, 30), kRed);
+    EXPECT_EQ(pixelAt(sheet, 150, 5), kPaper);
+    EXPECT_EQ(pixelAt(sheet, 225, 30), kGreen);
+    EXPECT_FALSE(turned.m_full_resolution); // the display copy serves
+}
+
+TEST_F(Printing, StretchedPageOnAPrinter)
+{
+    placeSolid(kRed, {2, 10, 2, 10});
+    const QString file = QString::fromStdString(path("stretched.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer, file, QPageLayout::Landscape);
+    ASSERT_TRUE(printStretchedPage(doc, printer, {}));
+    const PdfFacts pdf = readPdf(file);
+    EXPECT_EQ(pdf.pages, 1);
+    EXPECT_EQ(pdf.images.size(), 1); // the picture itself, drawn straight onto the page
+}
+
+} // namespace
+} // namespace tavol
