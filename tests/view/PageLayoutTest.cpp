@@ -1,0 +1,86 @@
+#include "view/PageLayout.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+
+namespace tavol {
+namespace {
+
+struct LayoutCase {
+    const char* name;
+    IntRect client;
+    double paperWidth, paperHeight, zoom;
+    IntRect page, scroll;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PageLayoutTable : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(PageLayoutTable, FitsThePageWithAMarginAndGrowsItFromItsTopLeftCorner)
+{
+    const LayoutCase& c = GetParam();
+    const std::optional<PageLayout> layout = layoutPage(c.client, c.paperWidth, c.paperHeight, c.zoom);
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_EQ(layout->pageRect, c.page);
+    EXPECT_EQ(layout->scrollRect, c.scroll);
+}
+
+const LayoutCase kLayoutCases[] = {
+    // The window is relatively wider than the page: the height fills, the width is padded.
+    {"A4LandscapeIn800x600", {0, 0, 800, 600}, 29.7, 21.0, 1.0, {15, 28, 785, 572}, {0, 0, 800, 600}},
+    {"A4LandscapeZoom2", {0, 0, 800, 600}, 29.7, 21.0, 2.0, {15, 28, 1555, 1116}, {0, 0, 1570, 1144}},
+    // dy = 570, pw = trunc(21 * 570 / 29.7) = 403, pad = (770 - 403) / 2 = 183.
+    {"A4PortraitIn800x600", {0, 0, 800, 600}, 21.0, 29.7, 1.0, {198, 15, 602, 585}, {0, 0, 800, 600}},
+    // Zoomed until the scroll area is taller than wide: the page still ends inside it, with the
+    // margin below.
+    {"A4PortraitZoom3", {0, 0, 800, 600}, 21.0, 29.7, 3.0, {198, 15, 1410, 1725}, {0, 0, 1608, 1740}},
+    {"A4LandscapeZoomedOut", {0, 0, 800, 600}, 29.7, 21.0, 0.5, {15, 28, 400, 300}, {0, 0, 415, 328}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Examples, PageLayoutTable, ::testing::ValuesIn(kLayoutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PageLayout, NoLayoutForAClientOfWidthZero)
+{
+    EXPECT_FALSE(layoutPage({0, 0, 0, 600}, 29.7, 21.0, 1.0).has_value());
+}
+
+TEST(PageLayout, ZoomWithinBoundsIsKept)
+{
+    EXPECT_DOUBLE_EQ(boundedZoom({0, 0, 800, 600}, 29.7, 21.0, 1.0), 1.0);
+    EXPECT_DOUBLE_EQ(boundedZoom({0, 0, 800, 600}, 29.7, 21.0, 4.0), 4.0);
+}
+
+TEST(PageLayout, ZoomNeverFallsBelowTheMinimumNorToZeroOrBelow)
+{
+    for (double zoom : {0.05, 0.0, -0.2, -3.0})
+        EXPECT_DOUBLE_EQ(boundedZoom({0, 0, 800, 600}, 29.7, 21.0, zoom), kMinZoom) << zoom;
+}
+
+TEST(PageLayout, ZoomStopsWhereThePageCacheCouldStillBeMade)
+{
+    const IntRect client{0, 0, 1600, 1000};
+    for (double zoom : {5.0, 50.0, 1e9}) {
+        const double bounded = boundedZoom(client, 29.7, 21.0, zoom);
+        EXPECT_LT(bounded, zoom);
+        const PageLayout layout = *layoutPage(client, 29.7, 21.0, bounded);
+        const long long w = layout.scrollRect.width(), h = layout.scrollRect.height();
+        EXPECT_LE(w, kMaxCacheSide);
+        EXPECT_LE(h, kMaxCacheSide);
+        EXPECT_LE(w * h, kMaxCachePixels);
+        // The bound is the largest such zoom, not an arbitrary small one.
+        const PageLayout beyond = *layoutPage(client, 29.7, 21.0, bounded * 1.01);
+        EXPECT_GT((long long)beyond.scrollRect.width() * beyond.scrollRect.height(), kMaxCachePixels);
+    }
+    // A tall narrow paper reaches the side limit before the pixel limit.
+    const double tall = boundedZoom({0, 0, 800, 600}, 1.0, 100.0, 1e3);
+    EXPECT_LE(layoutPage({0, 0, 800, 600}, 1.0, 100.0, tall)->scrollRect.height(), kMaxCacheSide);
+    EXPECT_GT(layoutPage({0, 0, 800, 600}, 1.0, 100.0, tall * 1.01)->scrollRect.height(), kMaxCacheSide);
+}
+
+} // namespace
+} // namespace tavol

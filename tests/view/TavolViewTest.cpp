@@ -1,0 +1,427 @@
+#include "view/TavolView.h"
+
+#include "model/DrawableImage.h"
+#include "model/TavolDoc.h"
+#include "platform/RecordingMessageService.h"
+#include "support/Pictures.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace tavol {
+namespace {
+
+using namespace testing;
+
+constexpr COLORREF kGrey = RGB(128, 128, 128);
+constexpr COLORREF kShadow = RGB(100, 100, 100);
+
+// A composition of three pictures on an A4 landscape page shown in an 800 x 600 view, where the
+// page lies at (15, 28, 785, 572). A (red) and B (green) overlap; C (blue) stands apart.
+// Created in this order, C is on top and A at the bottom.
+class PageView : public ::testing::Test {
+protected:
+    static constexpr int A = 0, B = 1, C = 2;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(doc.OnNewDocument());
+        add(kRed, 400, 300, {2, 8, 2, 10});
+        add(kGreen, 400, 300, {6, 12, 8, 16});
+        add(kBlue, 300, 200, {10, 14, 18, 24}); // 6 x 4 cm, the picture's own 3:2
+        view = std::make_unique<CTavolView>(&doc);
+        view->resize(800, 600);
+        view->show();
+        view->OnInitialUpdate();
+        paint();
+    }
+
+    void add(COLORREF colour, int w, int h, PageRect position)
+    {
+        const std::string path =
+            writeSolidPicture(dir.filePath(QString("p%1.png").arg(doc.getObjectCount())).toStdString(), w, h, colour);
+        ASSERT_TRUE(doc.addImage(path));
+        doc.objectAt(doc.getObjectCount() - 1)->m_position = position;
+    }
+
+    // What the view shows now, painted the way a repaint paints it.
+    QImage paint() { return view->viewport()->grab().toImage(); }
+
+    const CDrawableObject& object(int index) const { return *doc.objectAt(index); }
+    const PageRect& position(int index) const { return object(index).m_position; }
+    // The object's rectangle in the view's logical pixels, as last painted.
+    IntRect screen(int index) const { return object(index).m_screen_rect; }
+    QPoint client(IntPoint logical) const
+    {
+        const IntPoint scroll = view->scrollPosition();
+        return {logical.x - scroll.x, logical.y - scroll.y};
+    }
+    QPoint centreOf(int index) const
+    {
+        const IntRect r = screen(index);
+        return client({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    }
+    QPoint handle(int index, int number) const { return client(object(index).m_handles[size_t(number)]); }
+
+    void click(QPoint at)
+    {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        paint();
+    }
+    void drag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(view->viewport(), to);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
+        paint();
+    }
+    void wheel(int delta, Qt::KeyboardModifiers modifiers = {})
+    {
+        const QPoint at(400, 300);
+        QWheelEvent event(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &event);
+    }
+    void key(Qt::Key k)
+    {
+        QTest::keyClick(view.get(), k);
+        paint();
+    }
+    double pixelHeight() const { return 21.0 / (view->pageRect().height() + 1); }
+
+    QTemporaryDir dir;
+    RecordingMessageService messages;
+    CTavolDoc doc{messages};
+    std::unique_ptr<CTavolView> view;
+};
+
+
+TEST_F(PageView, InitialUpdateFitsThePageIntoTheWindow)
+{
+    EXPECT_EQ(view->pageRect(), (IntRect{15, 28, 785, 572}));
+    EXPECT_EQ(view->scrollRect(), (IntRect{0, 0, 800, 600}));
+    EXPECT_DOUBLE_EQ(view->zoom(), 1.0);
+    EXPECT_EQ(view->selectedObject(), -1);
+    EXPECT_FALSE(view->cacheDirty());
+}
+
+TEST_F(PageView, PaintsSurroundingsShadowBorderPaperAndPictures)
+{
+    const QImage shown = paint();
+    EXPECT_EQ(pixelAt(shown, 5, 5), kGrey);
+    EXPECT_EQ(pixelAt(shown, 15, 300), kBlack);  // left border
+    EXPECT_EQ(pixelAt(shown, 784, 300), kBlack); // right border, the page's last column
+    EXPECT_EQ(pixelAt(shown, 400, 571), kBlack); // bottom border
+    EXPECT_EQ(pixelAt(shown, 16, 300), kWhite);  // paper
+    EXPECT_EQ(pixelAt(shown, 787, 300), kShadow);
+    EXPECT_EQ(pixelAt(shown, 400, 574), kShadow);
+    EXPECT_EQ(pixelAt(shown, 790, 300), kGrey);
+    EXPECT_EQ(pixelAt(shown, 17, 574), kGrey); // the shadow starts 4 pixels right, 4 down
+    const QPoint a = client({screen(A).left + 3, screen(A).top + 3});
+    EXPECT_EQ(pixelAt(shown, a.x(), a.y()), kRed);
+    const QPoint c = centreOf(C);
+    EXPECT_EQ(pixelAt(shown, c.x(), c.y()), kBlue);
+}
+
+TEST_F(PageView, BackgroundColourFillsThePaper)
+{
+    doc.setBackgroundColor(RGB(255, 255, 0));
+    view->invalidateCache();
+    EXPECT_EQ(pixelAt(paint(), 16, 300), RGB(255, 255, 0));
+}
+
+TEST_F(PageView, ClickSelectsTheUpperPictureAndBringsItToTheFront)
+{
+    doc.setZOrder({C, B, A});
+    view->setSelectedObject(A); // the lower one is selected
+    paint();
+    const QPoint shared = client({screen(B).left + 5, screen(B).top + 5});
+    ASSERT_TRUE(object(A).m_region.PtInRegion(screen(B).left + 5, screen(B).top + 5));
+    click(shared);
+    EXPECT_EQ(view->selectedObject(), B);
+    EXPECT_EQ(doc.getZOrder(), (std::vector<int>{B, C, A})); // C stays above A
+    EXPECT_FALSE(doc.getChanged());
+}
+
+TEST_F(PageView, FirstClickSelectsSecondDeselectsThirdSelectsAgain)
+{
+    click(centreOf(A));
+    EXPECT_EQ(view->selectedObject(), A);
+    EXPECT_EQ(doc.getZOrder(), (std::vector<int>{A, C, B}));
+    click(centreOf(A));
+    EXPECT_EQ(view->selectedObject(), -1);
+    click(centreOf(A));
+    EXPECT_EQ(view->selectedObject(), A);
+}
+
+TEST_F(PageView, ClickOutsideEveryPictureClearsTheSelection)
+{
+    click(centreOf(C));
+    ASSERT_EQ(view->selectedObject(), C);
+    click({700, 100});
+    EXPECT_EQ(view->selectedObject(), -1);
+}
+
+TEST_F(PageView, SelectedPictureIsDrawnAboveTheOthersWithItsHandles)
+{
+    const QPoint shared = client({screen(B).left + 8, screen(B).top + 8});
+    EXPECT_EQ(pixelAt(paint(), shared.x(), shared.y()), kGreen);
+    view->setSelectedObject(A); // selected without being brought to the front
+    QImage shown = paint();
+    EXPECT_EQ(doc.getZOrder(), (std::vector<int>{C, B, A}));
+    EXPECT_EQ(pixelAt(shown, shared.x(), shared.y()), kRed);
+    // Handles: 12 x 12 black squares centred on the corners and edge midpoints.
+    const QPoint topMiddle = handle(A, 4);
+    EXPECT_EQ(pixelAt(shown, topMiddle.x(), topMiddle.y() - 5), kBlack);
+    EXPECT_EQ(pixelAt(shown, topMiddle.x(), topMiddle.y() - 7), kWhite);
+    const QPoint corner = handle(A, 0);
+    EXPECT_EQ(pixelAt(shown, corner.x() - 6, corner.y() - 6), kBlack);
+    ASSERT_EQ(view->handleRects().size(), 8u);
+    EXPECT_EQ(view->handleRects()[4], (IntRect{topMiddle.x() - 6, topMiddle.y() - 6, topMiddle.x() + 6, topMiddle.y() + 6}));
+
+    // In rotate mode only the corners are marked, by circles.
+    key(Qt::Key_F7);
+    ASSERT_TRUE(view->rotateMode());
+    shown = paint();
+    EXPECT_EQ(pixelAt(shown, topMiddle.x(), topMiddle.y() - 5), kWhite);
+    EXPECT_EQ(pixelAt(shown, corner.x() - 7, corner.y()), kBlack); // on the circle
+    EXPECT_EQ(pixelAt(shown, corner.x() - 3, corner.y() - 3), kWhite); // inside it, outside the picture
+    EXPECT_TRUE(view->handleRects()[4].isEmpty());
+    EXPECT_EQ(view->handleRects()[0], (IntRect{corner.x() - 8, corner.y() - 8, corner.x() + 8, corner.y() + 8}));
+}
+
+TEST_F(PageView, MoveDragKeepsThePictureInsideThePaperAndDoesNotMarkAChange)
+{
+    const PageRect before = position(C);
+    const QPoint from = centreOf(C);
+    drag(from, from + QPoint(30, -20));
+    EXPECT_EQ(view->selectedObject(), C);
+    EXPECT_NEAR(position(C).left, before.left + 30 * 29.7 / 771, 1e-9);
+    EXPECT_NEAR(position(C).top, before.top - 20 * pixelHeight(), 1e-9);
+
+    drag(centreOf(C), centreOf(C) + QPoint(500, 0)); // far past the right edge
+    EXPECT_EQ(view->selectedObject(), -1); // the second click on the picture deselects it ...
+    drag(centreOf(C), centreOf(C) + QPoint(500, 400)); // ... and the next drag selects and moves it
+    EXPECT_EQ(view->selectedObject(), C);
+    EXPECT_DOUBLE_EQ(position(C).right, 29.7);
+    EXPECT_DOUBLE_EQ(position(C).bottom, 21.0);
+    EXPECT_NEAR(position(C).right - position(C).left, 6.0, 1e-9);
+    EXPECT_NEAR(position(C).bottom - position(C).top, 4.0, 1e-9);
+    EXPECT_FALSE(doc.getChanged());
+}
+
+TEST_F(PageView, MovingTheSelectionLeavesThePageCacheClean)
+{
+    const QPoint from = centreOf(C);
+    const QPoint oldSpot = from;
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    paint();
+    ASSERT_EQ(view->selectedObject(), C);
+    ASSERT_FALSE(view->cacheDirty());
+    for (int step = 1; step <= 5; ++step) {
+        QTest::mouseMove(view->viewport(), from + QPoint(0, -40 * step));
+        const QImage shown = paint();
+        EXPECT_FALSE(view->cacheDirty());
+        // What lay under the picture shows again where it was.
+        EXPECT_EQ(pixelAt(shown, oldSpot.x(), oldSpot.y() + 40), kWhite) << step;
+    }
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from + QPoint(0, -200));
+    const QPoint now = centreOf(C);
+    EXPECT_EQ(pixelAt(paint(), now.x(), now.y()), kBlue);
+}
+
+TEST_F(PageView, CornerResizeKeepsTheAspectRatio)
+{
+    click(centreOf(C));
+    const PageRect before = position(C);
+    const QPoint corner = handle(C, 2); // bottom-right
+    drag(corner, corner + QPoint(7, 20)); // the sideways part of a corner drag is ignored
+    EXPECT_EQ(view->selectedObject(), C);
+    const double grown = 20 * pixelHeight();
+    EXPECT_NEAR(position(C).bottom, before.bottom + grown, 1e-9);
+    EXPECT_NEAR(position(C).right, before.right + 1.5 * grown, 1e-9);
+    EXPECT_NEAR((position(C).right - position(C).left) / (position(C).bottom - position(C).top), 1.5, 1e-9);
+    EXPECT_FALSE(doc.getChanged());
+
+    // An edge handle stretches freely.
+    const QPoint left = handle(C, 7);
+    const double leftBefore = position(C).left;
+    drag(left, left + QPoint(-10, 30));
+    EXPECT_NEAR(position(C).left, leftBefore - 10 * 29.7 / 771, 1e-9);
+}
+
+TEST_F(PageView, RotateDragTurnsThePictureTheWayThePointerGoes)
+{
+    click(centreOf(C));
+    key(Qt::Key_F7);
+    const IntRect r = screen(C);
+    const IntPoint start = object(C).m_handles[0]; // top-left corner
+    const IntPoint centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    const IntPoint to{r.left, r.bottom}; // from up-left to down-left: counter-clockwise on screen
+    const double step = RotationStep(start, centre, to);
+    ASSERT_GT(step, 0);
+    drag(client(start), client(to)); // one move, then the release at the same place
+    EXPECT_EQ(view->selectedObject(), C);
+    EXPECT_TRUE(object(C).m_rotated);
+    EXPECT_NEAR(object(C).m_angle, 2 * step, 1e-9);
+    EXPECT_EQ(position(C), (PageRect{10, 14, 18, 24})); // turned, not moved or resized
+    EXPECT_FALSE(doc.getChanged());
+
+    // The turned picture covers its centre; its unrotated corner does no longer show it.
+    const QImage shown = paint();
+    EXPECT_EQ(pixelAt(shown, centreOf(C).x(), centreOf(C).y()), kBlue);
+}
+
+TEST_F(PageView, InRotateModeOnlyTheCornersAreHandles)
+{
+    click(centreOf(C));
+    key(Qt::Key_F7);
+    const PageRect before = position(C);
+    // The middle of the top edge is no handle now: the click lands on the selected picture and
+    // deselects it.
+    drag(handle(C, 4), handle(C, 4) + QPoint(0, -30));
+    EXPECT_EQ(view->selectedObject(), -1);
+    EXPECT_EQ(position(C), before);
+    EXPECT_FALSE(object(C).m_rotated);
+}
+
+struct WheelCase {
+    const char* name;
+    std::vector<int> deltas;
+    double zoom;
+};
+
+void PrintTo(const WheelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WheelZoom : public PageView, public ::testing::WithParamInterface<WheelCase> {};
+
+TEST_P(WheelZoom, EachNotchMultipliesTheZoom)
+{
+    for (int delta : GetParam().deltas)
+        wheel(delta, Qt::ControlModifier);
+    EXPECT_NEAR(view->zoom(), GetParam().zoom, 1e-12);
+    EXPECT_TRUE(view->cacheDirty());
+    const IntRect page = view->pageRect();
+    EXPECT_EQ(page.left, 15);
+    EXPECT_EQ(page.top, 28);
+    EXPECT_EQ(page.right, 15 + int(770 * GetParam().zoom + 0.5));
+    EXPECT_EQ(page.bottom, 28 + int(544 * GetParam().zoom + 0.5));
+    paint();
+    EXPECT_FALSE(view->cacheDirty());
+}
+
+const WheelCase kWheelCases[] = {
+    {"OneNotchForward", {120}, 1.12},
+    {"TwoNotchesForward", {120, 120}, 1.2544},
+    {"OneNotchBack", {-120}, 0.88},
+    {"ForwardThenBack", {120, -120}, 1.12 * 0.88},
+};
+
+INSTANTIATE_TEST_SUITE_P(Notches, WheelZoom, ::testing::ValuesIn(kWheelCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PageView, WheelWithoutModifiersAlsoScrolls)
+{
+    wheel(-120 * 3); // zoomed out below 1: nothing to scroll
+    EXPECT_EQ(view->scrollPosition(), (IntPoint{0, 0}));
+    wheel(120 * 8); // zoom 0.64 * 1.96 = 1.25: a taller scroll area, scrolled back up
+    wheel(-120);
+    EXPECT_GT(view->scrollPosition().y, 0);
+}
+
+TEST_F(PageView, WheelNeverLeavesTheZoomBounds)
+{
+    // A single wheel event of ten notches backwards would make the factor negative.
+    wheel(-1200);
+    EXPECT_GE(view->zoom(), kMinZoom);
+    EXPECT_GT(view->pageRect().right, view->pageRect().left);
+    QImage shown = paint();
+    EXPECT_FALSE(view->cacheDirty());
+    EXPECT_EQ(pixelAt(shown, 15, 30), kBlack); // the page is still drawn, tiny
+
+    for (int i = 0; i < 40; ++i)
+        wheel(1200, Qt::ControlModifier);
+    const IntRect scroll = view->scrollRect();
+    EXPECT_LE(scroll.width(), kMaxCacheSide);
+    EXPECT_LE(scroll.height(), kMaxCacheSide);
+    EXPECT_LE((long long)scroll.width() * scroll.height(), kMaxCachePixels);
+    shown = paint();
+    EXPECT_FALSE(view->cacheDirty()); // the cache could be made
+    EXPECT_EQ(pixelAt(shown, 15, 300), kBlack);
+}
+
+TEST_F(PageView, ClicksFollowTheScrollPosition)
+{
+    for (int i = 0; i < 6; ++i)
+        wheel(120, Qt::ControlModifier);
+    paint();
+    view->verticalScrollBar()->setValue(300);
+    view->horizontalScrollBar()->setValue(500);
+    paint();
+    ASSERT_EQ(view->scrollPosition(), (IntPoint{500, 300}));
+    const QPoint c = centreOf(C);
+    EXPECT_EQ(pixelAt(paint(), c.x(), c.y()), kBlue);
+    click(c);
+    EXPECT_EQ(view->selectedObject(), C);
+}
+
+TEST_F(PageView, TabSelectsTheNextPictureAndBringsItToTheFront)
+{
+    click(centreOf(C));
+    ASSERT_EQ(view->selectedObject(), C);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(view->selectedObject(), A);
+    EXPECT_EQ(doc.getZOrder(), (std::vector<int>{A, C, B}));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(view->selectedObject(), B);
+    EXPECT_EQ(doc.getZOrder(), (std::vector<int>{B, A, C}));
+    EXPECT_FALSE(doc.getChanged());
+}
+
+TEST_F(PageView, TabWithoutSelectionDoesNothing)
+{
+    key(Qt::Key_Tab);
+    EXPECT_EQ(view->selectedObject(), -1);
+    EXPECT_EQ(doc.getZOrder(), (std::vector<int>{C, B, A}));
+}
+
+TEST_F(PageView, DeleteRemovesTheSelectedPictureAndMarksAChange)
+{
+    key(Qt::Key_Delete);
+    EXPECT_EQ(doc.getObjectCount(), 3);
+    EXPECT_FALSE(doc.getChanged());
+    EXPECT_TRUE(messages.shown().empty());
+
+    click(centreOf(B));
+    ASSERT_EQ(view->selectedObject(), B);
+    const QPoint bOnly = client({screen(B).right - 10, screen(B).bottom - 10});
+    ASSERT_EQ(pixelAt(paint(), bOnly.x(), bOnly.y()), kGreen);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(doc.getObjectCount(), 2);
+    EXPECT_EQ(view->selectedObject(), -1);
+    EXPECT_TRUE(doc.getChanged());
+    EXPECT_EQ(doc.getZOrder(), (std::vector<int>{1, 0})); // C, now index 1, above A
+    EXPECT_EQ(pixelAt(paint(), bOnly.x(), bOnly.y()), kWhite);
+}
+
+TEST_F(PageView, F5GivesTheSelectedPictureItsOwnRatio)
+{
+    doc.objectAt(C)->m_position = {10, 14, 18, 30}; // 12 x 4 cm, stretched
+    view->invalidateCache();
+    paint();
+    click(centreOf(C));
+    key(Qt::Key_F5);
+    EXPECT_NEAR(position(C).bottom, 10 + 12 / 1.5, 1e-9);
+    EXPECT_TRUE(doc.getChanged());
+}
+
+} // namespace
+} // namespace tavol
