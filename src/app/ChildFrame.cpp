@@ -1,0 +1,45 @@
+#include "app/ChildFrame.h"
+
+#include "view/TavolView.h"
+
+#include <QCloseEvent>
+
+namespace tavol {
+
+CChildFrame::CChildFrame(CTavolDoc* document, CTavolView* view, CloseRequest closeRequest)
+    : m_document(document), m_view(view), m_close_request(std::move(closeRequest))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWidget(view);
+}
+
+CChildFrame::~CChildFrame()
+{
+    // The view goes before the frame reports itself destroyed, so whoever deletes the document
+    // then leaves no view pointing at it.
+    delete widget();
+}
+
+bool CChildFrame::OnCmdMsg(int id)
+{
+    (void)id;
+    return false;
+}
+
+bool CChildFrame::OnUpdateCmdUI(int id, CmdUI& ui)
+{
+    (void)id;
+    (void)ui;
+    return false;
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_close_request && !m_close_request(this)) {
+        event->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(event);
+}
+
+} // namespace tavol

@@ -1,0 +1,279 @@
+#include "app/DocTemplate.h"
+
+#include "app/ChildFrame.h"
+#include "app/DocumentCommands.h"
+#include "model/TavolDoc.h"
+#include "view/TavolView.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <algorithm>
+
+namespace tavol {
+
+struct CDocTemplate::Entry {
+    std::unique_ptr<CTavolDoc> document;
+    std::unique_ptr<DocumentCommands> commands;
+    std::vector<CChildFrame*> frames; // creation order; removed when destroyed
+    bool closing = false;
+};
+
+CDocTemplate::CDocTemplate(const QString& docString, MessageService& messages)
+    : m_doc_string(docString.split(QLatin1Char('\n'))), m_messages(messages)
+{
+}
+
+CDocTemplate::~CDocTemplate()
+{
+    // Frames still standing hold views that point at their documents: they go first.
+    for (auto& entry : m_entries) {
+        const std::vector<CChildFrame*> frames = entry->frames;
+        entry->frames.clear();
+        for (CChildFrame* frame : frames) {
+            frame->disconnect(this);
+            delete frame;
+        }
+    }
+}
+
+QString CDocTemplate::GetDocString(DocStringIndex index) const
+{
+    return int(index) < m_doc_string.size() ? m_doc_string[int(index)] : QString();
+}
+
+QString CDocTemplate::fileDialogFilter() const
+{
+    // Qt reads "name (patterns)" only without anything after the parenthesis, so the trailing
+    // blank of the document string's filter text is left out here.
+    return GetDocString(filterName).trimmed() + QStringLiteral(";;All Files (*)");
+}
+
+void CDocTemplate::setFrameHost(QMdiArea* area, const ClosingState* closing)
+{
+    m_area = area;
+    m_closing = closing;
+}
+
+CDocTemplate::Entry* CDocTemplate::entryOf(const CTavolDoc* document) const
+{
+    for (const auto& entry : m_entries)
+        if (entry->document.get() == document)
+            return entry.get();
+    return nullptr;
+}
+
+std::vector<CTavolDoc*> CDocTemplate::documents() const
+{
+    std::vector<CTavolDoc*> out;
+    for (const auto& entry : m_entries)
+        if (!entry->closing)
+            out.push_back(entry->document.get());
+    return out;
+}
+
+std::vector<CChildFrame*> CDocTemplate::framesOf(const CTavolDoc* document) const
+{
+    const Entry* entry = entryOf(document);
+    return entry ? entry->frames : std::vector<CChildFrame*>{};
+}
+
+CommandTarget* CDocTemplate::commandsFor(const CTavolDoc* document) const
+{
+    const Entry* entry = entryOf(document);
+    return entry && !entry->closing ? entry->commands.get() : nullptr;
+}
+
+CChildFrame* CDocTemplate::makeFrame(Entry& entry)
+{
+    auto* view = new CTavolView(entry.document.get());
+    auto* frame = new CChildFrame(entry.document.get(), view,
+                                  [this](CChildFrame* f) { return onFrameCloseRequest(f); });
+    entry.frames.push_back(frame);
+    Entry* at = &entry;
+    connect(frame, &QObject::destroyed, this, [this, at](QObject* gone) { onFrameDestroyed(at, gone); });
+    return frame;
+}
+
+void CDocTemplate::showFrame(CChildFrame* frame)
+{
+    if (m_area) {
+        m_area->addSubWindow(frame);
+        frame->showMaximized();
+        m_area->setActiveSubWindow(frame);
+    }
+    frame->GetActiveView()->OnInitialUpdate();
+}
+
+CTavolDoc* CDocTemplate::OpenDocumentFile(const std::string& path)
+{
+    if (!path.empty()) {
+        const QString wanted = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
+        for (const auto& entry : m_entries) {
+            if (entry->closing || entry->document->GetPathName().empty())
+                continue;
+            if (QFileInfo(QString::fromStdString(entry->document->GetPathName())).absoluteFilePath() == wanted) {
+                if (m_area && !entry->frames.empty())
+                    m_area->setActiveSubWindow(entry->frames.front());
+                return entry->document.get();
+            }
+        }
+    }
+
+    auto entry = std::make_unique<Entry>();
+    entry->document = std::make_unique<CTavolDoc>(m_messages);
+    CTavolDoc* document = entry->document.get();
+    document->setClosingState(m_closing);
+    entry->commands = std::make_unique<DocumentCommands>(*this, *document);
+    Entry* at = entry.get();
+    document->setCloseHandler([this, at](CDocument*) { onDocumentClosing(at); });
+    m_entries.push_back(std::move(entry));
+
+    CChildFrame* frame = makeFrame(*at);
+    bool ok;
+    if (path.empty()) {
+        ok = document->OnNewDocument();
+        if (ok)
+            document->SetTitle((GetDocString(docName) + QString::number(m_untitled_count + 1)).toStdString());
+    } else {
+        const std::string full = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+        ok = document->OnOpenDocument(full);
+        if (ok) {
+            document->SetPathName(full);
+            if (m_recent_sink)
+                m_recent_sink(full);
+        }
+    }
+    if (!ok) {
+        // The frame was never shown: drop it and the document at once.
+        at->frames.clear();
+        frame->disconnect(this);
+        delete frame;
+        eraseEntry(at);
+        return nullptr;
+    }
+    if (path.empty())
+        ++m_untitled_count;
+    updateTitles(*at);
+    showFrame(frame);
+    emit documentOpened(document);
+    emit framesChanged();
+    return document;
+}
+
+CChildFrame* CDocTemplate::CreateNewFrame(CTavolDoc* document)
+{
+    Entry* entry = entryOf(document);
+    if (!entry || entry->closing)
+        return nullptr;
+    CChildFrame* frame = makeFrame(*entry);
+    updateTitles(*entry);
+    showFrame(frame);
+    emit framesChanged();
+    return frame;
+}
+
+bool CDocTemplate::DoSave(CTavolDoc* document, bool saveAs)
+{
+    Entry* entry = entryOf(document);
+    if (!entry || entry->closing)
+        return false;
+    std::string path = document->GetPathName();
+    if (saveAs || path.empty()) {
+        QString proposed = QString::fromStdString(path);
+        const QString extension = GetDocString(filterExt);
+        if (proposed.isEmpty()) {
+            proposed = QString::fromStdString(document->GetTitle());
+            if (!proposed.endsWith(extension))
+                proposed += extension;
+        }
+        QString chosen;
+        if (m_save_prompt) {
+            chosen = m_save_prompt(proposed);
+        } else {
+            chosen = QFileDialog::getSaveFileName(m_area ? m_area->window() : nullptr, QStringLiteral("Save As"),
+                                                  proposed, fileDialogFilter());
+        }
+        if (chosen.isEmpty())
+            return false;
+        if (QFileInfo(chosen).suffix().isEmpty())
+            chosen += extension;
+        path = QFileInfo(chosen).absoluteFilePath().toStdString();
+    }
+    if (!document->OnSaveDocument(path))
+        return false;
+    document->SetPathName(path);
+    if (m_recent_sink)
+        m_recent_sink(path);
+    updateTitles(*entry);
+    emit framesChanged();
+    return true;
+}
+
+bool CDocTemplate::CloseAllDocuments()
+{
+    std::vector<CTavolDoc*> open = documents();
+    bool all = true;
+    for (CTavolDoc* document : open)
+        if (entryOf(document) && !document->OnCloseDocument())
+            all = false;
+    return all;
+}
+
+bool CDocTemplate::onFrameCloseRequest(CChildFrame* frame)
+{
+    Entry* entry = entryOf(frame->GetDocument());
+    if (!entry || entry->closing)
+        return true;
+    const auto standing = std::count(entry->frames.begin(), entry->frames.end(), frame);
+    if (standing && entry->frames.size() > 1)
+        return true; // another window still shows the composition
+    // The last window of a composition closes the composition.
+    return entry->document->OnCloseDocument();
+}
+
+void CDocTemplate::onDocumentClosing(Entry* entry)
+{
+    entry->closing = true;
+    if (entry->frames.empty()) {
+        eraseEntry(entry);
+        return;
+    }
+    const std::vector<CChildFrame*> frames = entry->frames;
+    for (CChildFrame* frame : frames)
+        frame->close(); // each is deleted later; the document goes with the last
+}
+
+void CDocTemplate::onFrameDestroyed(Entry* entry, QObject* frame)
+{
+    const auto found = std::find_if(m_entries.begin(), m_entries.end(),
+                                    [entry](const std::unique_ptr<Entry>& e) { return e.get() == entry; });
+    if (found == m_entries.end())
+        return;
+    auto& frames = entry->frames;
+    frames.erase(std::remove(frames.begin(), frames.end(), static_cast<CChildFrame*>(frame)), frames.end());
+    if (entry->closing && frames.empty())
+        eraseEntry(entry);
+    else
+        updateTitles(*entry);
+    emit framesChanged();
+}
+
+void CDocTemplate::updateTitles(Entry& entry)
+{
+    const QString title = QString::fromStdString(entry.document->GetTitle());
+    if (entry.frames.size() == 1) {
+        entry.frames.front()->setWindowTitle(title);
+        return;
+    }
+    int number = 1;
+    for (CChildFrame* frame : entry.frames)
+        frame->setWindowTitle(title + QLatin1Char(':') + QString::number(number++));
+}
+
+void CDocTemplate::eraseEntry(Entry* entry)
+{
+    m_entries.remove_if([entry](const std::unique_ptr<Entry>& e) { return e.get() == entry; });
+}
+
+} // namespace tavol

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QMdiArea;
+
+namespace tavol {
+
+class CChildFrame;
+class ClosingState;
+class CommandTarget;
+class CTavolDoc;
+class MessageService;
+
+// The one document template: makes a composition document with its child frame and page view
+// for New and Open, more views for New Window, saves with a name asked for when there is none,
+// and closes documents through their own close confirmation. Owns every open document and
+// deletes each once its last frame is gone; the frames belong to the document area.
+// User-interface thread only.
+class CDocTemplate : public QObject {
+    Q_OBJECT
+public:
+    // The fields of the document string, in its order.
+    enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
+
+    // Asks for the path to save to; proposed is the current path or the title with the default
+    // extension. An empty answer cancels.
+    using SavePathPrompt = std::function<QString(const QString& proposed)>;
+
+    CDocTemplate(const QString& docString, MessageService& messages);
+    ~CDocTemplate() override;
+
+    QString GetDocString(DocStringIndex index) const;
+    // The file dialog's filter built from the document string.
+    QString fileDialogFilter() const;
+
+    // Where frames go and what the documents ask before they close; set once the main frame exists.
+    void setFrameHost(QMdiArea* area, const ClosingState* closing);
+    void setSavePathPrompt(SavePathPrompt prompt) { m_save_prompt = std::move(prompt); }
+    // Told of every path opened or saved, for the recent-file list.
+    void setRecentFileSink(std::function<void(const std::string&)> sink) { m_recent_sink = std::move(sink); }
+
+    // Empty path: a new composition titled with the document name and a running number.
+    // Otherwise opens the file, or activates it when it is open already. Null on failure, with
+    // nothing left open.
+    CTavolDoc* OpenDocumentFile(const std::string& path);
+    // Another frame and view on an open document.
+    CChildFrame* CreateNewFrame(CTavolDoc* document);
+    // Saves under the document's path, asking for one when there is none or when saveAs is set.
+    bool DoSave(CTavolDoc* document, bool saveAs);
+    // Closes every document through its close confirmation; false when one stays open.
+    bool CloseAllDocuments();
+
+    std::vector<CTavolDoc*> documents() const;
+    std::vector<CChildFrame*> framesOf(const CTavolDoc* document) const;
+    // The document's own commands (Close, Save, Save As), second in the command route.
+    CommandTarget* commandsFor(const CTavolDoc* document) const;
+
+signals:
+    void documentOpened(tavol::CTavolDoc* document);
+    // Frames were added, closed or retitled.
+    void framesChanged();
+
+private:
+    struct Entry;
+
+    Entry* entryOf(const CTavolDoc* document) const;
+    CChildFrame* makeFrame(Entry& entry);
+    void showFrame(CChildFrame* frame);
+    bool onFrameCloseRequest(CChildFrame* frame);
+    void onDocumentClosing(Entry* entry);
+    void onFrameDestroyed(Entry* entry, QObject* frame);
+    void updateTitles(Entry& entry);
+    void eraseEntry(Entry* entry);
+
+    QStringList m_doc_string;
+    MessageService& m_messages;
+    QPointer<QMdiArea> m_area;
+    const ClosingState* m_closing = nullptr;
+    SavePathPrompt m_save_prompt;
+    std::function<void(const std::string&)> m_recent_sink;
+    int m_untitled_count = 0;
+    std::list<std::unique_ptr<Entry>> m_entries;
+};
+
+} // namespace tavol

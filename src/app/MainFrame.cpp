@@ -1,0 +1,667 @@
+#include "app/MainFrame.h"
+
+#include "app/AppLook.h"
+#include "app/ChildFrame.h"
+#include "app/CommandRouter.h"
+#include "app/CustomizeDialog.h"
+#include "app/DocTemplate.h"
+#include "app/InfoDlg.h"
+#include "app/KeyLockState.h"
+#include "app/MenuResources.h"
+#include "app/Profile.h"
+#include "app/ProgramVersion.h"
+#include "app/SettingsRegistry.h"
+#include "app/WindowsDialog.h"
+#include "model/TavolDoc.h"
+#include "platform/CommandIds.h"
+#include "platform/MessageService.h"
+#include "view/TavolView.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace tavol {
+
+namespace {
+
+const char* const kSettingsKey = "Software\\Ombrelay\\Settings";
+const char* const kFolderValue = "FolderGenerated";
+const char* const kWorkspace = "Workspace";
+const char* const kCommandProperty = "tavolCommand";
+
+bool isLook(int id)
+{
+    return id >= ID_VIEW_APPLOOK_WIN_2000 && id <= ID_VIEW_APPLOOK_OFF_2007_AQUA;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CProfile& profile, MessageService& messages)
+    : m_profile(profile), m_messages(messages),
+      m_app_look(profile.GetProfileInt(kWorkspace, "ApplicationLook", kDefaultLook))
+{
+    m_closing = false;
+    loadLastOutputFolder();
+}
+
+CMainFrame::~CMainFrame()
+{
+    saveLastOutputFolder();
+    delete m_customize;
+}
+
+void CMainFrame::loadLastOutputFolder()
+{
+    CSettingsRegistry registry;
+    if (registry.UseKey(kSettingsKey, false))
+        m_last_output_folder = registry.ReadText(kFolderValue, "");
+}
+
+void CMainFrame::saveLastOutputFolder()
+{
+    CSettingsRegistry registry;
+    if (registry.UseKey(kSettingsKey, true))
+        registry.WriteText(kFolderValue, m_last_output_folder);
+}
+
+QAction* CMainFrame::makeAction(int id, const QString& text)
+{
+    if (QAction* existing = commandAction(id))
+        return existing;
+    auto* action = new QAction(text, this);
+    action->setObjectName(QString::number(id));
+    action->setProperty(kCommandProperty, id);
+    action->setStatusTip(commandPrompt(id));
+    if (isLook(id)) {
+        action->setCheckable(true);
+        action->setActionGroup(m_looks);
+    }
+    connect(action, &QAction::triggered, this, [this, id] { routeCommand(id); });
+    m_actions[id] = action;
+    return action;
+}
+
+QAction* CMainFrame::commandAction(int id) const
+{
+    const auto found = m_actions.find(id);
+    return found == m_actions.end() ? nullptr : found->second;
+}
+
+void CMainFrame::fillMenu(QMenu* menu, const std::vector<MenuItem>& items)
+{
+    for (const MenuItem& item : items) {
+        switch (item.kind) {
+        case MenuItem::Kind::Separator:
+            menu->addSeparator();
+            break;
+        case MenuItem::Kind::Popup: {
+            QMenu* sub = menu->addMenu(item.text);
+            connect(sub, &QMenu::aboutToShow, this, [this, sub] { prepareMenu(sub); });
+            if (item.items.size() == 1 && item.items.front().id == ID_VIEW_TOOLBAR) {
+                // The placeholder is replaced by the list of bars and panes when the menu opens.
+                connect(sub, &QMenu::aboutToShow, this, [this, sub] { fillBarsMenu(sub); });
+                fillBarsMenu(sub);
+            } else {
+                fillMenu(sub, item.items);
+            }
+            break;
+        }
+        case MenuItem::Kind::Command:
+            if (item.id == ID_FILE_MRU_FILE1) {
+                for (int i = 0; i < 4; ++i)
+                    menu->addAction(makeAction(ID_FILE_MRU_FILE1 + i, i == 0 ? item.text : QString()));
+            } else {
+                menu->addAction(makeAction(item.id, item.text));
+            }
+            break;
+        }
+    }
+}
+
+QList<QMenu*> CMainFrame::buildMenus(const std::vector<MenuItem>& items)
+{
+    QList<QMenu*> menus;
+    for (const MenuItem& item : items) {
+        auto* menu = new QMenu(item.text, this);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { prepareMenu(menu); });
+        fillMenu(menu, item.items);
+        if (item.text == QStringLiteral("&Window"))
+            menu->addAction(makeAction(ID_WINDOW_MANAGER, QStringLiteral("Windows...")));
+        menus.push_back(menu);
+    }
+    return menus;
+}
+
+bool CMainFrame::LoadFrame()
+{
+    setWindowTitle(QStringLiteral("Ombrelay"));
+    setObjectName(QStringLiteral("MainFrame"));
+    m_looks = new QActionGroup(this);
+    m_looks->setExclusive(true);
+    makeAction(ID_VIEW_CUSTOMIZE, QStringLiteral("Customize..."));
+
+    // The look is applied as the look command applies it, stored value included.
+    OnApplicationLook(m_app_look);
+
+    m_mdi = new QMdiArea(this);
+    m_mdi->setViewMode(QMdiArea::TabbedView);
+    m_mdi->setDocumentMode(true);
+    m_mdi->setTabsClosable(true);
+    m_mdi->setTabsMovable(true);
+    m_mdi->setTabPosition(QTabWidget::North);
+    m_mdi->setTabShape(QTabWidget::Rounded);
+    setCentralWidget(m_mdi);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] {
+        showMenuSet();
+        updateTitle();
+        refreshCommandUI();
+    });
+
+    // Menu bar.
+    menuBar()->setObjectName(QString::number(ID_VIEW_MENUBAR));
+    m_menus_without_document = buildMenus(menuWithoutDocument());
+    m_menus_with_document = buildMenus(menuWithDocument());
+    m_showing_document_menus = true; // forces the first showMenuSet to fill the bar
+    showMenuSet();
+
+    // "Standard" toolbar.
+    m_toolbar = new QToolBar(QStringLiteral("Standard"), this);
+    m_toolbar->setObjectName(QString::number(ID_VIEW_TOOLBAR));
+    m_toolbar->setIconSize(QSize(16, 16));
+    m_toolbar->setContentsMargins(1, 1, 1, 1);
+    m_toolbar->setMovable(true);
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+    makeAction(ID_FILE_SAVE, QStringLiteral("&Save\tCtrl+S"));
+    commandAction(ID_FILE_NEW)->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    commandAction(ID_FILE_OPEN)->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    commandAction(ID_FILE_SAVE)->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE})
+        m_toolbar->addAction(commandAction(id));
+    addCustomizeButton(m_toolbar);
+
+    connect(this, &CMainFrame::toolbarCreated, this, &CMainFrame::onToolbarCreated);
+
+    // Status bar: message pane, then the CAP, NUM and SCRL indicators.
+    statusBar()->setObjectName(QString::number(ID_VIEW_STATUS_BAR));
+    const std::pair<int, const char*> indicators[] = {
+        {ID_INDICATOR_CAPS, "CAP"}, {ID_INDICATOR_NUM, "NUM"}, {ID_INDICATOR_SCRL, "SCRL"}};
+    for (const auto& [id, text] : indicators) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QString::number(id));
+        label->setProperty("indicatorText", QString::fromLatin1(text));
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 8);
+        label->setAlignment(Qt::AlignCenter);
+        statusBar()->addPermanentWidget(label);
+        m_indicators[id] = label;
+    }
+    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& text) {
+        if (text.isEmpty())
+            statusBar()->showMessage(idlePrompt());
+    });
+    statusBar()->showMessage(idlePrompt());
+
+    // Accelerators.
+    for (const Accelerator& accelerator : acceleratorTable()) {
+        auto* shortcut = new QShortcut(accelerator.keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        const int id = accelerator.id;
+        connect(shortcut, &QShortcut::activated, this, [this, id] { routeCommand(id); });
+    }
+
+    // Bars dock on every side; the left side is kept for the navigation pane, the top and
+    // bottom for the thumbnail pane.
+    setDockNestingEnabled(true);
+    setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+
+    restoreUserToolbars();
+    const std::string state = m_profile.GetProfileString(kWorkspace, "WindowState");
+    if (!state.empty())
+        restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)));
+
+    m_idle = new QTimer(this);
+    m_idle->setInterval(250);
+    connect(m_idle, &QTimer::timeout, this, [this] {
+        refreshCommandUI();
+        refreshIndicators();
+    });
+    m_idle->start();
+
+    resize(1200, 800);
+    updateTitle();
+    refreshCommandUI();
+    refreshIndicators();
+    return true;
+}
+
+void CMainFrame::setDocTemplate(CDocTemplate* docTemplate)
+{
+    m_template = docTemplate;
+    if (m_template)
+        connect(m_template, &CDocTemplate::framesChanged, this, [this] {
+            showMenuSet();
+            updateTitle();
+            refreshCommandUI();
+        });
+}
+
+QList<QMenu*> CMainFrame::menuBarMenus() const
+{
+    return m_showing_document_menus ? m_menus_with_document : m_menus_without_document;
+}
+
+void CMainFrame::showMenuSet()
+{
+    const bool withDocument = activeChild() != nullptr;
+    if (withDocument == m_showing_document_menus && !menuBar()->actions().isEmpty())
+        return;
+    m_showing_document_menus = withDocument;
+    menuBar()->clear();
+    for (QMenu* menu : menuBarMenus())
+        menuBar()->addMenu(menu);
+}
+
+void CMainFrame::updateTitle()
+{
+    QString title = QStringLiteral("Ombrelay");
+    if (CChildFrame* child = activeChild())
+        title += QStringLiteral(" - ") + child->windowTitle();
+    setWindowTitle(title);
+}
+
+void CMainFrame::prepareMenu(QMenu* menu)
+{
+    // A sub-menu holding no command is left out.
+    for (QAction* action : menu->actions()) {
+        if (QMenu* sub = action->menu()) {
+            bool hasCommand = false;
+            for (QAction* inner : sub->actions())
+                hasCommand = hasCommand || (!inner->isSeparator() && inner->isVisible());
+            action->setVisible(hasCommand);
+        }
+    }
+    refreshCommandUI();
+}
+
+void CMainFrame::fillBarsMenu(QMenu* menu)
+{
+    menu->clear();
+    for (QToolBar* bar : allToolbars())
+        menu->addAction(bar->toggleViewAction());
+    for (QDockWidget* dock : findChildren<QDockWidget*>())
+        menu->addAction(dock->toggleViewAction());
+    menu->addSeparator();
+    menu->addAction(commandAction(ID_VIEW_CUSTOMIZE));
+}
+
+QMenu* CMainFrame::createPopupMenu()
+{
+    auto* menu = new QMenu(this);
+    fillBarsMenu(menu);
+    return menu;
+}
+
+void CMainFrame::addCustomizeButton(QToolBar* toolbar)
+{
+    if (toolbar->findChild<QToolButton*>(QStringLiteral("customizeButton"), Qt::FindDirectChildrenOnly))
+        return;
+    auto* button = new QToolButton(toolbar);
+    button->setObjectName(QStringLiteral("customizeButton"));
+    button->setText(QStringLiteral("\u00BB"));
+    button->setToolTip(QStringLiteral("Toolbar Options"));
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(button);
+    // Quick customisation: each button of the bar can be hidden and shown again from here.
+    QMenu* quick = menu->addMenu(QStringLiteral("Add or Remove Buttons"));
+    connect(menu, &QMenu::aboutToShow, this, [this, toolbar, quick] {
+        quick->clear();
+        for (QAction* action : toolbar->actions()) {
+            if (action->isSeparator() || !action->property(kCommandProperty).isValid())
+                continue;
+            QAction* toggle = quick->addAction(action->text().section(QLatin1Char('\t'), 0, 0));
+            toggle->setCheckable(true);
+            toggle->setChecked(action->isVisible());
+            connect(toggle, &QAction::toggled, action, &QAction::setVisible);
+        }
+    });
+    menu->addAction(commandAction(ID_VIEW_CUSTOMIZE));
+    button->setMenu(menu);
+    toolbar->addSeparator();
+    toolbar->addWidget(button);
+}
+
+void CMainFrame::onToolbarCreated(QToolBar* toolbar)
+{
+    addCustomizeButton(toolbar);
+}
+
+QToolBar* CMainFrame::CreateUserToolbar(const QString& name)
+{
+    int id = kFirstUserToolbar;
+    while (id <= kLastUserToolbar && m_user_toolbars.count(id))
+        ++id;
+    if (id > kLastUserToolbar)
+        return nullptr;
+    auto* toolbar = new QToolBar(name.isEmpty() ? QStringLiteral("Custom %1").arg(id - kFirstUserToolbar + 1) : name, this);
+    toolbar->setObjectName(QString::number(id));
+    toolbar->setIconSize(QSize(16, 16));
+    addToolBar(Qt::TopToolBarArea, toolbar);
+    m_user_toolbars[id] = toolbar;
+    emit toolbarCreated(toolbar);
+    saveUserToolbars();
+    return toolbar;
+}
+
+bool CMainFrame::DeleteUserToolbar(QToolBar* toolbar)
+{
+    for (auto it = m_user_toolbars.begin(); it != m_user_toolbars.end(); ++it) {
+        if (it->second == toolbar) {
+            m_user_toolbars.erase(it);
+            removeToolBar(toolbar);
+            toolbar->deleteLater();
+            saveUserToolbars();
+            return true;
+        }
+    }
+    return false;
+}
+
+void CMainFrame::addCommandToToolbar(QToolBar* toolbar, int id)
+{
+    QAction* action = commandAction(id);
+    if (!toolbar || !action)
+        return;
+    // Commands go before the customise button's separator.
+    const QList<QAction*> actions = toolbar->actions();
+    QAction* before = nullptr;
+    for (int i = int(actions.size()) - 1; i >= 0; --i) {
+        if (actions[i]->isSeparator()) {
+            before = actions[i];
+            break;
+        }
+    }
+    toolbar->insertAction(before, action);
+    saveUserToolbars();
+}
+
+std::vector<QToolBar*> CMainFrame::userToolbars() const
+{
+    std::vector<QToolBar*> out;
+    for (const auto& [id, bar] : m_user_toolbars)
+        out.push_back(bar);
+    return out;
+}
+
+std::vector<QToolBar*> CMainFrame::allToolbars() const
+{
+    std::vector<QToolBar*> out;
+    if (m_toolbar)
+        out.push_back(m_toolbar);
+    for (QToolBar* bar : userToolbars())
+        out.push_back(bar);
+    return out;
+}
+
+void CMainFrame::saveUserToolbars()
+{
+    for (int id = kFirstUserToolbar; id <= kLastUserToolbar; ++id) {
+        const std::string entry = "UserToolbar" + std::to_string(id);
+        const auto found = m_user_toolbars.find(id);
+        if (found == m_user_toolbars.end()) {
+            m_profile.DeleteProfileEntry(kWorkspace, entry);
+            continue;
+        }
+        QStringList commands;
+        for (QAction* action : found->second->actions())
+            if (action->property(kCommandProperty).isValid())
+                commands << QString::number(action->property(kCommandProperty).toInt());
+        m_profile.WriteProfileString(kWorkspace, entry,
+                                     (found->second->windowTitle() + QLatin1Char('\n') + commands.join(QLatin1Char(',')))
+                                         .toStdString());
+    }
+}
+
+void CMainFrame::restoreUserToolbars()
+{
+    for (int id = kFirstUserToolbar; id <= kLastUserToolbar; ++id) {
+        const QString stored =
+            QString::fromStdString(m_profile.GetProfileString(kWorkspace, "UserToolbar" + std::to_string(id)));
+        if (stored.isEmpty())
+            continue;
+        auto* toolbar = new QToolBar(stored.section(QLatin1Char('\n'), 0, 0), this);
+        toolbar->setObjectName(QString::number(id));
+        toolbar->setIconSize(QSize(16, 16));
+        addToolBar(Qt::TopToolBarArea, toolbar);
+        m_user_toolbars[id] = toolbar;
+        for (const QString& command : stored.section(QLatin1Char('\n'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (QAction* action = commandAction(command.toInt()))
+                toolbar->addAction(action);
+        addCustomizeButton(toolbar);
+    }
+}
+
+QLabel* CMainFrame::indicator(int id) const
+{
+    const auto found = m_indicators.find(id);
+    return found == m_indicators.end() ? nullptr : found->second;
+}
+
+void CMainFrame::refreshIndicators()
+{
+    const std::pair<int, bool> states[] = {{ID_INDICATOR_CAPS, KeyLockState::capsLock()},
+                                           {ID_INDICATOR_NUM, KeyLockState::numLock()},
+                                           {ID_INDICATOR_SCRL, KeyLockState::scrollLock()}};
+    for (const auto& [id, on] : states)
+        if (QLabel* label = indicator(id))
+            label->setText(on ? label->property("indicatorText").toString() : QString());
+}
+
+CChildFrame* CMainFrame::activeChild() const
+{
+    // The current sub-window stays current while a dialog has the focus.
+    return m_mdi ? dynamic_cast<CChildFrame*>(m_mdi->currentSubWindow()) : nullptr;
+}
+
+CTavolView* CMainFrame::activeView() const
+{
+    CChildFrame* child = activeChild();
+    return child ? child->GetActiveView() : nullptr;
+}
+
+CTavolDoc* CMainFrame::activeDocument() const
+{
+    CChildFrame* child = activeChild();
+    return child ? child->GetDocument() : nullptr;
+}
+
+std::vector<CommandTarget*> CMainFrame::commandChain() const
+{
+    std::vector<CommandTarget*> chain;
+    if (CChildFrame* child = activeChild()) {
+        if (CTavolView* view = child->GetActiveView())
+            chain.push_back(view);
+        if (m_template)
+            if (CommandTarget* commands = m_template->commandsFor(child->GetDocument()))
+                chain.push_back(commands);
+        chain.push_back(child);
+    }
+    chain.push_back(const_cast<CMainFrame*>(this));
+    if (m_app)
+        chain.push_back(m_app);
+    return chain;
+}
+
+CmdUI CMainFrame::commandUI(int id) const
+{
+    return CommandRouter::update(commandChain(), id);
+}
+
+bool CMainFrame::routeCommand(int id)
+{
+    const bool handled = CommandRouter::route(commandChain(), id);
+    refreshCommandUI();
+    return handled;
+}
+
+void CMainFrame::refreshCommandUI()
+{
+    const std::vector<CommandTarget*> chain = commandChain();
+    for (const auto& [id, action] : m_actions) {
+        const CmdUI ui = CommandRouter::update(chain, id);
+        action->setEnabled(ui.enabled);
+        if (ui.checked || ui.radio)
+            action->setCheckable(true);
+        if (action->isCheckable())
+            action->setChecked(ui.checked);
+    }
+}
+
+void CMainFrame::setRecentFileNames(const std::vector<std::string>& names)
+{
+    for (int i = 0; i < 4; ++i) {
+        QAction* action = makeAction(ID_FILE_MRU_FILE1 + i, QString());
+        if (i < int(names.size())) {
+            action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QString::fromStdString(names[size_t(i)])));
+            action->setVisible(true);
+        } else if (i == 0) {
+            action->setText(QStringLiteral("Recent File"));
+            action->setVisible(true);
+        } else {
+            action->setVisible(false);
+        }
+    }
+    refreshCommandUI();
+}
+
+void CMainFrame::OnApplicationLook(int id)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_app_look = id;
+    AppLook::apply(id, *this);
+    update();
+    repaint();
+    m_profile.WriteProfileInt(kWorkspace, "ApplicationLook", id);
+    QApplication::restoreOverrideCursor();
+}
+
+bool CMainFrame::OnCmdMsg(int id)
+{
+    if (isLook(id)) {
+        OnApplicationLook(id);
+        return true;
+    }
+    switch (id) {
+    case ID_VIEW_CAPTION_BAR:
+        if (layout())
+            layout()->activate();
+        return true;
+    case ID_VIEW_CUSTOMIZE:
+        if (!m_customize)
+            m_customize = new CustomizeDialog(*this);
+        m_customize->show();
+        m_customize->raise();
+        return true;
+    case ID_WINDOW_MANAGER: {
+        CWindowsDialog dialog(m_mdi, this);
+        dialog.exec();
+        return true;
+    }
+    case ID_HELP_INFO: {
+        const std::string address = m_profile.GetProfileString("Settings", "WebAddress", kDefaultWebAddress);
+        CInfoDlg dialog(QString::fromStdString(address), this);
+        dialog.exec();
+        return true;
+    }
+    case ID_WINDOW_NEW:
+        if (m_template && activeDocument())
+            m_template->CreateNewFrame(activeDocument());
+        return true;
+    case ID_VIEW_STATUS_BAR:
+        statusBar()->setVisible(!statusBar()->isVisible());
+        return true;
+    case ID_VIEW_TOOLBAR:
+        if (m_toolbar)
+            m_toolbar->setVisible(!m_toolbar->isVisible());
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CMainFrame::OnUpdateCmdUI(int id, CmdUI& ui)
+{
+    if (isLook(id)) {
+        ui.enabled = true;
+        ui.radio = true;
+        ui.checked = id == m_app_look;
+        return true;
+    }
+    switch (id) {
+    case ID_VIEW_CAPTION_BAR:
+    case ID_VIEW_CUSTOMIZE:
+    case ID_WINDOW_MANAGER:
+    case ID_HELP_INFO:
+        ui.enabled = true;
+        return true;
+    case ID_WINDOW_NEW:
+        ui.enabled = activeDocument() != nullptr;
+        return true;
+    case ID_VIEW_STATUS_BAR:
+        ui.enabled = true;
+        ui.checked = !statusBar()->isHidden();
+        return true;
+    case ID_VIEW_TOOLBAR:
+        ui.enabled = m_toolbar != nullptr;
+        ui.checked = m_toolbar && !m_toolbar->isHidden();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    m_closing = false;
+    bool anyChanged = false;
+    if (m_template)
+        for (CTavolDoc* document : m_template->documents())
+            anyChanged = anyChanged || document->getChanged();
+    if (anyChanged &&
+        m_messages.showMessage("Composition have been changed, quit anyway ?", MessageButtons::YesNo, "Confirmation") !=
+            MessageAnswer::Yes) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    m_profile.WriteProfileString(kWorkspace, "WindowState", saveState().toBase64().toStdString());
+    if (m_template)
+        m_template->CloseAllDocuments();
+    if (m_customize)
+        m_customize->close();
+    event->accept();
+}
+
+} // namespace tavol
+
+namespace tavol {
+
+CustomizeDialog* CMainFrame::customizeDialog() const
+{
+    return m_customize;
+}
+
+} // namespace tavol

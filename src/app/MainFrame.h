@@ -1,0 +1,141 @@
+#pragma once
+
+#include "platform/ClosingState.h"
+#include "platform/CommandTarget.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <map>
+#include <string>
+#include <vector>
+
+class QActionGroup;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QTimer;
+class QToolBar;
+
+namespace tavol {
+
+class CChildFrame;
+class CDocTemplate;
+class CProfile;
+class CTavolDoc;
+class CTavolView;
+class CustomizeDialog;
+class MessageService;
+struct MenuItem;
+
+// The main window: menu bar, "Standard" toolbar, status bar with key indicators, the tabbed
+// document area, visual looks, toolbar customisation with user toolbars, the Windows dialog,
+// the close confirmation asked once for every changed composition, and the last output folder
+// of image generation (loaded when the frame is made, saved when it is destroyed). Routes every
+// command along active view, its document, its child frame, this frame and the application.
+// Docking room is left on the left for the navigation pane and at the top and bottom for the
+// thumbnail pane. Owns its bars, dialogs and actions; the documents belong to the template.
+// User-interface thread only.
+class CMainFrame : public QMainWindow, public CommandTarget, public ClosingState {
+    Q_OBJECT
+public:
+    static constexpr int kDefaultLook = 214;
+    static constexpr int kFirstUserToolbar = 59432;
+    static constexpr int kLastUserToolbar = 59441;
+
+    CMainFrame(CProfile& profile, MessageService& messages);
+    ~CMainFrame() override;
+
+    // Builds bars and panes; false when a required part cannot be made.
+    bool LoadFrame();
+    void setDocTemplate(CDocTemplate* docTemplate);
+    void setApplicationTarget(CommandTarget* app) { m_app = app; }
+
+    // The command route for the current window, first target first.
+    std::vector<CommandTarget*> commandChain() const;
+    bool routeCommand(int id);
+    CmdUI commandUI(int id) const;
+    // Refreshes enabled, checked and radio state of every command item.
+    void refreshCommandUI();
+    // The action that stands for a command in menus and bars (one per id), null if none.
+    QAction* commandAction(int id) const;
+    // The popup menus of the menu bar now shown.
+    QList<QMenu*> menuBarMenus() const;
+
+    CChildFrame* activeChild() const;
+    CTavolView* activeView() const;
+    CTavolDoc* activeDocument() const;
+    QMdiArea* mdiArea() const { return m_mdi; }
+    QToolBar* standardToolbar() const { return m_toolbar; }
+    QLabel* indicator(int id) const;
+
+    int appLook() const { return m_app_look; }
+    void OnApplicationLook(int id);
+
+    // Recent files shown in the File menu, newest first, already shortened.
+    void setRecentFileNames(const std::vector<std::string>& names);
+
+    // User toolbars, ids 59432 to 59441: null when all ten exist.
+    QToolBar* CreateUserToolbar(const QString& name);
+    bool DeleteUserToolbar(QToolBar* toolbar);
+    void addCommandToToolbar(QToolBar* toolbar, int id);
+    std::vector<QToolBar*> userToolbars() const;
+    std::vector<QToolBar*> allToolbars() const;
+    CustomizeDialog* customizeDialog() const;
+
+    // ClosingState: true once a close of the program has gone ahead.
+    bool isClosingAll() const override { return m_closing; }
+
+    const std::string& lastOutputFolder() const { return m_last_output_folder; }
+    void setLastOutputFolder(const std::string& folder) { m_last_output_folder = folder; }
+
+    bool OnCmdMsg(int id) override;
+    bool OnUpdateCmdUI(int id, CmdUI& ui) override;
+
+    QMenu* createPopupMenu() override;
+
+signals:
+    // A user toolbar has just been made; it is given its customise button.
+    void toolbarCreated(QToolBar* toolbar);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QAction* makeAction(int id, const QString& text);
+    QList<QMenu*> buildMenus(const std::vector<MenuItem>& items);
+    void fillMenu(QMenu* menu, const std::vector<MenuItem>& items);
+    void showMenuSet();
+    void updateTitle();
+    void prepareMenu(QMenu* menu);
+    void fillBarsMenu(QMenu* menu);
+    void addCustomizeButton(QToolBar* toolbar);
+    void onToolbarCreated(QToolBar* toolbar);
+    void refreshIndicators();
+    void saveUserToolbars();
+    void restoreUserToolbars();
+    void loadLastOutputFolder();
+    void saveLastOutputFolder();
+
+    CProfile& m_profile;
+    MessageService& m_messages;
+    CDocTemplate* m_template = nullptr;
+    CommandTarget* m_app = nullptr;
+
+    int m_app_look;
+    bool m_closing = false;
+    std::string m_last_output_folder;
+
+    QMdiArea* m_mdi = nullptr;
+    QToolBar* m_toolbar = nullptr;
+    std::map<int, QToolBar*> m_user_toolbars;
+    std::map<int, QAction*> m_actions;
+    QActionGroup* m_looks = nullptr;
+    QList<QMenu*> m_menus_without_document;
+    QList<QMenu*> m_menus_with_document;
+    bool m_showing_document_menus = false;
+    std::map<int, QLabel*> m_indicators;
+    QTimer* m_idle = nullptr;
+    QPointer<CustomizeDialog> m_customize;
+};
+
+} // namespace tavol

@@ -1,0 +1,143 @@
+#include "app/MenuResources.h"
+
+#include "platform/CommandIds.h"
+
+namespace tavol {
+
+namespace {
+
+using M = MenuItem;
+
+M lookMenu()
+{
+    return M::popup(QStringLiteral("&Application Look"),
+                    {M::command(QStringLiteral("Windows &2000"), ID_VIEW_APPLOOK_WIN_2000),
+                     M::command(QStringLiteral("Office &XP"), ID_VIEW_APPLOOK_OFF_XP),
+                     M::command(QStringLiteral("&Windows XP"), ID_VIEW_APPLOOK_WIN_XP),
+                     M::command(QStringLiteral("Office 200&3"), ID_VIEW_APPLOOK_OFF_2003),
+                     M::command(QStringLiteral("Visual Studio.NET 200&5"), ID_VIEW_APPLOOK_VS_2005),
+                     M::popup(QStringLiteral("Office 200&7"),
+                              {M::command(QStringLiteral("&Blue Style"), ID_VIEW_APPLOOK_OFF_2007_BLUE),
+                               M::command(QStringLiteral("B&lack Style"), ID_VIEW_APPLOOK_OFF_2007_BLACK),
+                               M::command(QStringLiteral("&Silver Style"), ID_VIEW_APPLOOK_OFF_2007_SILVER),
+                               M::command(QStringLiteral("&Aqua Style"), ID_VIEW_APPLOOK_OFF_2007_AQUA)})});
+}
+
+M viewMenu(bool withCaptionBar)
+{
+    std::vector<M> items{
+        M::popup(QStringLiteral("&Toolbars and Docking Windows"),
+                 {M::command(QStringLiteral("<placeholder>"), ID_VIEW_TOOLBAR)}),
+        M::command(QStringLiteral("&Status Bar"), ID_VIEW_STATUS_BAR)};
+    if (withCaptionBar)
+        items.push_back(M::command(QStringLiteral("&Caption Bar"), ID_VIEW_CAPTION_BAR));
+    items.push_back(lookMenu());
+    return M::popup(QStringLiteral("&View"), std::move(items));
+}
+
+M helpMenu()
+{
+    return M::popup(QStringLiteral("&Help"), {M::command(QStringLiteral("Info"), ID_HELP_INFO)});
+}
+
+} // namespace
+
+std::vector<MenuItem> menuWithoutDocument()
+{
+    return {
+        M::popup(QStringLiteral("&File"),
+                 {M::command(QStringLiteral("&New\tCtrl+N"), ID_FILE_NEW),
+                  M::command(QStringLiteral("&Open...\tCtrl+O"), ID_FILE_OPEN),
+                  M::command(QStringLiteral("&Close"), ID_FILE_CLOSE), M::separator(),
+                  M::command(QStringLiteral("P&rint Setup..."), ID_FILE_PRINT_SETUP), M::separator(),
+                  M::command(QStringLiteral("Recent File"), ID_FILE_MRU_FILE1), M::separator(),
+                  M::command(QStringLiteral("E&xit"), ID_APP_EXIT)}),
+        viewMenu(true),
+        M::popup(QStringLiteral("Options"), {M::command(QStringLiteral("Paper size"), ID_OPTIONS_PAPERSIZE)}),
+        helpMenu(),
+    };
+}
+
+std::vector<MenuItem> menuWithDocument()
+{
+    return {
+        M::popup(QStringLiteral("&File"),
+                 {M::command(QStringLiteral("&New\tCtrl+N"), ID_FILE_NEW),
+                  M::command(QStringLiteral("&Open...\tCtrl+O"), ID_FILE_OPEN),
+                  M::command(QStringLiteral("&Close"), ID_FILE_CLOSE),
+                  M::command(QStringLiteral("&Save\tCtrl+S"), ID_FILE_SAVE),
+                  M::command(QStringLiteral("Save &As..."), ID_FILE_SAVE_AS), M::separator(),
+                  M::command(QStringLiteral("&Print...\tCtrl+P"), ID_FILE_PRINT),
+                  M::command(QStringLiteral("Print Pre&view"), ID_FILE_PRINT_PREVIEW),
+                  M::command(QStringLiteral("P&rint Setup..."), ID_FILE_PRINT_SETUP), M::separator(),
+                  M::command(QStringLiteral("Recent File"), ID_FILE_MRU_FILE1), M::separator(),
+                  M::command(QStringLiteral("E&xit"), ID_APP_EXIT)}),
+        M::popup(QStringLiteral("&Edit"),
+                 {M::command(QStringLiteral("&Undo\tCtrl+Z"), ID_EDIT_UNDO), M::separator(),
+                  M::command(QStringLiteral("Cu&t\tCtrl+X"), ID_EDIT_CUT),
+                  M::command(QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY),
+                  M::command(QStringLiteral("&Paste\tCtrl+V"), ID_EDIT_PASTE)}),
+        viewMenu(false),
+        M::popup(QStringLiteral("&Window"), {M::command(QStringLiteral("&New Window"), ID_WINDOW_NEW)}),
+        M::popup(QStringLiteral("Output"), {M::command(QStringLiteral("Generate image"), ID_OUTPUT_GENERATEIMAGE),
+                                            M::command(QStringLiteral("Print"), ID_OUTPUT_PRINT)}),
+        M::popup(QStringLiteral("Options"), {M::command(QStringLiteral("Backgound color"), ID_OPTIONS_BACKGROUNDCOLOR),
+                                             M::command(QStringLiteral("Paper size"), ID_OPTIONS_PAPERSIZE)}),
+        helpMenu(),
+    };
+}
+
+std::vector<Accelerator> acceleratorTable()
+{
+    return {
+        {QKeySequence(Qt::CTRL | Qt::Key_N), ID_FILE_NEW},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), ID_FILE_OPEN},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), ID_FILE_SAVE},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), ID_FILE_PRINT},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), ID_EDIT_UNDO},
+        {QKeySequence(Qt::ALT | Qt::Key_Backspace), ID_EDIT_UNDO},
+        {QKeySequence(Qt::CTRL | Qt::Key_X), ID_EDIT_CUT},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Delete), ID_EDIT_CUT},
+        {QKeySequence(Qt::CTRL | Qt::Key_C), ID_EDIT_COPY},
+        {QKeySequence(Qt::CTRL | Qt::Key_Insert), ID_EDIT_COPY},
+        {QKeySequence(Qt::CTRL | Qt::Key_V), ID_EDIT_PASTE},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Insert), ID_EDIT_PASTE},
+        {QKeySequence(Qt::Key_F6), ID_NEXT_PANE},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F6), ID_PREV_PANE},
+    };
+}
+
+QString commandPrompt(int id)
+{
+    switch (id) {
+    case ID_FILE_NEW: return QStringLiteral("Create a new document");
+    case ID_FILE_OPEN: return QStringLiteral("Open an existing document");
+    case ID_FILE_CLOSE: return QStringLiteral("Close the active document");
+    case ID_FILE_SAVE: return QStringLiteral("Save the active document");
+    case ID_FILE_SAVE_AS: return QStringLiteral("Save the active document with a new name");
+    case ID_FILE_PRINT: return QStringLiteral("Print the active document");
+    case ID_FILE_PRINT_PREVIEW: return QStringLiteral("Display full pages");
+    case ID_FILE_PRINT_SETUP: return QStringLiteral("Change the printer and printing options");
+    case ID_FILE_MRU_FILE1:
+    case ID_FILE_MRU_FILE1 + 1:
+    case ID_FILE_MRU_FILE1 + 2:
+    case ID_FILE_MRU_FILE1 + 3: return QStringLiteral("Open this document");
+    case ID_APP_EXIT: return QStringLiteral("Quit the application; prompts to save documents");
+    case ID_APP_ABOUT: return QStringLiteral("Display program information, version number and copyright");
+    case ID_EDIT_UNDO: return QStringLiteral("Undo the last action");
+    case ID_EDIT_CUT: return QStringLiteral("Cut the selection and put it on the Clipboard");
+    case ID_EDIT_COPY: return QStringLiteral("Copy the selection and put it on the Clipboard");
+    case ID_EDIT_PASTE: return QStringLiteral("Insert Clipboard contents");
+    case ID_WINDOW_NEW: return QStringLiteral("Open another window for the active document");
+    case ID_VIEW_TOOLBAR: return QStringLiteral("Show or hide the toolbar");
+    case ID_VIEW_STATUS_BAR: return QStringLiteral("Show or hide the status bar");
+    default: return {};
+    }
+}
+
+QString idlePrompt()
+{
+    return QStringLiteral("Ready");
+}
+
+} // namespace tavol

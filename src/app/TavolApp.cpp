@@ -1,0 +1,176 @@
+#include "app/TavolApp.h"
+
+#include "app/AboutDlg.h"
+#include "app/DesktopMessageService.h"
+#include "app/DocTemplate.h"
+#include "app/MainFrame.h"
+#include "model/TavolDoc.h"
+#include "platform/CommandIds.h"
+
+#include <FreeImage.h>
+#include <QApplication>
+#include <QFileDialog>
+#include <QPageSetupDialog>
+#include <QPrinter>
+
+namespace tavol {
+
+const char* const CTavolApp::kDocString =
+    "\nOmbrelay\nOmbrelay\nComposition file (*.tavol) \n.tavol\nTavol.Document\nTavol.Document";
+
+CTavolApp::CTavolApp(MessageService* messages)
+    : m_own_messages(messages ? nullptr : std::make_unique<DesktopMessageService>()),
+      m_messages(messages ? messages : m_own_messages.get()), m_profile("Ombrelay", "Tavol"),
+      m_recent("Recent File List", kRecentFiles, kRecentDisplayLength)
+{
+}
+
+CTavolApp::~CTavolApp()
+{
+    // The frame (and with it every view) goes before the documents.
+    m_main.reset();
+    m_template.reset();
+    if (m_picture_library)
+        FreeImage_DeInitialise();
+}
+
+bool CTavolApp::InitInstance(const QStringList& arguments)
+{
+    // The picture library is ready before anything can open a composition, so one named on
+    // the command line opens with its pictures.
+    FreeImage_Initialise(FALSE);
+    m_picture_library = true;
+
+    QCoreApplication::setOrganizationName(QStringLiteral("Ombrelay"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tavol"));
+
+    m_recent.ReadList(m_profile);
+    m_preview_pages = m_profile.GetProfileInt("Settings", "PreviewPages", 0);
+
+    m_template = std::make_unique<CDocTemplate>(QString::fromLatin1(kDocString), *m_messages);
+    m_template->setRecentFileSink([this](const std::string& path) { addToRecent(path); });
+    connect(m_template.get(), &CDocTemplate::documentOpened, this, &CTavolApp::documentOpened);
+
+    m_main = std::make_unique<CMainFrame>(m_profile, *m_messages);
+    if (!m_main->LoadFrame()) {
+        m_main.reset();
+        return false;
+    }
+    m_main->setDocTemplate(m_template.get());
+    m_main->setApplicationTarget(this);
+    m_template->setFrameHost(m_main->mdiArea(), m_main.get());
+    if (m_own_messages)
+        m_own_messages->setOwner(m_main.get());
+    showRecentFiles();
+
+    if (!ProcessShellCommand(arguments))
+        return false;
+
+    m_main->show();
+    m_main->repaint();
+    return true;
+}
+
+int CTavolApp::ExitInstance()
+{
+    m_recent.WriteList(m_profile);
+    if (m_picture_library) {
+        FreeImage_DeInitialise();
+        m_picture_library = false;
+    }
+    return 0;
+}
+
+bool CTavolApp::ProcessShellCommand(const QStringList& arguments)
+{
+    const QString path = arguments.isEmpty() ? QString() : arguments.front();
+    return OpenDocumentFile(path) != nullptr;
+}
+
+CTavolDoc* CTavolApp::OpenDocumentFile(const QString& path)
+{
+    return m_template ? m_template->OpenDocumentFile(path.toStdString()) : nullptr;
+}
+
+void CTavolApp::addToRecent(const std::string& path)
+{
+    m_recent.Add(path);
+    showRecentFiles();
+}
+
+void CTavolApp::showRecentFiles()
+{
+    if (!m_main)
+        return;
+    std::vector<std::string> names;
+    for (int i = 0; i < int(m_recent.paths().size()); ++i)
+        names.push_back(m_recent.displayName(i));
+    m_main->setRecentFileNames(names);
+}
+
+bool CTavolApp::OnCmdMsg(int id)
+{
+    if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kRecentFiles) {
+        const int index = id - ID_FILE_MRU_FILE1;
+        if (index >= int(m_recent.paths().size()))
+            return true;
+        const std::string path = m_recent.paths()[size_t(index)];
+        if (!OpenDocumentFile(QString::fromStdString(path))) {
+            m_recent.Remove(index);
+            showRecentFiles();
+        }
+        return true;
+    }
+    switch (id) {
+    case ID_FILE_NEW:
+        OpenDocumentFile(QString());
+        return true;
+    case ID_FILE_OPEN: {
+        const QString path = m_open_prompt ? m_open_prompt()
+                                           : QFileDialog::getOpenFileName(m_main.get(), QStringLiteral("Open"), QString(),
+                                                                          m_template->fileDialogFilter());
+        if (!path.isEmpty())
+            OpenDocumentFile(path);
+        return true;
+    }
+    case ID_FILE_PRINT_SETUP: {
+        if (!m_printer)
+            m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        QPageSetupDialog dialog(m_printer.get(), m_main.get());
+        dialog.exec();
+        return true;
+    }
+    case ID_APP_ABOUT: {
+        CAboutDlg dialog(m_main.get());
+        dialog.exec();
+        return true;
+    }
+    case ID_APP_EXIT:
+        if (m_main)
+            m_main->close();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CTavolApp::OnUpdateCmdUI(int id, CmdUI& ui)
+{
+    if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kRecentFiles) {
+        ui.enabled = id - ID_FILE_MRU_FILE1 < int(m_recent.paths().size());
+        return true;
+    }
+    switch (id) {
+    case ID_FILE_NEW:
+    case ID_FILE_OPEN:
+    case ID_FILE_PRINT_SETUP:
+    case ID_APP_ABOUT:
+    case ID_APP_EXIT:
+        ui.enabled = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace tavol
