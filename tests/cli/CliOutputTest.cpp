@@ -1,0 +1,228 @@
+#include "support/Pictures.h"
+
+#include <FreeImage.h>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <ostream>
+
+namespace tavol {
+namespace {
+
+using namespace testing;
+
+struct CliRun {
+    int exitCode = -1;
+    QByteArray err;
+};
+
+CliRun cli(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(TAVOL_CLI), args);
+    CliRun run;
+    if (!process.waitForFinished(120000))
+        return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+const QString kSample = QStringLiteral(TAVOL_SOURCE_DIR "/examples/sample.tavol");
+
+struct PictureFacts {
+    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
+    unsigned width = 0, height = 0, bpp = 0;
+    double dpiX = 0;
+};
+
+PictureFacts facts(const QString& path)
+{
+    PictureFacts f;
+    const QByteArray name = path.toLocal8Bit();
+    f.format = FreeImage_GetFileType(name.constData(), 0);
+    FIBITMAP* dib = FreeImage_Load(f.format, name.constData(), 0);
+    if (!dib)
+        return f;
+    f.width = FreeImage_GetWidth(dib);
+    f.height = FreeImage_GetHeight(dib);
+    f.bpp = FreeImage_GetBPP(dib);
+    f.dpiX = FreeImage_GetDotsPerMeterX(dib) * 0.0254;
+    FreeImage_Unload(dib);
+    return f;
+}
+
+class CliOutput : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+};
+
+struct RenderCase {
+    const char* name;
+    QStringList options;
+    const char* file;
+    FREE_IMAGE_FORMAT format;
+    unsigned width, height;
+    double dpi;
+};
+
+void PrintTo(const RenderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const RenderCase kRenders[] = {
+    {"default 200 dpi", {}, "page.jpg", FIF_JPEG, 2339, 1654, 200},
+    {"300 dpi to PNG", {"--dpi", "300"}, "page.png", FIF_PNG, 3508, 2480, 300},
+    {"width given", {"--width", "1000"}, "page.bmp", FIF_BMP, 1000, 707, 85.5},
+    {"height given", {"--height", "500"}, "page.tif", FIF_TIFF, 707, 500, 60.5},
+};
+
+class CliRender : public CliOutput, public ::testing::WithParamInterface<RenderCase> {};
+
+TEST_P(CliRender, WritesThePageAtTheAskedSize)
+{
+    const RenderCase& c = GetParam();
+    const QString out = path(c.file);
+    const CliRun run = cli(QStringList{"render", kSample, "-o", out} + c.options);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(("Image has been generated in file " + out).toUtf8()));
+    const PictureFacts f = facts(out);
+    EXPECT_EQ(f.format, c.format);
+    EXPECT_EQ(f.width, c.width);
+    EXPECT_EQ(f.height, c.height);
+    EXPECT_EQ(f.bpp, 24u);
+    EXPECT_NEAR(f.dpiX, c.dpi, 0.6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliRender, ::testing::ValuesIn(kRenders));
+
+TEST_F(CliOutput, RenderedSampleShowsItsPictures)
+{
+    const QString out = path("sample.png");
+    ASSERT_EQ(cli({"render", kSample, "-o", out, "--width", "594"}).exitCode, 0);
+    QImage page(out);
+    ASSERT_EQ(page.size(), QSize(594, 420));
+    // The paper is white where no picture lies, and the landscape picture (1.5 to 13.5 cm
+    // across, 1.5 to 9.5 cm down) is not.
+    EXPECT_EQ(pixelAt(page, 5, 5), kWhite);
+    EXPECT_EQ(pixelAt(page, 593, 419), kWhite);
+    EXPECT_NE(pixelAt(page, 150, 100), kWhite);
+}
+
+struct FailureCase {
+    const char* name;
+    QStringList args; // "OUT" stands for the output path, "SAMPLE" for the sample
+    int exitCode;
+    const char* message; // on stderr; "OUT" stands for the output path
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const FailureCase kFailures[] = {
+    {"two sizes at once", {"render", "SAMPLE", "-o", "OUT", "--dpi", "300", "--width", "100"}, 2, "usage"},
+    {"resolution not a number", {"render", "SAMPLE", "-o", "OUT", "--dpi", "abc"}, 2, "usage"},
+    {"no output", {"render", "SAMPLE"}, 2, "usage"},
+    {"unknown option", {"render", "SAMPLE", "-o", "OUT", "--quality", "9"}, 2, "usage"},
+    {"composition missing", {"render", "/nonexistent/x.tavol", "-o", "OUT"}, 2, ""},
+    {"resolution zero", {"render", "SAMPLE", "-o", "OUT", "--dpi", "0"}, 1, "Generation of file OUT failed"},
+    {"negative width", {"render", "SAMPLE", "-o", "OUT", "--width", "-4"}, 1, "Generation of file OUT failed"},
+    {"resolution too large", {"render", "SAMPLE", "-o", "OUT", "--dpi", "1e6"}, 1, "Generation of file OUT failed"},
+    {"infinite resolution", {"render", "SAMPLE", "-o", "OUT", "--dpi", "inf"}, 1, "Generation of file OUT failed"},
+    {"print resolution zero", {"print", "SAMPLE", "-o", "OUT", "--dpi", "0"}, 1, "Printing at 0 dpi failed"},
+    {"print page unknown", {"print", "SAMPLE", "-o", "OUT", "--page", "B5"}, 2, "usage"},
+    {"print page without unit", {"print", "SAMPLE", "-o", "OUT", "--page", "100x150"}, 2, "usage"},
+};
+
+class CliFailure : public CliOutput, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(CliFailure, ExitsWithTheRightCodeAndKeepsTheOldFile)
+{
+    const FailureCase& c = GetParam();
+    const QString out = path("kept.jpg");
+    {
+        QFile old(out);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the previous picture");
+    }
+    QStringList args = c.args;
+    args.replaceInStrings(QRegularExpression("^OUT$"), out).replaceInStrings(QRegularExpression("^SAMPLE$"), kSample);
+    const CliRun run = cli(args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QString(c.message).replace("OUT", out).toUtf8())) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("has been generated"));
+    QFile old(out);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("the previous picture"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliFailure, ::testing::ValuesIn(kFailures));
+
+// Pages and page size (points) of a PDF written by Qt.
+struct PdfPages {
+    int count = 0;
+    double width = 0, height = 0;
+};
+
+PdfPages pdfPages(const QString& file)
+{
+    QFile f(file);
+    PdfPages pages;
+    if (!f.open(QIODevice::ReadOnly))
+        return pages;
+    const QString text = QString::fromLatin1(f.readAll());
+    pages.count = int(text.count(QRegularExpression("/Type /Page\\b(?!s)")));
+    const auto box = QRegularExpression("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]").match(text);
+    if (box.hasMatch()) {
+        pages.width = box.captured(1).toDouble();
+        pages.height = box.captured(2).toDouble();
+    }
+    return pages;
+}
+
+struct PrintCase {
+    const char* name;
+    QStringList options;
+    double width, height; // points
+};
+
+void PrintTo(const PrintCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// The sample's paper is landscape, so every page turns to landscape.
+const PrintCase kPrints[] = {
+    {"A4 by default", {}, 842, 595},
+    {"Letter", {"--page", "Letter"}, 792, 612},
+    {"A3 at 100 dpi", {"--page", "a3", "--dpi", "100"}, 1191, 842},
+    {"Legal", {"--page", "Legal"}, 1008, 612},
+    {"page in millimetres", {"--page", "100x150mm"}, 425.2, 283.5},
+};
+
+class CliPrint : public CliOutput, public ::testing::WithParamInterface<PrintCase> {};
+
+TEST_P(CliPrint, WritesOnePageOrientedLikeThePaper)
+{
+    const PrintCase& c = GetParam();
+    const QString out = path("page.pdf");
+    const CliRun run = cli(QStringList{"print", kSample, "-o", out} + c.options);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const PdfPages pages = pdfPages(out);
+    EXPECT_EQ(pages.count, 1);
+    EXPECT_NEAR(pages.width, c.width, 1);
+    EXPECT_NEAR(pages.height, c.height, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliPrint, ::testing::ValuesIn(kPrints));
+
+} // namespace
+} // namespace tavol
