@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -277,6 +278,31 @@ TEST_F(PageView, RotateDragTurnsThePictureTheWayThePointerGoes)
     EXPECT_EQ(pixelAt(shown, centreOf(C).x(), centreOf(C).y()), kBlue);
 }
 
+TEST_F(PageView, RotateDragKeepsTurningWhileThePointerStaysOffTheStartDirection)
+{
+    click(centreOf(C));
+    key(Qt::Key_F7);
+    const IntRect r = screen(C);
+    const IntPoint start = object(C).m_handles[1]; // top-right corner
+    const IntPoint centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    const IntPoint near{centre.x + 20, centre.y + 20};
+    const IntPoint far{centre.x + 60, centre.y + 60}; // the same direction from the centre
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, client(start));
+    QTest::mouseMove(view->viewport(), client(near));
+    const double once = object(C).m_angle;
+    EXPECT_NEAR(once, RotationStep(start, centre, near), 1e-9);
+    EXPECT_LT(once, 0); // from up-right to down-right is clockwise on screen
+    QTest::mouseMove(view->viewport(), client(far));
+    EXPECT_NEAR(object(C).m_angle, 2 * once, 1e-6);
+    // Through the centre itself the step is 0: the angle stays a number.
+    QTest::mouseMove(view->viewport(), client(centre));
+    EXPECT_NEAR(object(C).m_angle, 2 * once, 1e-6);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, client(centre));
+    EXPECT_FALSE(std::isnan(object(C).m_angle));
+    paint();
+    EXPECT_EQ(view->selectedObject(), C);
+}
+
 TEST_F(PageView, InRotateModeOnlyTheCornersAreHandles)
 {
     click(centreOf(C));
@@ -356,6 +382,46 @@ TEST_F(PageView, WheelNeverLeavesTheZoomBounds)
     shown = paint();
     EXPECT_FALSE(view->cacheDirty()); // the cache could be made
     EXPECT_EQ(pixelAt(shown, 15, 300), kBlack);
+}
+
+TEST_F(PageView, ZoomedOutThePageIsSmallerAndTheRestOfTheWindowGrey)
+{
+    wheel(-120 * 4, Qt::ControlModifier);
+    ASSERT_LT(view->zoom(), 1.0);
+    const QImage shown = paint();
+    EXPECT_LT(view->pageRect().right, 700);
+    EXPECT_EQ(pixelAt(shown, 16, 100), kWhite);
+    EXPECT_EQ(pixelAt(shown, 750, 100), kGrey);
+    EXPECT_EQ(pixelAt(shown, 790, 590), kGrey);
+}
+
+TEST_F(PageView, ATallZoomedPortraitPageShowsItsShadowAtTheBottomOfTheScrollArea)
+{
+    doc.setPaperSize(21.0, 29.7);
+    view->OnInitialUpdate();
+    for (int i = 0; i < 10; ++i)
+        wheel(120, Qt::ControlModifier);
+    ASSERT_GT(view->scrollRect().height(), view->scrollRect().width());
+    paint();
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    const QImage shown = paint();
+    const IntRect page = view->pageRect();
+    const IntPoint scroll = view->scrollPosition();
+    const int x = page.left + 40 - scroll.x;
+    EXPECT_EQ(pixelAt(shown, x, page.bottom - 1 - scroll.y), kBlack);
+    EXPECT_EQ(pixelAt(shown, x, page.bottom + 2 - scroll.y), kShadow);
+    EXPECT_EQ(pixelAt(shown, x, page.bottom + 8 - scroll.y), kGrey);
+    EXPECT_EQ(view->scrollRect().height() - scroll.y, view->viewport()->height());
+}
+
+TEST_F(PageView, AWindowOfWidthZeroKeepsThePreviousLayout)
+{
+    view->resize(0, 600);
+    QApplication::processEvents();
+    ASSERT_EQ(view->viewport()->width(), 0);
+    EXPECT_EQ(view->pageRect(), (IntRect{15, 28, 785, 572}));
+    view->resize(800, 600);
+    EXPECT_EQ(pixelAt(paint(), 15, 300), kBlack);
 }
 
 TEST_F(PageView, ClicksFollowTheScrollPosition)
