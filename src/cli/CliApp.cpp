@@ -247,13 +247,25 @@ int CliApp::render(const std::vector<std::string>& args)
     }
     const std::string& out = a.options.at("-o");
 
+    auto sizeFor = [&option, value](double W, double H) {
+        return option == "--width"    ? outputSizeForWidth(W, H, value)
+               : option == "--height" ? outputSizeForHeight(W, H, value)
+                                      : outputSizeForResolution(W, H, value);
+    };
+
     CTavolDoc doc(m_messages);
+    // One render, no editing: pictures are decoded only as large as the page shows them.
+    doc.setRenderOnly([&sizeFor](double W, double H, int& w, int& h) {
+        const std::optional<OutputSize> size = sizeFor(W, H);
+        if (size) {
+            w = size->width;
+            h = size->height;
+        }
+        return size.has_value();
+    });
     if (!doc.OnOpenDocument(a.positional[0]))
         return openExit(doc.lastOpenResult());
-    const double W = doc.getPaperWidth(), H = doc.getPaperHeight();
-    const std::optional<OutputSize> size = option == "--width"    ? outputSizeForWidth(W, H, value)
-                                           : option == "--height" ? outputSizeForHeight(W, H, value)
-                                                                  : outputSizeForResolution(W, H, value);
+    const std::optional<OutputSize> size = sizeFor(doc.getPaperWidth(), doc.getPaperHeight());
     // A size that cannot be made fails like any other generation failure.
     const int w = size ? size->width : 0, h = size ? size->height : 0;
     return GenerateImage(doc, w, h, out, RenderOverlay{}, m_messages, showWait) ? Done : Failed;
@@ -275,6 +287,14 @@ int CliApp::print(const std::vector<std::string>& args)
     const std::string& out = a.options.at("-o");
 
     CTavolDoc doc(m_messages);
+    doc.setRenderOnly([dpi](double W, double H, int& w, int& h) {
+        const std::optional<OutputSize> size = printSizeForResolution(W, H, dpi);
+        if (size) {
+            w = size->width;
+            h = size->height;
+        }
+        return size.has_value();
+    });
     if (!doc.OnOpenDocument(a.positional[0]))
         return openExit(doc.lastOpenResult());
 

@@ -2,6 +2,7 @@
 
 #include "model/DrawableImage.h"
 #include "model/NumberText.h"
+#include "model/PictureLoader.h"
 #include "platform/MessageService.h"
 
 #include <QFile>
@@ -182,19 +183,65 @@ Parse parseRecord(std::string_view line, Record& record)
     return Parse::Ok;
 }
 
+// The page a render-only read decodes for.
+struct RenderPage {
+    int width = 0, height = 0;
+    double paperWidth = 0, paperHeight = 0;
+};
+
+// The size, upright as the file's orientation tag turns it, that the record's picture must cover
+// so that what the page shows of it (the crop, after the quarter turns) has at least as many
+// pixels as its rectangle on the page. False when the whole picture is needed.
+bool coverSize(const Record& r, int uprightW, int uprightH, const RenderPage& page, int& coverW, int& coverH)
+{
+    const bool turned = r.quarterTurns % 2 == 1;
+    const double tw = turned ? uprightH : uprightW, th = turned ? uprightW : uprightH;
+    double shownW = tw, shownH = th;
+    if (r.cropped) {
+        const IntRect& c = r.crop;
+        // A crop the library refuses shows the whole picture: decode it whole, as editing would.
+        if (c.left < 0 || c.top < 0 || c.right > tw || c.bottom > th || c.width() < 1 || c.height() < 1)
+            return false;
+        shownW = c.width();
+        shownH = c.height();
+    }
+    const IntRect s = PageToScreen({0, 0, page.width - 1, page.height - 1}, {0, page.paperHeight, 0, page.paperWidth},
+                                   r.position);
+    const double scale = std::max(std::abs(double(s.width())) / shownW, std::abs(double(s.height())) / shownH);
+    if (!(scale < 1))
+        return false;
+    const int needW = std::max(1, int(std::ceil(scale * tw))), needH = std::max(1, int(std::ceil(scale * th)));
+    coverW = turned ? needH : needW;
+    coverH = turned ? needW : needH;
+    return true;
+}
+
 // Decodes every picture of records[0, count) on up to `threads` threads. Each object is touched
-// by exactly one thread until all have joined.
+// by exactly one thread until all have joined. With a render page, scales[i] receives how much
+// smaller than its file picture i was decoded, across and down after its quarter turns.
 std::vector<std::unique_ptr<CDrawableImage>> loadPictures(const std::vector<Record>& records, size_t count,
                                                           const std::string& folder, int threads,
-                                                          std::vector<char>& loaded)
+                                                          const RenderPage* page, std::vector<char>& loaded,
+                                                          std::vector<PointD>& scales)
 {
     std::vector<std::unique_ptr<CDrawableImage>> objects(count);
     loaded.assign(count, 0);
+    scales.assign(count, PointD{1, 1});
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i = next++; i < count; i = next++) {
             auto image = std::make_unique<CDrawableImage>();
-            loaded[i] = image->LoadImageFile(records[i].path, folder) ? 1 : 0;
+            int uprightW = 0, uprightH = 0, coverW = 0, coverH = 0;
+            const bool reduce = page &&
+                                PictureLoader::readSize(CDrawableImage::locate(records[i].path, folder), uprightW,
+                                                        uprightH) &&
+                                coverSize(records[i], uprightW, uprightH, *page, coverW, coverH);
+            loaded[i] = image->LoadImageFile(records[i].path, folder, reduce ? coverW : 0, reduce ? coverH : 0) ? 1 : 0;
+            if (reduce && loaded[i]) {
+                const double sx = double(image->image().getWidth()) / uprightW;
+                const double sy = double(image->image().getHeight()) / uprightH;
+                scales[i] = records[i].quarterTurns % 2 == 1 ? PointD{sy, sx} : PointD{sx, sy};
+            }
             objects[i] = std::move(image);
         }
     };
@@ -215,7 +262,7 @@ std::vector<std::unique_ptr<CDrawableImage>> loadPictures(const std::vector<Reco
 } // namespace
 
 CompositionReader::Result CompositionReader::read(const std::string& path, double defaultWidth, double defaultHeight,
-                                                  int threads)
+                                                  int threads, const PageSizeFor& renderOnly)
 {
     Result result;
     const std::string malformed = formatMessage("File %s is not a valid composition", path);
@@ -272,8 +319,12 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
     }
 
     const std::string folder = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
+    RenderPage page{0, 0, width, height};
+    const bool forRender = renderOnly && renderOnly(width, height, page.width, page.height) && page.width > 0 &&
+                           page.height > 0;
     std::vector<char> loaded;
-    auto objects = loadPictures(records, records.size(), folder, threads, loaded);
+    std::vector<PointD> scales;
+    auto objects = loadPictures(records, records.size(), folder, threads, forRender ? &page : nullptr, loaded, scales);
     for (size_t i = 0; i < records.size(); ++i) {
         if (!loaded[i])
             return refuse(Status::PictureMissing, formatMessage("Image %s was not found abort loading", records[i].path));
@@ -303,8 +354,12 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
         image.m_paper_height = height;
         image.m_position = r.position;
         image.ApplyQuarterTurns(r.quarterTurns);
-        if (r.cropped)
-            image.SetCrop(r.crop.left, r.crop.top, r.crop.right, r.crop.bottom);
+        if (r.cropped) {
+            const PointD k = scales[i]; // 1, 1 unless decoded for a render
+            auto scaled = [](int v, double f) { return f == 1 ? v : int(roundHalfUp(v * f)); };
+            image.SetCrop(scaled(r.crop.left, k.x), scaled(r.crop.top, k.y), scaled(r.crop.right, k.x),
+                          scaled(r.crop.bottom, k.y));
+        }
         else
             image.m_cropped = false; // the numbers are dropped
         image.m_rotated = r.rotated;

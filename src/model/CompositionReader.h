@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,9 +32,17 @@ public:
     // Largest file taken as a composition; a composition of thousands of pictures is far smaller.
     static constexpr long long kMaxFileBytes = 64LL << 20;
 
+    // Given the paper size in centimetres, the size in pixels of the one page a render will make
+    // of the composition; false when there is no such size.
+    using PageSizeFor = std::function<bool(double paperWidth, double paperHeight, int& width, int& height)>;
+
     // threads: decoding threads, 0 for one per core. Paper size defaults apply to values the
     // file does not give.
-    static Result read(const std::string& path, double defaultWidth, double defaultHeight, int threads = 0);
+    // renderOnly, when given and giving a size: JPEG pictures are decoded only as large as that
+    // page shows them (libjpeg's reduced scales), and crops are scaled with them. The objects
+    // then serve that render and nothing else: their pictures are smaller than their files.
+    static Result read(const std::string& path, double defaultWidth, double defaultHeight, int threads = 0,
+                       const PageSizeFor& renderOnly = {});
 };
 
 } // namespace tavol

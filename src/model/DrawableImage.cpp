@@ -45,20 +45,26 @@ CDrawableImage::CDrawableImage(const CDrawableImage& o)
 {
 }
 
-bool CDrawableImage::LoadImageFile(const std::string& path, const std::string& relativeTo)
+std::string CDrawableImage::locate(const std::string& path, const std::string& relativeTo)
 {
-    m_file_name = path;
-    std::string location = path;
     if (!relativeTo.empty() && !path.empty() && QFileInfo(QString::fromStdString(path)).isRelative()) {
         const QString candidate = QDir(QString::fromStdString(relativeTo)).filePath(QString::fromStdString(path));
         if (QFileInfo::exists(candidate))
-            location = candidate.toStdString();
+            return candidate.toStdString();
     }
+    return path;
+}
+
+bool CDrawableImage::LoadImageFile(const std::string& path, const std::string& relativeTo, int coverWidth,
+                                   int coverHeight)
+{
+    m_file_name = path;
+    const std::string location = locate(path, relativeTo);
 
     m_cropped_image.clear();
     m_display_cropped_image.clear();
     m_display_image.clear();
-    if (!PictureLoader::load(m_image, location))
+    if (!PictureLoader::load(m_image, location, coverWidth, coverHeight))
         return false;
     // A picture the library cannot convert stays as read.
     if (m_image.getImageType() != FIT_BITMAP || m_image.getBitsPerPixel() != 32)

@@ -28,7 +28,13 @@ public:
     // Reads the picture at path, 32 bits per pixel, with its display copy. A relative path is
     // looked for in relativeTo first (the folder of the composition naming it), then as given.
     // m_file_name keeps path as given, also when loading fails.
-    bool LoadImageFile(const std::string& path, const std::string& relativeTo = {});
+    // With coverWidth or coverHeight above 0, a JPEG may be decoded smaller than its file, just
+    // large enough to cover that size upright (see PictureLoader::load): for a render that needs
+    // no more, never for editing.
+    bool LoadImageFile(const std::string& path, const std::string& relativeTo = {}, int coverWidth = 0,
+                       int coverHeight = 0);
+    // Where LoadImageFile reads path from.
+    static std::string locate(const std::string& path, const std::string& relativeTo);
     void SetCrop(int left, int top, int right, int bottom);
     void OriginalRatio();
     // A quarter turn counter-clockwise. The rectangle keeps its top-left corner and swaps width

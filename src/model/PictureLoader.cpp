@@ -14,8 +14,11 @@ int loadFlags(FREE_IMAGE_FORMAT fif)
     return fif == FIF_JPEG ? JPEG_EXIFROTATE : 0;
 }
 
-// Size from the header alone; false when the plugin cannot read headers on their own.
-bool headerSize(FREE_IMAGE_FORMAT fif, const std::string& path, long long& w, long long& h)
+bool exifSwapsSides(FIBITMAP* headerWithMetadata);
+
+// Size from the header alone, as stored (before the orientation tag), and whether the tag swaps
+// the sides; false when the plugin cannot read headers on their own.
+bool headerSize(FREE_IMAGE_FORMAT fif, const std::string& path, long long& w, long long& h, bool& swaps)
 {
     if (!FreeImage_FIFSupportsNoPixels(fif))
         return false;
@@ -24,6 +27,7 @@ bool headerSize(FREE_IMAGE_FORMAT fif, const std::string& path, long long& w, lo
         return false;
     w = FreeImage_GetWidth(header);
     h = FreeImage_GetHeight(header);
+    swaps = fif == FIF_JPEG && exifSwapsSides(header);
     FreeImage_Unload(header);
     return true;
 }
@@ -77,18 +81,20 @@ bool PictureLoader::load(fipImage& picture, const std::string& path, int minWidt
         return false;
 
     long long w = 0, h = 0;
-    const bool knowSize = headerSize(fif, path, w, h);
+    bool swaps = false;
+    const bool knowSize = headerSize(fif, path, w, h, swaps);
     if (knowSize && (w <= 0 || h <= 0 || w * h > kMaxPixels))
         return false;
 
     int flags = loadFlags(fif);
     if (fif == FIF_JPEG && knowSize && (minWidth > 0 || minHeight > 0)) {
-        // libjpeg decodes at 1/2, 1/4 or 1/8 of the size, choosing the largest reduction that
-        // keeps the longer side at or above the size hint. The hint asks for the reduction that
-        // still covers the wanted size in either orientation (the tag may turn the picture).
-        const double shorter = double(std::min(w, h));
-        const double need = double(std::max(minWidth, minHeight));
-        const double factor = std::min(1.0, need / shorter);
+        // libjpeg decodes at 1/2, 1/4 or 1/8 of the size; FreeImage takes the largest reduction
+        // that keeps the longer side at or above the hint. The hint asks for the reduction that
+        // still covers the wanted size, in the file's own orientation.
+        long long wantW = minWidth, wantH = minHeight;
+        if (swaps)
+            std::swap(wantW, wantH);
+        const double factor = std::min(1.0, std::max(double(wantW) / double(w), double(wantH) / double(h)));
         const long long hint = (long long)std::ceil(double(std::max(w, h)) * factor);
         if (hint > 0 && hint < 0x8000)
             flags |= int(hint << 16);

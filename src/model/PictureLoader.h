@@ -16,9 +16,9 @@ public:
     // take 1 GiB at 32 bits per pixel.
     static constexpr long long kMaxPixels = 1LL << 28;
 
-    // Reads path into picture as the file holds it (no conversion). With minSide > 0, a JPEG may
-    // be decoded at a reduced scale, never smaller than minSide on its shorter side... in practice
-    // libjpeg's 1/2, 1/4 or 1/8 scale that still covers the size asked for.
+    // Reads path into picture as the file holds it (no conversion). With minWidth or minHeight
+    // above 0, a JPEG may be decoded at libjpeg's 1/2, 1/4 or 1/8 scale: the smallest one whose
+    // picture, the way up its orientation tag turns it, still covers minWidth x minHeight.
     // False, with the picture left empty, when the file cannot be read or is too large.
     static bool load(fipImage& picture, const std::string& path, int minWidth = 0, int minHeight = 0);
 

@@ -135,7 +135,8 @@ bool CTavolDoc::OnOpenDocument(const std::string& path)
         m_open_result = OpenResult::CannotOpen;
         return false;
     }
-    CompositionReader::Result read = CompositionReader::read(path, m_paper_width, m_paper_height, m_load_threads);
+    CompositionReader::Result read = CompositionReader::read(path, m_paper_width, m_paper_height, m_load_threads,
+                                                                m_render_only);
     if (read.status != CompositionReader::Status::Ok) {
         messages().showMessage(read.message);
         m_open_result = read.status == CompositionReader::Status::Malformed ? OpenResult::Malformed

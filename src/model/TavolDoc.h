@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/CompositionReader.h"
 #include "model/DrawableObject.h"
 #include "platform/Document.h"
 #include "platform/Rect.h"
@@ -41,6 +42,9 @@ public:
     void setClosingState(const ClosingState* closing) { m_closing = closing; }
     // Threads that decode pictures while a composition opens; 0 means one per core.
     void setLoadThreads(int threads) { m_load_threads = threads; }
+    // For a document opened only to be rendered once (the command line): pictures are decoded
+    // no larger than the page of this size shows them. Such a document is not for editing.
+    void setRenderOnly(CompositionReader::PageSizeFor pageSize) { m_render_only = std::move(pageSize); }
     OpenResult lastOpenResult() const { return m_open_result; }
 
     int getObjectCount() const { return int(m_object.size()); }
@@ -83,6 +87,7 @@ private:
 
     const ClosingState* m_closing = nullptr;
     int m_load_threads = 0;
+    CompositionReader::PageSizeFor m_render_only;
     OpenResult m_open_result = OpenResult::Opened;
 };
 
