@@ -176,17 +176,22 @@ void CTavolView::paintCache()
         return;
     Surface cache(m_page_cache);
     cache.FillSolidRect(m_client_rect, kSurroundings);
-    cache.FillSolidRect(m_scroll_rect, kSurroundings);
-    cache.FillSolidRect(m_page_rect.offset(4, 4), kShadow);
-    cache.FillSolidRect(m_page_rect, kBorder);
-    cache.FillSolidRect(m_page_rect.deflated(1), m_document->getBackgroundColor());
+    paintPageWithoutSelection(cache);
+    m_cache_dirty = false;
+}
+
+void CTavolView::paintPageWithoutSelection(Surface& surface)
+{
+    surface.FillSolidRect(m_scroll_rect, kSurroundings);
+    surface.FillSolidRect(m_page_rect.offset(4, 4), kShadow);
+    surface.FillSolidRect(m_page_rect, kBorder);
+    surface.FillSolidRect(m_page_rect.deflated(1), m_document->getBackgroundColor());
     m_print_frame = false;
     RenderOverlay overlay;
     overlay.rotateMode = m_rotate_mode;
     overlay.printFrame = m_print_frame;
     overlay.skipped = m_selected_object;
-    renderComposition(*m_document, cache, m_page_rect, overlay);
-    m_cache_dirty = false;
+    renderComposition(*m_document, surface, m_page_rect, overlay);
 }
 
 void CTavolView::OnDraw(Surface& dc)
@@ -206,13 +211,7 @@ void CTavolView::OnDraw(Surface& dc)
     } else {
         // No memory for the cache: paint the same picture straight onto the target, slower but
         // complete, and try the cache again at the next paint.
-        dc.FillSolidRect(m_scroll_rect, kSurroundings);
-        dc.FillSolidRect(m_page_rect.offset(4, 4), kShadow);
-        dc.FillSolidRect(m_page_rect, kBorder);
-        dc.FillSolidRect(m_page_rect.deflated(1), m_document->getBackgroundColor());
-        RenderOverlay overlay;
-        overlay.skipped = m_selected_object;
-        renderComposition(*m_document, dc, m_page_rect, overlay);
+        paintPageWithoutSelection(dc);
         m_cache_dirty = true;
     }
 

@@ -79,6 +79,8 @@ protected:
 private:
     void OnSize();
     void paintCache();
+    // Surroundings, shadow, border, paper and every picture but the selected one.
+    void paintPageWithoutSelection(Surface& surface);
     void OnLButtonDown(const IntPoint& p);
     void OnMouseMove(const IntPoint& p);
     void OnLButtonUp(const IntPoint& p);
