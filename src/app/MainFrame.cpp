@@ -24,6 +24,7 @@
 #include <QLayout>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
@@ -61,6 +62,13 @@ CMainFrame::CMainFrame(CProfile& profile, MessageService& messages)
 CMainFrame::~CMainFrame()
 {
     saveLastOutputFolder();
+    // The windows go while this frame is still whole, and without telling it.
+    if (m_template)
+        m_template->disconnect(this);
+    if (m_mdi) {
+        m_mdi->disconnect(this);
+        delete m_mdi;
+    }
     delete m_customize;
 }
 
@@ -165,7 +173,9 @@ bool CMainFrame::LoadFrame()
     m_mdi->setTabPosition(QTabWidget::North);
     m_mdi->setTabShape(QTabWidget::Rounded);
     setCentralWidget(m_mdi);
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] {
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        if (auto* child = dynamic_cast<CChildFrame*>(window))
+            m_current = child;
         showMenuSet();
         updateTitle();
         refreshCommandUI();
@@ -472,8 +482,19 @@ void CMainFrame::refreshIndicators()
 
 CChildFrame* CMainFrame::activeChild() const
 {
-    // The current sub-window stays current while a dialog has the focus.
-    return m_mdi ? dynamic_cast<CChildFrame*>(m_mdi->currentSubWindow()) : nullptr;
+    if (!m_mdi)
+        return nullptr;
+    if (auto* current = dynamic_cast<CChildFrame*>(m_mdi->currentSubWindow()))
+        return current;
+    // The area reports no window while the focus is outside every composition window (on a
+    // toolbar, in a dialog); the one last activated is still the one the commands are for.
+    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList(QMdiArea::ActivationHistoryOrder);
+    if (m_current && windows.contains(m_current.data()) && !m_current->isHidden())
+        return m_current;
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (auto* child = dynamic_cast<CChildFrame*>(*it); child && !child->isHidden())
+            return child;
+    return nullptr;
 }
 
 CTavolView* CMainFrame::activeView() const

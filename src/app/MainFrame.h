@@ -136,6 +136,8 @@ private:
     std::map<int, QLabel*> m_indicators;
     QTimer* m_idle = nullptr;
     QPointer<CustomizeDialog> m_customize;
+    // The composition window last activated; stays current while the focus is elsewhere.
+    QPointer<CChildFrame> m_current;
 };
 
 } // namespace tavol

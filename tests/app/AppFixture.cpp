@@ -1,0 +1,25 @@
+#include "AppFixture.h"
+
+#include "model/TavolDoc.h"
+#include "support/Pictures.h"
+
+#include <QFileInfo>
+
+namespace tavol::testing {
+
+QString AppFixture::writeComposition(const QString& name, const std::vector<unsigned>& colours)
+{
+    RecordingMessageService quiet;
+    CTavolDoc doc(quiet);
+    EXPECT_TRUE(doc.OnNewDocument());
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const std::string picture = writeSolidPicture(
+            path(QString("%1-%2.png").arg(QFileInfo(name).baseName()).arg(i)).toStdString(), 120, 80, colours[i]);
+        EXPECT_TRUE(doc.addImage(picture));
+    }
+    const QString file = path(name);
+    EXPECT_TRUE(doc.OnSaveDocument(file.toStdString()));
+    return file;
+}
+
+} // namespace tavol::testing

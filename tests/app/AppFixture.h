@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/TavolApp.h"
+#include "platform/RecordingMessageService.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace tavol::testing {
+
+// Settings in a temporary folder for every test, messages recorded and answered from a script,
+// and the whole program started on demand.
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath("config"));
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        flushDeletes();
+    }
+
+    // Starts the program with these arguments; the InitInstance result is returned.
+    bool start(const QStringList& arguments = {})
+    {
+        app = std::make_unique<CTavolApp>(&messages);
+        return app->InitInstance(arguments);
+    }
+
+    // Ends the program as the event loop's end does.
+    void stop()
+    {
+        app->ExitInstance();
+        app.reset();
+        flushDeletes();
+    }
+
+    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    // Writes a composition holding one solid picture per colour; returns its path.
+    QString writeComposition(const QString& name, const std::vector<unsigned>& colours);
+
+    QTemporaryDir dir;
+    RecordingMessageService messages;
+    std::unique_ptr<CTavolApp> app;
+};
+
+} // namespace tavol::testing

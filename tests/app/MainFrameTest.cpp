@@ -1,0 +1,408 @@
+#include "AppFixture.h"
+
+#include "app/ChildFrame.h"
+#include "app/CustomizeDialog.h"
+#include "app/DocTemplate.h"
+#include "app/MainFrame.h"
+#include "app/RecentFileList.h"
+#include "app/WindowsDialog.h"
+#include "model/TavolDoc.h"
+#include "platform/CommandIds.h"
+#include "support/Pictures.h"
+#include "view/TavolView.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTimer>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace tavol {
+namespace {
+
+using testing::AppFixture;
+
+const char* const kQuestion = "Composition have been changed, quit anyway ?";
+
+class Desktop : public AppFixture {
+protected:
+    CMainFrame* frame() const { return app->mainFrame(); }
+    std::vector<CTavolDoc*> documents() const { return app->docTemplate()->documents(); }
+
+    QStringList titles(const QList<QMenu*>& menus) const
+    {
+        QStringList out;
+        for (QMenu* menu : menus)
+            out << menu->title();
+        return out;
+    }
+
+    // The texts of a menu's items as shown, separators as "-".
+    QStringList items(QMenu* menu) const
+    {
+        QStringList out;
+        for (QAction* action : menu->actions())
+            if (action->isVisible())
+                out << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return out;
+    }
+
+    QMenu* menu(const QString& title) const
+    {
+        for (QMenu* m : frame()->menuBarMenus())
+            if (m->title() == title)
+                return m;
+        return nullptr;
+    }
+};
+
+TEST_F(Desktop, StartsWithANewCompositionInATab)
+{
+    ASSERT_TRUE(start());
+    ASSERT_EQ(documents().size(), 1u);
+    EXPECT_EQ(documents()[0]->GetTitle(), "Ombrelay1");
+    EXPECT_TRUE(frame()->isVisible());
+    EXPECT_EQ(frame()->mdiArea()->viewMode(), QMdiArea::TabbedView);
+    EXPECT_EQ(frame()->windowTitle(), QStringLiteral("Ombrelay - Ombrelay1"));
+    ASSERT_NE(frame()->activeView(), nullptr);
+    EXPECT_EQ(frame()->activeView()->GetDocument(), documents()[0]);
+}
+
+TEST_F(Desktop, ACompositionOnTheCommandLineOpensWithItsPicturesBeforeTheWindowShows)
+{
+    const QString file = writeComposition("two.tavol", {testing::kRed, testing::kGreen});
+    bool visibleWhenOpened = true;
+    app = std::make_unique<CTavolApp>(&messages);
+    QObject::connect(app.get(), &CTavolApp::documentOpened, [&] { visibleWhenOpened = app->mainFrame()->isVisible(); });
+    ASSERT_TRUE(app->InitInstance({file}));
+    EXPECT_FALSE(visibleWhenOpened);
+    EXPECT_TRUE(frame()->isVisible());
+    ASSERT_EQ(documents().size(), 1u);
+    EXPECT_EQ(documents()[0]->getObjectCount(), 2);
+    EXPECT_EQ(documents()[0]->GetTitle(), "two.tavol");
+    EXPECT_TRUE(messages.shown().empty());
+    ASSERT_FALSE(app->recentFiles().paths().empty());
+    EXPECT_EQ(QString::fromStdString(app->recentFiles().paths()[0]), file);
+}
+
+TEST_F(Desktop, ACompositionThatCannotBeOpenedEndsStartUp)
+{
+    EXPECT_FALSE(start({path("missing.tavol")}));
+    EXPECT_EQ(messages.shown().size(), 1u);
+    EXPECT_TRUE(documents().empty());
+}
+
+TEST_F(Desktop, MenusFollowWhetherACompositionIsActive)
+{
+    ASSERT_TRUE(start());
+    EXPECT_EQ(titles(frame()->menuBarMenus()),
+              QStringList({"&File", "&Edit", "&View", "&Window", "Output", "Options", "&Help"}));
+    EXPECT_EQ(items(menu("&File")),
+              QStringList({"&New\tCtrl+N", "&Open...\tCtrl+O", "&Close", "&Save\tCtrl+S", "Save &As...", "-",
+                           "&Print...\tCtrl+P", "Print Pre&view", "P&rint Setup...", "-", "Recent File", "-", "E&xit"}));
+    EXPECT_EQ(items(menu("&Edit")), QStringList({"&Undo\tCtrl+Z", "-", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V"}));
+    EXPECT_EQ(items(menu("&Window")), QStringList({"&New Window", "Windows..."}));
+    EXPECT_EQ(items(menu("Options")), QStringList({"Backgound color", "Paper size"}));
+
+    ASSERT_TRUE(frame()->routeCommand(ID_FILE_CLOSE));
+    flushDeletes();
+    EXPECT_TRUE(documents().empty());
+    EXPECT_EQ(titles(frame()->menuBarMenus()), QStringList({"&File", "&View", "Options", "&Help"}));
+    EXPECT_EQ(items(menu("&File")), QStringList({"&New\tCtrl+N", "&Open...\tCtrl+O", "&Close", "-", "P&rint Setup...", "-",
+                                                 "Recent File", "-", "E&xit"}));
+    QStringList view = items(menu("&View"));
+    EXPECT_TRUE(view.contains("&Caption Bar"));
+    EXPECT_EQ(frame()->windowTitle(), QStringLiteral("Ombrelay"));
+}
+
+struct Routed {
+    const char* name;
+    int id;
+    bool enabled; // with a new composition active
+};
+
+void PrintTo(const Routed& c, std::ostream* os) { *os << c.name; }
+
+class Routing : public Desktop, public ::testing::WithParamInterface<Routed> {};
+
+TEST_P(Routing, AnItemNobodyAnswersForIsDisabled)
+{
+    ASSERT_TRUE(start());
+    frame()->refreshCommandUI();
+    const Routed& c = GetParam();
+    EXPECT_EQ(frame()->commandUI(c.id).enabled, c.enabled);
+    if (QAction* action = frame()->commandAction(c.id)) {
+        EXPECT_EQ(action->isEnabled(), c.enabled);
+    }
+}
+
+const Routed kRouted[] = {
+    {"Undo", ID_EDIT_UNDO, false},
+    {"Cut", ID_EDIT_CUT, false},
+    {"Copy", ID_EDIT_COPY, false},
+    {"Paste", ID_EDIT_PASTE, false},
+    {"Recent File with an empty list", ID_FILE_MRU_FILE1, false},
+    {"Next pane", ID_NEXT_PANE, false},
+    {"New", ID_FILE_NEW, true},
+    {"Save", ID_FILE_SAVE, true},
+    {"Close", ID_FILE_CLOSE, true},
+    {"New Window", ID_WINDOW_NEW, true},
+    {"Caption Bar", ID_VIEW_CAPTION_BAR, true},
+    {"Info", ID_HELP_INFO, true},
+    {"Exit", ID_APP_EXIT, true},
+};
+INSTANTIATE_TEST_SUITE_P(Table, Routing, ::testing::ValuesIn(kRouted));
+
+TEST_F(Desktop, AcceleratorsSendTheirCommands)
+{
+    ASSERT_TRUE(start());
+    frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    QTest::keyClick(frame(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(documents().size(), 2u);
+    EXPECT_EQ(documents()[1]->GetTitle(), "Ombrelay2");
+    EXPECT_EQ(frame()->activeDocument(), documents()[1]);
+    // The Edit keys reach no handler and change nothing.
+    QTest::keyClick(frame(), Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(frame(), Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(documents().size(), 2u);
+    EXPECT_TRUE(messages.shown().empty());
+
+    app->docTemplate()->setSavePathPrompt([this](const QString& proposed) {
+        EXPECT_EQ(proposed, QStringLiteral("Ombrelay2.tavol"));
+        return path("saved");
+    });
+    QTest::keyClick(frame(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(documents()[1]->GetPathName(), path("saved.tavol").toStdString());
+    EXPECT_EQ(documents()[1]->GetTitle(), "saved.tavol");
+    EXPECT_EQ(frame()->windowTitle(), QStringLiteral("Ombrelay - saved.tavol"));
+    EXPECT_TRUE(QFileInfo::exists(path("saved.tavol")));
+    EXPECT_EQ(app->recentFiles().paths().front(), path("saved.tavol").toStdString());
+    EXPECT_EQ(frame()->commandAction(ID_FILE_MRU_FILE1)->text(), 
+              QStringLiteral("&1 ") + QString::fromStdString(abbreviatePath(path("saved.tavol").toStdString(), 30)));
+}
+
+TEST_F(Desktop, TheLookCommandsRadioMarkTheChosenLookAndStoreIt)
+{
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(frame()->routeCommand(ID_VIEW_APPLOOK_OFF_2007_BLACK));
+    EXPECT_EQ(frame()->appLook(), ID_VIEW_APPLOOK_OFF_2007_BLACK);
+    EXPECT_TRUE(frame()->commandAction(ID_VIEW_APPLOOK_OFF_2007_BLACK)->isChecked());
+    EXPECT_FALSE(frame()->commandAction(ID_VIEW_APPLOOK_VS_2005)->isChecked());
+    EXPECT_TRUE(frame()->commandUI(ID_VIEW_APPLOOK_OFF_2007_BLACK).radio);
+    EXPECT_EQ(app->profile().GetProfileInt("Workspace", "ApplicationLook", 0), ID_VIEW_APPLOOK_OFF_2007_BLACK);
+
+    ASSERT_TRUE(frame()->close());
+    stop();
+    ASSERT_TRUE(start());
+    EXPECT_EQ(frame()->appLook(), ID_VIEW_APPLOOK_OFF_2007_BLACK);
+    EXPECT_TRUE(frame()->commandAction(ID_VIEW_APPLOOK_OFF_2007_BLACK)->isChecked());
+    frame()->routeCommand(ID_VIEW_APPLOOK_VS_2005);
+}
+
+TEST_F(Desktop, CaptionBarChangesNothingVisible)
+{
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame()));
+    // Whatever settles after the first show (layouts, the first paint of the page) settles first.
+    QImage before = frame()->grab().toImage();
+    QTRY_VERIFY_WITH_TIMEOUT(std::exchange(before, frame()->grab().toImage()) == before, 2000);
+
+    ASSERT_TRUE(frame()->routeCommand(ID_VIEW_CAPTION_BAR));
+    const CmdUI ui = frame()->commandUI(ID_VIEW_CAPTION_BAR);
+    EXPECT_TRUE(ui.enabled);
+    EXPECT_FALSE(ui.checked);
+    EXPECT_TRUE(frame()->commandUI(ID_FILE_SAVE).enabled);
+    EXPECT_EQ(frame()->grab().toImage(), before);
+}
+
+TEST_F(Desktop, ClosingWithNothingChangedAsksNothing)
+{
+    ASSERT_TRUE(start());
+    frame()->routeCommand(ID_FILE_NEW);
+    ASSERT_EQ(documents().size(), 2u);
+    EXPECT_TRUE(frame()->close());
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_TRUE(documents().empty());
+    EXPECT_TRUE(frame()->isClosingAll());
+}
+
+TEST_F(Desktop, ClosingAsksOnceForSeveralChangedCompositionsAndNoKeepsThemAll)
+{
+    ASSERT_TRUE(start());
+    frame()->routeCommand(ID_FILE_NEW);
+    frame()->routeCommand(ID_FILE_NEW);
+    ASSERT_EQ(documents().size(), 3u);
+    documents()[0]->setChanged();
+    documents()[2]->setChanged();
+
+    messages.scriptAnswer(MessageAnswer::No);
+    EXPECT_FALSE(frame()->close());
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, kQuestion);
+    EXPECT_EQ(messages.shown()[0].caption, "Confirmation");
+    EXPECT_EQ(messages.shown()[0].buttons, MessageButtons::YesNo);
+    EXPECT_TRUE(frame()->isVisible());
+    EXPECT_FALSE(frame()->isClosingAll());
+    ASSERT_EQ(documents().size(), 3u);
+    EXPECT_TRUE(documents()[0]->getChanged());
+    EXPECT_TRUE(documents()[2]->getChanged());
+
+    messages.clear();
+    messages.scriptAnswer(MessageAnswer::Yes);
+    EXPECT_TRUE(frame()->close());
+    EXPECT_EQ(messages.shown().size(), 1u);
+    flushDeletes();
+    EXPECT_TRUE(documents().empty());
+    EXPECT_TRUE(frame()->mdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(Desktop, ClosingTheLastWindowOfAChangedCompositionAsksTheComposition)
+{
+    ASSERT_TRUE(start());
+    CTavolDoc* doc = documents()[0];
+    doc->setChanged();
+    frame()->routeCommand(ID_WINDOW_NEW);
+    ASSERT_EQ(app->docTemplate()->framesOf(doc).size(), 2u);
+    const auto frames = app->docTemplate()->framesOf(doc);
+    EXPECT_EQ(frames[0]->windowTitle(), QStringLiteral("Ombrelay1:1"));
+    EXPECT_EQ(frames[1]->windowTitle(), QStringLiteral("Ombrelay1:2"));
+
+    // Another window still shows it: no question.
+    EXPECT_TRUE(frames[1]->close());
+    flushDeletes();
+    EXPECT_TRUE(messages.shown().empty());
+    ASSERT_EQ(app->docTemplate()->framesOf(doc).size(), 1u);
+    EXPECT_EQ(frames[0]->windowTitle(), QStringLiteral("Ombrelay1"));
+
+    messages.scriptAnswer(MessageAnswer::No);
+    EXPECT_FALSE(frames[0]->close());
+    ASSERT_EQ(messages.texts(), std::vector<std::string>{kQuestion});
+    ASSERT_EQ(documents().size(), 1u);
+    EXPECT_TRUE(doc->getChanged());
+
+    messages.scriptAnswer(MessageAnswer::Yes);
+    EXPECT_TRUE(frames[0]->close());
+    flushDeletes();
+    EXPECT_TRUE(documents().empty());
+}
+
+TEST_F(Desktop, OpeningAnOpenCompositionActivatesIt)
+{
+    const QString file = writeComposition("one.tavol", {testing::kBlue});
+    ASSERT_TRUE(start({file}));
+    frame()->routeCommand(ID_FILE_NEW);
+    ASSERT_EQ(documents().size(), 2u);
+    app->setOpenPathPrompt([file] { return file; });
+    frame()->routeCommand(ID_FILE_OPEN);
+    EXPECT_EQ(documents().size(), 2u);
+    EXPECT_EQ(frame()->activeDocument(), documents()[0]);
+}
+
+TEST_F(Desktop, ARecentFileThatCannotBeOpenedLeavesTheList)
+{
+    const QString file = writeComposition("gone.tavol", {testing::kBlue});
+    ASSERT_TRUE(start({file}));
+    frame()->routeCommand(ID_FILE_CLOSE);
+    flushDeletes();
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(frame()->commandUI(ID_FILE_MRU_FILE1).enabled);
+    frame()->routeCommand(ID_FILE_MRU_FILE1);
+    EXPECT_TRUE(documents().empty());
+    EXPECT_EQ(messages.shown().size(), 1u);
+    EXPECT_TRUE(app->recentFiles().paths().empty());
+    EXPECT_EQ(frame()->commandAction(ID_FILE_MRU_FILE1)->text(), QStringLiteral("Recent File"));
+    EXPECT_FALSE(frame()->commandUI(ID_FILE_MRU_FILE1).enabled);
+}
+
+TEST_F(Desktop, WindowsDialogActivatesAndClosesWindows)
+{
+    ASSERT_TRUE(start());
+    frame()->routeCommand(ID_FILE_NEW);
+    ASSERT_EQ(documents().size(), 2u);
+    CWindowsDialog dialog(frame()->mdiArea(), frame());
+    QListWidget* list = dialog.windowList();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Ombrelay1"));
+    list->setCurrentRow(0);
+    dialog.activateSelected();
+    EXPECT_EQ(frame()->activeDocument(), documents()[0]);
+
+    list->clearSelection();
+    list->item(0)->setSelected(true);
+    dialog.closeSelected();
+    flushDeletes();
+    ASSERT_EQ(documents().size(), 1u);
+    EXPECT_EQ(documents()[0]->GetTitle(), "Ombrelay2");
+    EXPECT_EQ(list->count(), 1);
+}
+
+bool hasCustomizeButton(CMainFrame* frame, QToolBar* toolbar)
+{
+    auto* button = toolbar->findChild<QToolButton*>(QStringLiteral("customizeButton"));
+    return button && button->menu() && button->menu()->actions().contains(frame->commandAction(ID_VIEW_CUSTOMIZE)) &&
+           frame->commandAction(ID_VIEW_CUSTOMIZE)->text() == QStringLiteral("Customize...");
+}
+
+TEST_F(Desktop, UserToolbarsCarryTheCustomizeButtonWhenMadeAndWhenRestored)
+{
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(hasCustomizeButton(frame(), frame()->standardToolbar()));
+    EXPECT_EQ(frame()->standardToolbar()->windowTitle(), QStringLiteral("Standard"));
+    ASSERT_TRUE(frame()->routeCommand(ID_VIEW_CUSTOMIZE));
+    CustomizeDialog* dialog = frame()->customizeDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal());
+
+    for (int i = 0; i < 10; ++i) {
+        QToolBar* bar = dialog->createToolbar(QStringLiteral("Mine %1").arg(i));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->objectName(), QString::number(59432 + i));
+        EXPECT_TRUE(hasCustomizeButton(frame(), bar));
+    }
+    EXPECT_EQ(dialog->createToolbar(QStringLiteral("eleventh")), nullptr);
+    frame()->addCommandToToolbar(frame()->userToolbars()[0], ID_HELP_INFO);
+
+    ASSERT_TRUE(frame()->close());
+    stop();
+    ASSERT_TRUE(start());
+    ASSERT_EQ(frame()->userToolbars().size(), 10u);
+    for (QToolBar* bar : frame()->userToolbars())
+        EXPECT_TRUE(hasCustomizeButton(frame(), bar));
+    EXPECT_EQ(frame()->userToolbars()[0]->windowTitle(), QStringLiteral("Mine 0"));
+    EXPECT_TRUE(frame()->userToolbars()[0]->actions().contains(frame()->commandAction(ID_HELP_INFO)));
+}
+
+TEST_F(Desktop, StatusBarHasTheMessagePaneAndTheThreeIndicators)
+{
+    ASSERT_TRUE(start());
+    for (int id : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL})
+        EXPECT_NE(frame()->indicator(id), nullptr) << id;
+    EXPECT_TRUE(frame()->commandUI(ID_VIEW_STATUS_BAR).checked);
+    frame()->routeCommand(ID_VIEW_STATUS_BAR);
+    EXPECT_FALSE(frame()->commandUI(ID_VIEW_STATUS_BAR).checked);
+}
+
+TEST_F(Desktop, InfoOpensModallyWithItsVersionLine)
+{
+    ASSERT_TRUE(start());
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (auto* version = modal->findChild<QLabel*>(QStringLiteral("1010")))
+            seen = version->text();
+        modal->close();
+    });
+    ASSERT_TRUE(frame()->routeCommand(ID_HELP_INFO));
+    EXPECT_EQ(seen, QStringLiteral("Version : 1.1 build 008"));
+}
+
+} // namespace
+} // namespace tavol
