@@ -16,8 +16,9 @@ build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
 
+# The desktop program on the sample composition (needs a display).
 run: build
-	@$(BUILD)/src/tavol-cli info examples/sample.tavol
+	@$(BUILD)/src/tavol examples/sample.tavol
 
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
