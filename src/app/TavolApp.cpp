@@ -73,6 +73,10 @@ bool CTavolApp::InitInstance(const QStringList& arguments)
 
 int CTavolApp::ExitInstance()
 {
+    // The main window is destroyed (saving the last output folder) before the documents go and
+    // before the picture library is released.
+    m_main.reset();
+    m_template.reset();
     m_recent.WriteList(m_profile);
     if (m_picture_library) {
         FreeImage_DeInitialise();

@@ -166,6 +166,7 @@ TEST_F(Desktop, AcceleratorsSendTheirCommands)
     ASSERT_EQ(documents().size(), 2u);
     EXPECT_EQ(documents()[1]->GetTitle(), "Ombrelay2");
     EXPECT_EQ(frame()->activeDocument(), documents()[1]);
+    EXPECT_EQ(QApplication::focusWidget(), frame()->activeView());
     // The Edit keys reach no handler and change nothing.
     QTest::keyClick(frame(), Qt::Key_X, Qt::ControlModifier);
     QTest::keyClick(frame(), Qt::Key_Delete, Qt::ShiftModifier);
@@ -220,12 +221,13 @@ TEST_F(Desktop, CaptionBarChangesNothingVisible)
     EXPECT_EQ(frame()->grab().toImage(), before);
 }
 
-TEST_F(Desktop, ClosingWithNothingChangedAsksNothing)
+TEST_F(Desktop, ExitWithNothingChangedAsksNothing)
 {
     ASSERT_TRUE(start());
     frame()->routeCommand(ID_FILE_NEW);
     ASSERT_EQ(documents().size(), 2u);
-    EXPECT_TRUE(frame()->close());
+    EXPECT_TRUE(frame()->routeCommand(ID_APP_EXIT));
+    EXPECT_FALSE(frame()->isVisible());
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_TRUE(documents().empty());
     EXPECT_TRUE(frame()->isClosingAll());
