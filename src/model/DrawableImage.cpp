@@ -11,6 +11,28 @@
 
 namespace tavol {
 
+namespace {
+
+// After Qt's AVX code has run on a thread, the upper halves of the vector registers stay dirty
+// and FreeImage's SSE resampling runs several times slower until they are cleared.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx"))) void clearUpperVectorsAvx()
+{
+    __builtin_ia32_vzeroupper();
+}
+
+void clearUpperVectors()
+{
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        clearUpperVectorsAvx();
+}
+#else
+void clearUpperVectors() {}
+#endif
+
+} // namespace
+
 void makeDisplayCopy(fipImage& copy, const fipImage& source)
 {
     copy.clear();
@@ -27,8 +49,10 @@ void makeDisplayCopy(fipImage& copy, const fipImage& source)
         th = CDrawableImage::kDisplaySize;
     }
     FIBITMAP* reduced = nullptr;
-    if ((tw != int(w) || th != int(h)) && tw > 0 && th > 0)
+    if ((tw != int(w) || th != int(h)) && tw > 0 && th > 0) {
+        clearUpperVectors();
         reduced = FreeImage_Rescale(src, tw, th, FILTER_BILINEAR);
+    }
     copy = reduced ? reduced : FreeImage_Clone(src);
 }
 

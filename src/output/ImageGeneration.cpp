@@ -58,22 +58,35 @@ QImage renderPage(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& o
     return page;
 }
 
-bool pageTo24Bits(const QImage& page, fipImage& bitmap)
+bool pageTo24BitsInPlace(QImage& page, fipImage& bitmap)
 {
-    if (page.isNull() || page.format() != QImage::Format_RGB32)
+    if (page.isNull() || page.format() != QImage::Format_RGB32 || page.bytesPerLine() != qsizetype(page.width()) * 4)
         return false;
     const int w = page.width(), h = page.height();
-    if (!bitmap.setSize(FIT_BITMAP, unsigned(w), unsigned(h), 24))
-        return false;
+    const size_t pitch = (size_t(w) * 3 + 3) & ~size_t(3); // FreeImage rows end on 4 bytes
+    uchar* bits = page.bits(); // the page is not shared, so this is its own memory
+    // Row y moves down to y x pitch, never past where it was read from (pitch <= 4w), and within a
+    // row every byte is written behind the one read: one forward pass converts in place.
     for (int y = 0; y < h; ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(page.constScanLine(y));
-        BYTE* out = bitmap.getScanLine(unsigned(h - 1 - y));
+        const auto* in = reinterpret_cast<const QRgb*>(bits + size_t(y) * size_t(w) * 4);
+        BYTE* out = bits + size_t(y) * pitch;
         for (int x = 0; x < w; ++x, out += 3) {
-            out[FI_RGBA_RED] = BYTE(qRed(in[x]));
-            out[FI_RGBA_GREEN] = BYTE(qGreen(in[x]));
-            out[FI_RGBA_BLUE] = BYTE(qBlue(in[x]));
+            const QRgb p = in[x];
+            out[FI_RGBA_BLUE] = BYTE(qBlue(p));
+            out[FI_RGBA_GREEN] = BYTE(qGreen(p));
+            out[FI_RGBA_RED] = BYTE(qRed(p));
         }
     }
+    FIBITMAP* dib = FreeImage_ConvertFromRawBitsEx(FALSE, bits, FIT_BITMAP, w, h, int(pitch), 24, FI_RGBA_RED_MASK,
+                                                   FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, FALSE);
+    if (!dib)
+        return false;
+    // FreeImage keeps the bottom row first.
+    if (!FreeImage_FlipVertical(dib)) {
+        FreeImage_Unload(dib);
+        return false;
+    }
+    bitmap = dib;
     return true;
 }
 
@@ -94,10 +107,8 @@ bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, const 
     if (wait)
         wait(false);
 
-    fipImage bitmap;
-    const bool converted = pageTo24Bits(page, bitmap);
-    page = QImage(); // the 32-bit page is no longer needed while the file is encoded
-    if (!converted) {
+    fipImage bitmap; // reads the page's memory: destroyed before the page
+    if (!pageTo24BitsInPlace(page, bitmap)) {
         messages.showMessage(failed);
         return false;
     }

@@ -25,10 +25,11 @@ class MessageService;
 QImage renderPage(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& overlay,
                   std::vector<IntRect>* handles = nullptr);
 
-// The rendered page as a 24-bit FreeImage bitmap (FreeImage's bottom-up rows, BGR bytes), the
-// same picture FreeImage_ConvertTo24Bits makes of the page read back at 32 bits. False when the
-// bitmap cannot be allocated.
-bool pageTo24Bits(const QImage& page, fipImage& bitmap);
+// Turns a rendered 32-bit page, in its own memory, into the 24-bit FreeImage bitmap that
+// FreeImage_ConvertTo24Bits makes of the page read back (bottom-up rows of B, G, R bytes): no
+// second page-sized buffer is taken. The bitmap reads page's memory, so page must outlive it and
+// must not be used as a picture any more. False when page is not a 32-bit page of its own.
+bool pageTo24BitsInPlace(QImage& page, fipImage& bitmap);
 
 // What the caller shows while the page is being rendered (the wait window); called with true
 // before the rendering and false after it. May be empty.

@@ -273,6 +273,28 @@ TEST_F(Generation, A3At600DpiIsWithinTheLimits)
     EXPECT_EQ(written.getHeight(), 9921u);
 }
 
+TEST(PageTo24Bits, ConvertsInPlaceWithFreeImagesRowOrder)
+{
+    // An odd width, so FreeImage's rows carry padding and move further than one pixel each.
+    const int w = 7, h = 5;
+    QImage page(w, h, QImage::Format_RGB32);
+    auto colour = [](int x, int y) { return RGB(x * 30, y * 50, 255 - x * 10 - y); };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            page.setPixel(x, y, qRgb(GetRValue(colour(x, y)), GetGValue(colour(x, y)), GetBValue(colour(x, y))));
+    fipImage bitmap;
+    ASSERT_TRUE(pageTo24BitsInPlace(page, bitmap));
+    ASSERT_EQ(bitmap.getWidth(), unsigned(w));
+    ASSERT_EQ(bitmap.getHeight(), unsigned(h));
+    ASSERT_EQ(bitmap.getBitsPerPixel(), 24u);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            RGBQUAD px;
+            ASSERT_TRUE(bitmap.getPixelColor(unsigned(x), unsigned(h - 1 - y), &px));
+            EXPECT_EQ(RGB(px.rgbRed, px.rgbGreen, px.rgbBlue), colour(x, y)) << x << "," << y;
+        }
+}
+
 TEST_F(Generation, EmptyPathDoesNothing)
 {
     EXPECT_FALSE(GenerateImage(doc, 100, 50, "", {}, messages));

@@ -1,0 +1,491 @@
+// What the output of a composition costs, measured side by side in one run on synthetic photos
+// written here (24- and 12-megapixel JPEGs of photographic texture, quality 90):
+//   - tavol-cli render of an A4 page at 300 dpi holding six 24-megapixel pictures (one turned by
+//     17 degrees, one cropped) against its floor (decoding those six files at the smallest JPEG
+//     scale that covers each picture's size on the page, on all cores, plus encoding the
+//     3508 x 2480 output) and against ImageMagick composing the same page;
+//   - opening that composition for editing (full pictures) with parallel decoding against serially;
+//   - rendering alone, pictures in memory, per output megapixel.
+// The ratios and the command line's peak memory are printed at the end.
+#include "model/Geometry.h"
+#include "model/TavolDoc.h"
+#include "output/ImageGeneration.h"
+#include "output/OutputGeometry.h"
+#include "platform/RecordingMessageService.h"
+
+#include <FreeImage.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace tavol;
+
+constexpr double kPaperWidth = 29.7, kPaperHeight = 21.0; // A4 landscape
+constexpr double kDpi = 300;
+constexpr int kPageWidth = 3508, kPageHeight = 2480;
+constexpr double kAngle = 17;
+
+struct Placed {
+    int photo;        // index into the photo list
+    PageRect where;   // top, bottom, left, right in cm
+    bool cropped;
+    IntRect crop;     // picture pixels, left top right bottom
+    bool rotated;
+};
+
+// Six 3:2 pictures of 9 x 6 cm in a 3 x 2 grid; the third turned, the fifth cropped to its middle.
+std::vector<Placed> pageLayout(int photoW, int photoH)
+{
+    std::vector<Placed> placed;
+    for (int i = 0; i < 6; ++i) {
+        const int col = i % 3, row = i / 3;
+        const double left = col * 9.9 + 0.45, top = row * 10.5 + 2.25;
+        Placed p{i, {top, top + 6, left, left + 9}, false, {}, false};
+        if (i == 2)
+            p.rotated = true;
+        if (i == 4) {
+            p.cropped = true;
+            p.crop = {photoW / 4, photoH / 4, photoW * 3 / 4, photoH * 3 / 4};
+        }
+        placed.push_back(p);
+    }
+    return placed;
+}
+
+std::string workFolder()
+{
+    const char* env = std::getenv("TAVOL_BENCH_DIR");
+    const QString dir = env && *env ? QString(env) : QDir::temp().filePath("tavol-bench");
+    QDir().mkpath(dir);
+    return dir.toStdString();
+}
+
+uint32_t mix(uint32_t x)
+{
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+
+// Value noise in [0, 1): random values on a grid of `cell` pixels, blended bilinearly.
+float valueNoise(int x, int y, int cell, uint32_t seed)
+{
+    const int gx = x / cell, gy = y / cell;
+    const float fx = float(x % cell) / cell, fy = float(y % cell) / cell;
+    auto at = [&](int i, int j) { return float(mix(uint32_t(i) * 73856093U ^ uint32_t(j) * 19349663U ^ seed) & 0xffff) / 65536.f; };
+    const float a = at(gx, gy), b = at(gx + 1, gy), c = at(gx, gy + 1), d = at(gx + 1, gy + 1);
+    return (a * (1 - fx) + b * fx) * (1 - fy) + (c * (1 - fx) + d * fx) * fy;
+}
+
+// A photo-like picture: broad colour fields, blotches at several sizes, fine grain; JPEG
+// quality 90 gives about the size of a camera's file.
+bool writePhoto(const std::string& path, int w, int h, uint32_t seed)
+{
+    FIBITMAP* dib = FreeImage_Allocate(w, h, 24);
+    if (!dib)
+        return false;
+    auto rows = [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            BYTE* line = FreeImage_GetScanLine(dib, unsigned(h - 1 - y));
+            for (int x = 0; x < w; ++x) {
+                const float broad = valueNoise(x, y, 900, seed);
+                const float blotch = valueNoise(x, y, 60, seed + 1);
+                const float detail = valueNoise(x, y, 7, seed + 2);
+                const float grain = float(mix(uint32_t(x) * 2654435761U ^ uint32_t(y) * 40503U ^ seed) & 0xff) / 255.f;
+                const float light = 0.45f * broad + 0.25f * blotch + 0.2f * detail + 0.1f * grain;
+                const float hue = valueNoise(x, y, 400, seed + 3);
+                const int r = int(255 * std::clamp(light * (0.7f + 0.6f * hue), 0.f, 1.f));
+                const int g = int(255 * std::clamp(light * (0.9f + 0.2f * broad), 0.f, 1.f));
+                const int b = int(255 * std::clamp(light * (1.3f - 0.6f * hue), 0.f, 1.f));
+                line[3 * x + FI_RGBA_RED] = BYTE(r);
+                line[3 * x + FI_RGBA_GREEN] = BYTE(g);
+                line[3 * x + FI_RGBA_BLUE] = BYTE(b);
+            }
+        }
+    };
+    const int n = int(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (int t = 0; t < n; ++t)
+        pool.emplace_back(rows, h * t / n, h * (t + 1) / n);
+    for (auto& t : pool)
+        t.join();
+    const bool ok = FreeImage_Save(FIF_JPEG, dib, path.c_str(), 90);
+    FreeImage_Unload(dib);
+    return ok;
+}
+
+std::string writeComposition(const std::string& path, const std::vector<std::string>& photos, int photoW, int photoH)
+{
+    std::string text = "29.7\n21\n6\n";
+    for (const Placed& p : pageLayout(photoW, photoH)) {
+        char line[512];
+        std::snprintf(line, sizeof line, "image|%s|%g;%g;%g;%g|%s|%d;%d;%d;%d|%s|%g\n", photos[size_t(p.photo)].c_str(),
+                      p.where.top, p.where.bottom, p.where.left, p.where.right, p.cropped ? "true" : "false",
+                      p.crop.top, p.crop.bottom, p.crop.left, p.crop.right, p.rotated ? "true" : "false",
+                      p.rotated ? kAngle : 0.0);
+        text += line;
+    }
+    text += "z order\n0\n1\n2\n3\n4\n5\n";
+    QFile file(QString::fromStdString(path));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text.data(), qint64(text.size()));
+    return path;
+}
+
+struct Setup {
+    std::string folder;
+    std::vector<std::string> photos24, photos12;
+    std::string page24, page12;
+    std::string cli;
+};
+
+Setup& setup()
+{
+    static Setup s = [] {
+        Setup s;
+        s.folder = workFolder();
+        s.cli = TAVOL_CLI;
+        for (int i = 0; i < 6; ++i) {
+            const std::string p24 = s.folder + "/photo24_" + std::to_string(i) + ".jpg";
+            const std::string p12 = s.folder + "/photo12_" + std::to_string(i) + ".jpg";
+            if (!QFileInfo::exists(QString::fromStdString(p24))) {
+                std::fprintf(stderr, "writing %s\n", p24.c_str());
+                writePhoto(p24, 6000, 4000, 1000 + i);
+            }
+            if (!QFileInfo::exists(QString::fromStdString(p12))) {
+                std::fprintf(stderr, "writing %s\n", p12.c_str());
+                writePhoto(p12, 4000, 3000, 2000 + i);
+            }
+            s.photos24.push_back(p24);
+            s.photos12.push_back(p12);
+        }
+        s.page24 = writeComposition(s.folder + "/page24.tavol", s.photos24, 6000, 4000);
+        s.page12 = writeComposition(s.folder + "/page12.tavol", s.photos12, 4000, 3000);
+        return s;
+    }();
+    return s;
+}
+
+// Runs a program and waits for it; peak resident memory of the child in bytes.
+int runProgram(const std::vector<std::string>& args, long& peakBytes)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0)
+        return -1;
+    int status = 0;
+    rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return -1;
+    peakBytes = usage.ru_maxrss * 1024L;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+long g_cliPeak = 0;
+
+void BM_CliRender(benchmark::State& state)
+{
+    const Setup& s = setup();
+    const std::string out = s.folder + "/cli_page.jpg";
+    for (auto _ : state) {
+        long peak = 0;
+        if (runProgram({s.cli, "render", s.page24, "-o", out, "--dpi", "300"}, peak) != 0) {
+            state.SkipWithError("tavol-cli render failed");
+            return;
+        }
+        g_cliPeak = std::max(g_cliPeak, peak);
+    }
+    state.counters["peak_MB"] = double(g_cliPeak) / (1 << 20);
+}
+
+// The scale FreeImage's size hint must ask for so that the decoded picture still covers what the
+// page shows of it: the largest of 1/8, 1/4, 1/2, 1 that keeps the shown part at least as large
+// as its rectangle on the page.
+struct FloorDecode {
+    std::string path;
+    int hint; // FreeImage's JPEG size hint: the longer side wanted
+};
+
+long long g_decodedBytes = 0;
+
+std::vector<FloorDecode> floorDecodes(const Setup& s)
+{
+    std::vector<FloorDecode> decodes;
+    long long bytes = 0;
+    for (const Placed& p : pageLayout(6000, 4000)) {
+        const IntRect r = PageToScreen({0, 0, kPageWidth - 1, kPageHeight - 1}, {0, kPaperHeight, 0, kPaperWidth}, p.where);
+        const double shownW = p.cropped ? p.crop.width() : 6000, shownH = p.cropped ? p.crop.height() : 4000;
+        int denominator = 8;
+        while (denominator > 1 && (std::ceil(6000.0 / denominator) * shownW / 6000 < r.width() ||
+                                   std::ceil(4000.0 / denominator) * shownH / 4000 < r.height()))
+            denominator /= 2;
+        decodes.push_back({s.photos24[size_t(p.photo)], int(std::ceil(6000.0 / denominator))});
+        bytes += (long long)std::ceil(6000.0 / denominator) * (long long)std::ceil(4000.0 / denominator) * 4;
+    }
+    g_decodedBytes = bytes;
+    return decodes;
+}
+
+void BM_RenderFloor(benchmark::State& state)
+{
+    const Setup& s = setup();
+    const std::vector<FloorDecode> decodes = floorDecodes(s);
+    // The page to encode: what the command line made of it, so the encoder sees real content.
+    FIBITMAP* page = FreeImage_Load(FIF_JPEG, (s.folder + "/cli_page.jpg").c_str(), 0);
+    if (!page)
+        page = FreeImage_Allocate(kPageWidth, kPageHeight, 24);
+    const std::string out = s.folder + "/floor_page.jpg";
+    const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    for (auto _ : state) {
+        std::atomic<size_t> next{0};
+        std::atomic<bool> failed{false};
+        auto work = [&] {
+            for (size_t i = next++; i < decodes.size(); i = next++) {
+                FIBITMAP* dib = FreeImage_Load(FIF_JPEG, decodes[i].path.c_str(), decodes[i].hint << 16);
+                if (!dib)
+                    failed = true;
+                FreeImage_Unload(dib);
+            }
+        };
+        std::vector<std::thread> pool;
+        for (unsigned t = 0; t < n; ++t)
+            pool.emplace_back(work);
+        for (auto& t : pool)
+            t.join();
+        if (failed || !FreeImage_Save(FIF_JPEG, page, out.c_str(), 0)) {
+            state.SkipWithError("decoding or encoding failed");
+            break;
+        }
+    }
+    FreeImage_Unload(page);
+}
+
+void BM_ImageMagick(benchmark::State& state)
+{
+    const Setup& s = setup();
+    const char* tool = QFileInfo::exists("/usr/bin/convert") ? "/usr/bin/convert" : "convert";
+    std::vector<std::string> args{tool, "-size", std::to_string(kPageWidth) + "x" + std::to_string(kPageHeight), "xc:white"};
+    for (const Placed& p : pageLayout(6000, 4000)) {
+        const IntRect r = PageToScreen({0, 0, kPageWidth - 1, kPageHeight - 1}, {0, kPaperHeight, 0, kPaperWidth}, p.where);
+        const std::string size = std::to_string(r.width()) + "x" + std::to_string(r.height()) + "!";
+        args.insert(args.end(), {"(", s.photos24[size_t(p.photo)]});
+        if (p.cropped)
+            args.insert(args.end(), {"-crop", std::to_string(p.crop.width()) + "x" + std::to_string(p.crop.height()) + "+" +
+                                                  std::to_string(p.crop.left) + "+" + std::to_string(p.crop.top),
+                                     "+repage"});
+        args.insert(args.end(), {"-resize", size});
+        int x = r.left, y = r.top;
+        if (p.rotated) {
+            // ImageMagick turns clockwise and grows the canvas around the turned picture.
+            args.insert(args.end(), {"-background", "none", "-rotate", std::to_string(-kAngle)});
+            const double a = kAngle * M_PI / 180;
+            const double bw = r.width() * std::cos(a) + r.height() * std::sin(a);
+            const double bh = r.width() * std::sin(a) + r.height() * std::cos(a);
+            x = int((r.left + r.right) / 2 - bw / 2);
+            y = int((r.top + r.bottom) / 2 - bh / 2);
+        }
+        args.insert(args.end(), {")", "-geometry", "+" + std::to_string(x) + "+" + std::to_string(y), "-composite"});
+    }
+    args.push_back(s.folder + "/magick_page.jpg");
+    for (auto _ : state) {
+        long peak = 0;
+        if (runProgram(args, peak) != 0) {
+            state.SkipWithError("ImageMagick convert failed or is missing");
+            return;
+        }
+    }
+}
+
+void openComposition(benchmark::State& state, int threads)
+{
+    const Setup& s = setup();
+    for (auto _ : state) {
+        RecordingMessageService messages;
+        CTavolDoc doc(messages);
+        doc.setLoadThreads(threads);
+        if (!doc.OnOpenDocument(s.page24)) {
+            state.SkipWithError("the composition did not open");
+            return;
+        }
+        benchmark::DoNotOptimize(doc.getObjectCount());
+    }
+}
+
+void BM_OpenParallel(benchmark::State& state)
+{
+    openComposition(state, 0);
+}
+
+void BM_OpenSerial(benchmark::State& state)
+{
+    openComposition(state, 1);
+}
+
+// Rendering alone: the document is opened once (as the command line opens it, or with the full
+// pictures of the desktop program) and only renderPage is timed.
+void renderOnly(benchmark::State& state, bool reduced, const std::string& composition)
+{
+    RecordingMessageService messages;
+    CTavolDoc doc(messages);
+    if (reduced)
+        doc.setRenderOnly([](double, double, int& w, int& h) {
+            w = kPageWidth;
+            h = kPageHeight;
+            return true;
+        });
+    if (!doc.OnOpenDocument(composition)) {
+        state.SkipWithError("the composition did not open");
+        return;
+    }
+    for (auto _ : state) {
+        QImage page = renderPage(doc, {kPageWidth, kPageHeight}, {});
+        benchmark::DoNotOptimize(page.constBits());
+    }
+}
+
+void BM_RenderReducedPictures(benchmark::State& state)
+{
+    renderOnly(state, true, setup().page24);
+}
+
+void BM_RenderFullPictures24(benchmark::State& state)
+{
+    renderOnly(state, false, setup().page24);
+}
+
+void BM_RenderFullPictures12(benchmark::State& state)
+{
+    renderOnly(state, false, setup().page12);
+}
+
+// Keeps the median real time of every benchmark, in milliseconds.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const double ms = run.GetAdjustedRealTime() * toMs(run.time_unit);
+            const std::string name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                m_median[name] = ms;
+            else if (run.run_type == Run::RT_Iteration && !m_median.count(name))
+                m_single[name] = ms;
+        }
+    }
+
+    double ms(const std::string& name) const
+    {
+        if (auto it = m_median.find(name); it != m_median.end())
+            return it->second;
+        if (auto it = m_single.find(name); it != m_single.end())
+            return it->second;
+        return 0;
+    }
+
+private:
+    static double toMs(benchmark::TimeUnit unit)
+    {
+        switch (unit) {
+        case benchmark::kNanosecond: return 1e-6;
+        case benchmark::kMicrosecond: return 1e-3;
+        case benchmark::kMillisecond: return 1;
+        case benchmark::kSecond: return 1e3;
+        }
+        return 1;
+    }
+    std::map<std::string, double> m_median, m_single;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    FreeImage_Initialise(FALSE);
+    benchmark::Initialize(&argc, argv);
+    setup();
+
+    const int reps = 5;
+    benchmark::RegisterBenchmark("cli_render", BM_CliRender)->Unit(benchmark::kMillisecond)->UseRealTime()
+        ->Iterations(1)->Repetitions(reps)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("render_floor", BM_RenderFloor)->Unit(benchmark::kMillisecond)->UseRealTime()
+        ->Iterations(1)->Repetitions(reps)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("imagemagick_composite", BM_ImageMagick)->Unit(benchmark::kMillisecond)
+        ->UseRealTime()->Iterations(1)->Repetitions(2)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("open_parallel", BM_OpenParallel)->Unit(benchmark::kMillisecond)->UseRealTime()
+        ->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("open_serial", BM_OpenSerial)->Unit(benchmark::kMillisecond)->UseRealTime()
+        ->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("render_reduced_pictures", BM_RenderReducedPictures)->Unit(benchmark::kMillisecond)
+        ->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("render_full_pictures_24MP", BM_RenderFullPictures24)->Unit(benchmark::kMillisecond)
+        ->UseRealTime()->Iterations(2)->Repetitions(3)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("render_full_pictures_12MP", BM_RenderFullPictures12)->Unit(benchmark::kMillisecond)
+        ->UseRealTime()->Iterations(2)->Repetitions(3)->ReportAggregatesOnly(true);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const double cli = reporter.ms("cli_render"), floor = reporter.ms("render_floor");
+    const double magick = reporter.ms("imagemagick_composite");
+    const double parallel = reporter.ms("open_parallel"), serial = reporter.ms("open_serial");
+    const double outputMP = double(kPageWidth) * kPageHeight / 1e6;
+    const double outputBytes = double(kPageWidth) * kPageHeight * 4;
+    auto line = [](const char* what, double value, const char* target, bool met, bool measured) {
+        if (!measured)
+            std::printf("  %-58s not measured\n", what);
+        else
+            std::printf("  %-58s %8.2f   target %-8s %s\n", what, value, target, met ? "met" : "NOT MET");
+    };
+    std::printf("\nRatios (medians of this run, %u cores)\n", std::thread::hardware_concurrency());
+    line("tavol-cli render / floor (decode needed scale + encode)", cli / floor, "<= 1.5", cli <= 1.5 * floor,
+         cli > 0 && floor > 0);
+    line("ImageMagick composite / tavol-cli render", magick / cli, ">= 8", magick >= 8 * cli, cli > 0 && magick > 0);
+    line("open with parallel decoding / serial", parallel / serial, "<= 0.65", parallel <= 0.65 * serial,
+         parallel > 0 && serial > 0);
+    const double budget = double(g_decodedBytes) + 3 * outputBytes;
+    line("tavol-cli peak memory / (decoded pictures + 3 x output)", double(g_cliPeak) / budget, "<= 1",
+         double(g_cliPeak) <= budget, g_cliPeak > 0 && g_decodedBytes > 0);
+    std::printf("  figures: cli %.0f ms, floor %.0f ms, ImageMagick %.0f ms, open %.0f / %.0f ms, "
+                "cli peak %.0f MB of a %.0f MB budget\n",
+                cli, floor, magick, parallel, serial, double(g_cliPeak) / (1 << 20), budget / (1 << 20));
+    std::printf("  rendering alone, per output megapixel: %.2f ms (pictures as the CLI decodes them), %.2f ms "
+                "(full 24 MP pictures), %.2f ms (full 12 MP pictures)\n",
+                reporter.ms("render_reduced_pictures") / outputMP, reporter.ms("render_full_pictures_24MP") / outputMP,
+                reporter.ms("render_full_pictures_12MP") / outputMP);
+    FreeImage_DeInitialise();
+    return 0;
+}
