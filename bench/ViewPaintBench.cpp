@@ -1,0 +1,201 @@
+// What a pointer move costs in the page view: a paint with a clean page cache (copy the cache,
+// draw the one selected picture and its handles) against a paint with a dirty cache (every
+// picture drawn again), with twenty 24-megapixel pictures on the page in a 1600 x 1000 view.
+// Also a clean paint with one picture, to show that it does not grow with the picture count.
+// The ratios are printed at the end.
+#include "model/DrawableObject.h"
+#include "model/TavolDoc.h"
+#include "platform/RecordingMessageService.h"
+#include "view/TavolView.h"
+
+#include <FreeImage.h>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWindow>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace tavol;
+
+constexpr int kPictureWidth = 6000, kPictureHeight = 4000; // 24 megapixels
+constexpr int kViewWidth = 1600, kViewHeight = 1000;
+
+// One 24-megapixel picture on disk, written once: a colour gradient, so drawing has real data.
+const std::string& picturePath()
+{
+    static QTemporaryDir dir;
+    static const std::string path = [] {
+        const std::string p = dir.filePath("photo.bmp").toStdString();
+        FIBITMAP* dib = FreeImage_Allocate(kPictureWidth, kPictureHeight, 24);
+        for (int y = 0; y < kPictureHeight; ++y) {
+            BYTE* line = FreeImage_GetScanLine(dib, y);
+            for (int x = 0; x < kPictureWidth; ++x) {
+                line[3 * x + FI_RGBA_RED] = BYTE(x * 255 / kPictureWidth);
+                line[3 * x + FI_RGBA_GREEN] = BYTE(y * 255 / kPictureHeight);
+                line[3 * x + FI_RGBA_BLUE] = BYTE((x + y) & 0xff);
+            }
+        }
+        if (!FreeImage_Save(FIF_BMP, dib, p.c_str(), 0))
+            std::abort();
+        FreeImage_Unload(dib);
+        return p;
+    }();
+    return path;
+}
+
+// A composition of n copies of the picture laid out in a grid of overlapping photos, shown in
+// a 1600 x 1000 view with the last one selected, as during a drag.
+struct Scene {
+    explicit Scene(int n)
+    {
+        doc.OnNewDocument();
+        if (!doc.addImage(picturePath()))
+            std::abort();
+        for (int i = 1; i < n; ++i)
+            doc.duplicateObject(0);
+        const double W = doc.getPaperWidth(), H = doc.getPaperHeight();
+        for (int i = 0; i < n; ++i) {
+            const int col = i % 5, row = i / 5;
+            const double left = col * W / 5.5, top = row * H / 4.5;
+            doc.objectAt(i)->m_position = {top, top + H / 3.5, left, left + W / 3.5};
+        }
+        view = std::make_unique<CTavolView>(&doc);
+        view->resize(kViewWidth, kViewHeight);
+        view->show();
+        // Paints reach the window only once it is exposed; wait for that, a bounded while.
+        for (int i = 0; i < 500 && !(view->windowHandle() && view->windowHandle()->isExposed()); ++i) {
+            QApplication::processEvents();
+            QThread::msleep(10);
+        }
+        view->OnInitialUpdate();
+        view->viewport()->repaint();
+        // Press on the topmost picture: it is selected and a move drag starts.
+        const IntRect r = doc.objectAt(doc.getZOrder().front())->m_screen_rect;
+        press = QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        QMouseEvent down(QEvent::MouseButtonPress, press, view->viewport()->mapToGlobal(press), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &down);
+        view->viewport()->repaint();
+    }
+
+    // One pointer move of the drag, one pixel back or forth.
+    void move()
+    {
+        step = -step;
+        const QPoint at = press + QPoint(step > 0 ? 1 : 0, 0);
+        QMouseEvent event(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &event);
+    }
+
+    RecordingMessageService messages;
+    CTavolDoc doc{messages};
+    std::unique_ptr<CTavolView> view;
+    QPoint press;
+    int step = 1;
+};
+
+// Made once per picture count; emptied before the application object goes.
+std::map<int, std::unique_ptr<Scene>> scenes;
+
+Scene& scene(int n)
+{
+    auto& s = scenes[n];
+    if (!s)
+        s = std::make_unique<Scene>(n);
+    return *s;
+}
+
+void BM_PaintCleanCache(benchmark::State& state, int pictures)
+{
+    Scene& s = scene(pictures);
+    for (auto _ : state) {
+        s.move();
+        s.view->viewport()->repaint();
+        if (s.view->cacheDirty())
+            state.SkipWithError("the cache was painted again");
+    }
+}
+
+void BM_PaintDirtyCache(benchmark::State& state, int pictures)
+{
+    Scene& s = scene(pictures);
+    for (auto _ : state) {
+        s.move();
+        s.view->invalidateCache();
+        s.view->viewport()->repaint();
+    }
+}
+
+// The console table, and the median real time per paint of every benchmark in milliseconds.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                m_ms[run.run_name.function_name] = run.GetAdjustedRealTime() / 1e6; // nanoseconds
+    }
+    double ms(const std::string& name) const
+    {
+        const auto it = m_ms.find(name);
+        return it == m_ms.end() ? 0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> m_ms;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    FreeImage_Initialise(FALSE);
+    benchmark::Initialize(&argc, argv);
+
+    benchmark::RegisterBenchmark("paint_clean_cache_20", BM_PaintCleanCache, 20)->Unit(benchmark::kNanosecond)
+        ->UseRealTime()->Iterations(60)->Repetitions(5)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("paint_clean_cache_1", BM_PaintCleanCache, 1)->Unit(benchmark::kNanosecond)
+        ->UseRealTime()->Iterations(60)->Repetitions(5)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("paint_dirty_cache_20", BM_PaintDirtyCache, 20)->Unit(benchmark::kNanosecond)
+        ->UseRealTime()->Iterations(8)->Repetitions(5)->ReportAggregatesOnly(true);
+
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const double clean = reporter.ms("paint_clean_cache_20"), dirty = reporter.ms("paint_dirty_cache_20");
+    const double cleanOne = reporter.ms("paint_clean_cache_1");
+    auto line = [](const char* what, double value, const char* target, bool met, bool measured) {
+        if (!measured)
+            std::printf("  %-58s not measured\n", what);
+        else
+            std::printf("  %-58s %8.2f   target %-8s %s\n", what, value, target, met ? "met" : "NOT MET");
+    };
+    std::printf("\nRatios (medians of this run, %u cores)\n", std::thread::hardware_concurrency());
+    line("page view paint, clean cache / dirty cache (20 x 24 MP)", clean / dirty, "<= 0.2", clean <= 0.2 * dirty,
+         clean > 0 && dirty > 0);
+    line("page view paint, clean cache: 20 pictures / 1 picture", clean / cleanOne, "<= 1.25",
+         clean <= 1.25 * cleanOne, clean > 0 && cleanOne > 0);
+    std::printf("  figures: paint in a %d x %d view with a clean cache %.2f ms (20 pictures), %.2f ms (1 picture), "
+                "with a dirty cache %.2f ms (20 pictures)\n",
+                kViewWidth, kViewHeight, clean, cleanOne, dirty);
+
+    scenes.clear();
+    FreeImage_DeInitialise();
+    return 0;
+}
