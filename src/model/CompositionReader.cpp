@@ -216,32 +216,52 @@ bool coverSize(const Record& r, int uprightW, int uprightH, const RenderPage& pa
     return true;
 }
 
-// Decodes every picture of records[0, count) on up to `threads` threads. Each object is touched
-// by exactly one thread until all have joined. With a render page, scales[i] receives how much
-// smaller than its file picture i was decoded, across and down after its quarter turns.
+// Gives a loaded picture what its record says: place, quarter turns, crop (in the pixels of the
+// picture as decoded: scale is how much smaller than its file it was decoded, across and down
+// after the turns), rotation.
+void finish(CDrawableImage& image, const Record& r, const PointD& scale)
+{
+    image.m_position = r.position;
+    image.ApplyQuarterTurns(r.quarterTurns);
+    if (r.cropped) {
+        auto scaled = [](int v, double f) { return f == 1 ? v : int(roundHalfUp(v * f)); };
+        image.SetCrop(scaled(r.crop.left, scale.x), scaled(r.crop.top, scale.y), scaled(r.crop.right, scale.x),
+                      scaled(r.crop.bottom, scale.y));
+    } else {
+        image.m_cropped = false; // the numbers are dropped
+    }
+    image.m_rotated = r.rotated;
+    image.m_angle = r.angle;
+}
+
+// Decodes every picture of records[0, count) on up to `threads` threads and finishes each whose
+// record is whole. Each object is touched by exactly one thread until all have joined.
 std::vector<std::unique_ptr<CDrawableImage>> loadPictures(const std::vector<Record>& records, size_t count,
                                                           const std::string& folder, int threads,
-                                                          const RenderPage* page, std::vector<char>& loaded,
-                                                          std::vector<PointD>& scales)
+                                                          const RenderPage* page, std::vector<char>& loaded)
 {
     std::vector<std::unique_ptr<CDrawableImage>> objects(count);
     loaded.assign(count, 0);
-    scales.assign(count, PointD{1, 1});
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i = next++; i < count; i = next++) {
             auto image = std::make_unique<CDrawableImage>();
+            image->setDisplayCopies(page == nullptr); // a render draws every picture at full resolution
             int uprightW = 0, uprightH = 0, coverW = 0, coverH = 0;
             const bool reduce = page &&
                                 PictureLoader::readSize(CDrawableImage::locate(records[i].path, folder), uprightW,
                                                         uprightH) &&
                                 coverSize(records[i], uprightW, uprightH, *page, coverW, coverH);
             loaded[i] = image->LoadImageFile(records[i].path, folder, reduce ? coverW : 0, reduce ? coverH : 0) ? 1 : 0;
+            PointD scale{1, 1};
             if (reduce && loaded[i]) {
                 const double sx = double(image->image().getWidth()) / uprightW;
                 const double sy = double(image->image().getHeight()) / uprightH;
-                scales[i] = records[i].quarterTurns % 2 == 1 ? PointD{sy, sx} : PointD{sx, sy};
+                scale = records[i].quarterTurns % 2 == 1 ? PointD{sy, sx} : PointD{sx, sy};
             }
+            // Turns and crops are picture work too: done here, beside the decoding, not after it.
+            if (loaded[i] && records[i].tailValid)
+                finish(*image, records[i], scale);
             objects[i] = std::move(image);
         }
     };
@@ -323,8 +343,7 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
     const bool forRender = renderOnly && renderOnly(width, height, page.width, page.height) && page.width > 0 &&
                            page.height > 0;
     std::vector<char> loaded;
-    std::vector<PointD> scales;
-    auto objects = loadPictures(records, records.size(), folder, threads, forRender ? &page : nullptr, loaded, scales);
+    auto objects = loadPictures(records, records.size(), folder, threads, forRender ? &page : nullptr, loaded);
     for (size_t i = 0; i < records.size(); ++i) {
         if (!loaded[i])
             return refuse(Status::PictureMissing, formatMessage("Image %s was not found abort loading", records[i].path));
@@ -349,21 +368,8 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
 
     for (size_t i = 0; i < records.size(); ++i) {
         CDrawableImage& image = *objects[i];
-        const Record& r = records[i];
         image.m_paper_width = width;
         image.m_paper_height = height;
-        image.m_position = r.position;
-        image.ApplyQuarterTurns(r.quarterTurns);
-        if (r.cropped) {
-            const PointD k = scales[i]; // 1, 1 unless decoded for a render
-            auto scaled = [](int v, double f) { return f == 1 ? v : int(roundHalfUp(v * f)); };
-            image.SetCrop(scaled(r.crop.left, k.x), scaled(r.crop.top, k.y), scaled(r.crop.right, k.x),
-                          scaled(r.crop.bottom, k.y));
-        }
-        else
-            image.m_cropped = false; // the numbers are dropped
-        image.m_rotated = r.rotated;
-        image.m_angle = r.angle;
     }
     result.paperWidth = width;
     result.paperHeight = height;

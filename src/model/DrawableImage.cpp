@@ -65,7 +65,8 @@ CDrawableImage::CDrawableImage(const CDrawableImage& o)
       m_cropped_image(o.m_cropped_image),
       m_display_image(o.m_display_image),
       m_display_cropped_image(o.m_display_cropped_image),
-      m_quarter_turns(o.m_quarter_turns)
+      m_quarter_turns(o.m_quarter_turns),
+      m_display_copies(o.m_display_copies)
 {
 }
 
@@ -93,7 +94,8 @@ bool CDrawableImage::LoadImageFile(const std::string& path, const std::string& r
     // A picture the library cannot convert stays as read.
     if (m_image.getImageType() != FIT_BITMAP || m_image.getBitsPerPixel() != 32)
         m_image.convertTo32Bits();
-    makeDisplayCopy(m_display_image, m_image);
+    if (m_display_copies)
+        makeDisplayCopy(m_display_image, m_image);
     m_quarter_turns = 0;
     return true;
 }
@@ -107,13 +109,14 @@ void CDrawableImage::SetCrop(int left, int top, int right, int bottom)
         m_cropped_image = part;
     else
         m_cropped_image = m_image;
-    makeDisplayCopy(m_display_cropped_image, m_cropped_image);
+    if (m_display_copies)
+        makeDisplayCopy(m_display_cropped_image, m_cropped_image);
     m_cropped = true;
 }
 
 const fipImage& CDrawableImage::rotatedSource() const
 {
-    if (m_full_resolution)
+    if (m_full_resolution || !m_display_copies)
         return m_cropped ? m_cropped_image : m_image;
     return m_cropped ? m_display_cropped_image : m_display_image;
 }

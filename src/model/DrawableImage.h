@@ -33,6 +33,10 @@ public:
     // no more, never for editing.
     bool LoadImageFile(const std::string& path, const std::string& relativeTo = {}, int coverWidth = 0,
                        int coverHeight = 0);
+    // Without display copies (a document opened for one render at full resolution), loading and
+    // cropping skip them and rotated drawing uses the full pictures. Set before loading.
+    void setDisplayCopies(bool make) { m_display_copies = make; }
+
     // Where LoadImageFile reads path from.
     static std::string locate(const std::string& path, const std::string& relativeTo);
     void SetCrop(int left, int top, int right, int bottom);
@@ -68,6 +72,7 @@ private:
     fipImage m_display_image;
     fipImage m_display_cropped_image;
     int m_quarter_turns = 0;
+    bool m_display_copies = true;
 };
 
 // A copy of the whole picture whose longer side is at most 550 pixels (bilinear).
