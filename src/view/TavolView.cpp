@@ -150,13 +150,13 @@ void CTavolView::scrollContentsBy(int, int)
     invalidate();
 }
 
-void CTavolView::paintEvent(QPaintEvent* event)
+void CTavolView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
     const IntPoint scroll = scrollPosition();
     painter.translate(-scroll.x, -scroll.y);
-    const QRect area = event->rect().translated(scroll.x, scroll.y);
-    contrib::CMemDC dc(painter, {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
+    // Covers the area being repainted, in scroll-area pixels.
+    contrib::CMemDC dc(painter);
     OnDraw(dc);
 }
 
@@ -412,7 +412,9 @@ void CTavolView::wheelEvent(QWheelEvent* event)
     event->accept();
     if (!m_document)
         return;
-    OnMouseWheel(event->angleDelta().y(), event->modifiers());
+    // Qt turns the wheel sideways while Alt is held; it is still the one wheel.
+    const QPoint delta = event->angleDelta();
+    OnMouseWheel(delta.y() == 0 && (event->modifiers() & Qt::AltModifier) ? delta.x() : delta.y(), event->modifiers());
 }
 
 void CTavolView::keyPressEvent(QKeyEvent* event)

@@ -81,10 +81,11 @@ protected:
         QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
         paint();
     }
-    void wheel(int delta, Qt::KeyboardModifiers modifiers = {})
+    void wheel(int delta, Qt::KeyboardModifiers modifiers = {}, bool sideways = false)
     {
         const QPoint at(400, 300);
-        QWheelEvent event(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+        const QPoint angle = sideways ? QPoint(delta, 0) : QPoint(0, delta);
+        QWheelEvent event(at, view->viewport()->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(view->viewport(), &event);
     }
@@ -127,6 +128,20 @@ TEST_F(PageView, PaintsSurroundingsShadowBorderPaperAndPictures)
     EXPECT_EQ(pixelAt(shown, a.x(), a.y()), kRed);
     const QPoint c = centreOf(C);
     EXPECT_EQ(pixelAt(shown, c.x(), c.y()), kBlue);
+}
+
+TEST_F(PageView, ARepaintOfASmallAreaChangesOnlyThatArea)
+{
+    QImage shown = paint();
+    doc.setBackgroundColor(RGB(255, 255, 0));
+    view->invalidateCache();
+    // Repaint only (450, 100, 40 x 30), plain paper, into what the window showed.
+    view->viewport()->render(&shown, QPoint(450, 100), QRegion(450, 100, 40, 30), {});
+    EXPECT_EQ(pixelAt(shown, 450, 100), RGB(255, 255, 0));
+    EXPECT_EQ(pixelAt(shown, 489, 129), RGB(255, 255, 0));
+    EXPECT_EQ(pixelAt(shown, 490, 129), kWhite);
+    EXPECT_EQ(pixelAt(shown, 489, 130), kWhite);
+    EXPECT_EQ(pixelAt(shown, 449, 100), kWhite);
 }
 
 TEST_F(PageView, BackgroundColourFillsThePaper)
@@ -361,6 +376,12 @@ TEST_F(PageView, WheelWithoutModifiersAlsoScrolls)
     wheel(120 * 8); // zoom 0.64 * 1.96 = 1.25: a taller scroll area, scrolled back up
     wheel(-120);
     EXPECT_GT(view->scrollPosition().y, 0);
+}
+
+TEST_F(PageView, WheelWithAltHeldStillZooms)
+{
+    wheel(120, Qt::AltModifier, true); // Qt hands the wheel over sideways while Alt is held
+    EXPECT_NEAR(view->zoom(), 1.12, 1e-12);
 }
 
 TEST_F(PageView, WheelNeverLeavesTheZoomBounds)
