@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
@@ -211,20 +212,33 @@ int runProgram(const std::vector<std::string>& args, long& peakBytes)
 }
 
 long g_cliPeak = 0;
+// Samples of the paired benchmarks, in milliseconds.
+std::vector<double> g_cli, g_floor, g_serial, g_parallel;
 
-void BM_CliRender(benchmark::State& state)
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
 {
-    const Setup& s = setup();
-    const std::string out = s.folder + "/cli_page.jpg";
-    for (auto _ : state) {
-        long peak = 0;
-        if (runProgram({s.cli, "render", s.page24, "-o", out, "--dpi", "300"}, peak) != 0) {
-            state.SkipWithError("tavol-cli render failed");
-            return;
-        }
-        g_cliPeak = std::max(g_cliPeak, peak);
-    }
-    state.counters["peak_MB"] = double(g_cliPeak) / (1 << 20);
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// One tavol-cli render of the bench page; milliseconds, or -1 when it failed.
+double cliRender(const Setup& s)
+{
+    const auto start = Clock::now();
+    long peak = 0;
+    if (runProgram({s.cli, "render", s.page24, "-o", s.folder + "/cli_page.jpg", "--dpi", "300"}, peak) != 0)
+        return -1;
+    g_cliPeak = std::max(g_cliPeak, peak);
+    return msSince(start);
 }
 
 // The scale FreeImage's size hint must ask for so that the decoded picture still covers what the
@@ -252,41 +266,74 @@ std::vector<FloorDecode> floorDecodes(const Setup& s)
         bytes += (long long)std::ceil(6000.0 / denominator) * (long long)std::ceil(4000.0 / denominator) * 4;
     }
     g_decodedBytes = bytes;
+    // Largest first, so that no core waits on one big picture at the end.
+    std::stable_sort(decodes.begin(), decodes.end(), [](const FloorDecode& a, const FloorDecode& b) { return a.hint > b.hint; });
     return decodes;
 }
 
-void BM_RenderFloor(benchmark::State& state)
+// The floor once: the six decodes on all cores, then the encoding of the page; milliseconds, or
+// -1 when something failed.
+double renderFloor(const std::vector<FloorDecode>& decodes, FIBITMAP* page, const std::string& out)
+{
+    const auto start = Clock::now();
+    const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&] {
+        for (size_t i = next++; i < decodes.size(); i = next++) {
+            FIBITMAP* dib = FreeImage_Load(FIF_JPEG, decodes[i].path.c_str(), decodes[i].hint << 16);
+            if (!dib)
+                failed = true;
+            FreeImage_Unload(dib);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < n; ++t)
+        pool.emplace_back(work);
+    for (auto& t : pool)
+        t.join();
+    if (failed || !FreeImage_Save(FIF_JPEG, page, out.c_str(), 0))
+        return -1;
+    return msSince(start);
+}
+
+// tavol-cli render and its floor, measured in turns so that both see the same machine.
+void BM_RenderAgainstFloor(benchmark::State& state)
 {
     const Setup& s = setup();
     const std::vector<FloorDecode> decodes = floorDecodes(s);
-    // The page to encode: what the command line made of it, so the encoder sees real content.
+    if (cliRender(s) < 0) { // also leaves the page the floor encodes
+        state.SkipWithError("tavol-cli render failed");
+        return;
+    }
     FIBITMAP* page = FreeImage_Load(FIF_JPEG, (s.folder + "/cli_page.jpg").c_str(), 0);
-    if (!page)
-        page = FreeImage_Allocate(kPageWidth, kPageHeight, 24);
+    if (!page) {
+        state.SkipWithError("the rendered page cannot be read");
+        return;
+    }
     const std::string out = s.folder + "/floor_page.jpg";
-    const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+    bool cliFirst = true;
     for (auto _ : state) {
-        std::atomic<size_t> next{0};
-        std::atomic<bool> failed{false};
-        auto work = [&] {
-            for (size_t i = next++; i < decodes.size(); i = next++) {
-                FIBITMAP* dib = FreeImage_Load(FIF_JPEG, decodes[i].path.c_str(), decodes[i].hint << 16);
-                if (!dib)
-                    failed = true;
-                FreeImage_Unload(dib);
-            }
-        };
-        std::vector<std::thread> pool;
-        for (unsigned t = 0; t < n; ++t)
-            pool.emplace_back(work);
-        for (auto& t : pool)
-            t.join();
-        if (failed || !FreeImage_Save(FIF_JPEG, page, out.c_str(), 0)) {
-            state.SkipWithError("decoding or encoding failed");
+        double cli = 0, floor = 0;
+        if (cliFirst) {
+            cli = cliRender(s);
+            floor = renderFloor(decodes, page, out);
+        } else {
+            floor = renderFloor(decodes, page, out);
+            cli = cliRender(s);
+        }
+        cliFirst = !cliFirst;
+        if (cli < 0 || floor < 0) {
+            state.SkipWithError("tavol-cli render or its floor failed");
             break;
         }
+        g_cli.push_back(cli);
+        g_floor.push_back(floor);
+        state.SetIterationTime(cli / 1000);
     }
     FreeImage_Unload(page);
+    state.counters["floor_ms"] = median(g_floor);
+    state.counters["peak_MB"] = double(g_cliPeak) / (1 << 20);
 }
 
 void BM_ImageMagick(benchmark::State& state)
@@ -325,29 +372,42 @@ void BM_ImageMagick(benchmark::State& state)
     }
 }
 
-void openComposition(benchmark::State& state, int threads)
+// Opens the bench page for editing (full pictures); milliseconds, or -1 when it failed.
+double openComposition(const std::string& path, int threads)
+{
+    const auto start = Clock::now();
+    RecordingMessageService messages;
+    CTavolDoc doc(messages);
+    doc.setLoadThreads(threads);
+    if (!doc.OnOpenDocument(path))
+        return -1;
+    return msSince(start); // the pictures are freed after the clock stops
+}
+
+// Parallel and serial opening in turns.
+void BM_OpenParallelAgainstSerial(benchmark::State& state)
 {
     const Setup& s = setup();
+    bool parallelFirst = true;
     for (auto _ : state) {
-        RecordingMessageService messages;
-        CTavolDoc doc(messages);
-        doc.setLoadThreads(threads);
-        if (!doc.OnOpenDocument(s.page24)) {
-            state.SkipWithError("the composition did not open");
-            return;
+        double parallel = 0, serial = 0;
+        if (parallelFirst) {
+            parallel = openComposition(s.page24, 0);
+            serial = openComposition(s.page24, 1);
+        } else {
+            serial = openComposition(s.page24, 1);
+            parallel = openComposition(s.page24, 0);
         }
-        benchmark::DoNotOptimize(doc.getObjectCount());
+        parallelFirst = !parallelFirst;
+        if (parallel < 0 || serial < 0) {
+            state.SkipWithError("the composition did not open");
+            break;
+        }
+        g_parallel.push_back(parallel);
+        g_serial.push_back(serial);
+        state.SetIterationTime(parallel / 1000);
     }
-}
-
-void BM_OpenParallel(benchmark::State& state)
-{
-    openComposition(state, 0);
-}
-
-void BM_OpenSerial(benchmark::State& state)
-{
-    openComposition(state, 1);
+    state.counters["serial_ms"] = median(g_serial);
 }
 
 // Rendering alone: the document is opened once (as the command line opens it, or with the full
@@ -385,6 +445,28 @@ void BM_RenderFullPictures24(benchmark::State& state)
 void BM_RenderFullPictures12(benchmark::State& state)
 {
     renderOnly(state, false, setup().page12);
+}
+
+// How much two threads get done at once on this machine right now: the time two threads of a fixed
+// piece of arithmetic take over the time one takes. 1.0 means two free cores; towards 2.0 the
+// other work on the machine leaves this process about one core, and no parallel code can gain.
+double twoThreadCost()
+{
+    auto spin = [] {
+        volatile double x = 0;
+        for (long k = 0; k < 100000000; ++k)
+            x = x + 1;
+    };
+    auto timed = [&](int threads) {
+        const auto start = Clock::now();
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t)
+            pool.emplace_back(spin);
+        for (auto& t : pool)
+            t.join();
+        return msSince(start);
+    };
+    return timed(2) / timed(1);
 }
 
 // Keeps the median real time of every benchmark, in milliseconds.
@@ -437,17 +519,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     setup();
 
-    const int reps = 5;
-    benchmark::RegisterBenchmark("cli_render", BM_CliRender)->Unit(benchmark::kMillisecond)->UseRealTime()
-        ->Iterations(1)->Repetitions(reps)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("render_floor", BM_RenderFloor)->Unit(benchmark::kMillisecond)->UseRealTime()
-        ->Iterations(1)->Repetitions(reps)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("cli_render_against_floor", BM_RenderAgainstFloor)->Unit(benchmark::kMillisecond)
+        ->UseManualTime()->Iterations(7);
     benchmark::RegisterBenchmark("imagemagick_composite", BM_ImageMagick)->Unit(benchmark::kMillisecond)
         ->UseRealTime()->Iterations(1)->Repetitions(2)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("open_parallel", BM_OpenParallel)->Unit(benchmark::kMillisecond)->UseRealTime()
-        ->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("open_serial", BM_OpenSerial)->Unit(benchmark::kMillisecond)->UseRealTime()
-        ->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("open_parallel_against_serial", BM_OpenParallelAgainstSerial)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
     benchmark::RegisterBenchmark("render_reduced_pictures", BM_RenderReducedPictures)->Unit(benchmark::kMillisecond)
         ->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("render_full_pictures_24MP", BM_RenderFullPictures24)->Unit(benchmark::kMillisecond)
@@ -456,12 +533,14 @@ int main(int argc, char** argv)
         ->UseRealTime()->Iterations(2)->Repetitions(3)->ReportAggregatesOnly(true);
 
     RatioReporter reporter;
+    const double before = twoThreadCost();
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const double after = twoThreadCost();
 
-    const double cli = reporter.ms("cli_render"), floor = reporter.ms("render_floor");
+    const double cli = median(g_cli), floor = median(g_floor);
     const double magick = reporter.ms("imagemagick_composite");
-    const double parallel = reporter.ms("open_parallel"), serial = reporter.ms("open_serial");
+    const double parallel = median(g_parallel), serial = median(g_serial);
     const double outputMP = double(kPageWidth) * kPageHeight / 1e6;
     const double outputBytes = double(kPageWidth) * kPageHeight * 4;
     auto line = [](const char* what, double value, const char* target, bool met, bool measured) {
@@ -470,7 +549,9 @@ int main(int argc, char** argv)
         else
             std::printf("  %-58s %8.2f   target %-8s %s\n", what, value, target, met ? "met" : "NOT MET");
     };
-    std::printf("\nRatios (medians of this run, %u cores)\n", std::thread::hardware_concurrency());
+    std::printf("\nRatios (medians of this run, %u cores; two threads of arithmetic took %.2f x and %.2f x the "
+                "time of one before and after the run: 1.0 = two free cores, 2.0 = one)\n",
+                std::thread::hardware_concurrency(), before, after);
     line("tavol-cli render / floor (decode needed scale + encode)", cli / floor, "<= 1.5", cli <= 1.5 * floor,
          cli > 0 && floor > 0);
     line("ImageMagick composite / tavol-cli render", magick / cli, ">= 8", magick >= 8 * cli, cli > 0 && magick > 0);

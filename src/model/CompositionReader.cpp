@@ -242,16 +242,35 @@ std::vector<std::unique_ptr<CDrawableImage>> loadPictures(const std::vector<Reco
 {
     std::vector<std::unique_ptr<CDrawableImage>> objects(count);
     loaded.assign(count, 0);
+
+    // Headers first: the size each picture will be decoded at. The largest go first, so that no
+    // thread is left with a big picture while the others have finished.
+    struct Plan {
+        size_t index = 0;
+        int uprightW = 0, uprightH = 0, coverW = 0, coverH = 0;
+        bool reduce = false;
+        double pixels = 0;
+    };
+    std::vector<Plan> plans(count);
+    for (size_t i = 0; i < count; ++i) {
+        Plan& plan = plans[i];
+        plan.index = i;
+        if (!PictureLoader::readSize(CDrawableImage::locate(records[i].path, folder), plan.uprightW, plan.uprightH))
+            continue; // fails again when loaded, with its message
+        plan.reduce = page && coverSize(records[i], plan.uprightW, plan.uprightH, *page, plan.coverW, plan.coverH);
+        plan.pixels = plan.reduce ? double(plan.coverW) * plan.coverH : double(plan.uprightW) * plan.uprightH;
+    }
+    std::stable_sort(plans.begin(), plans.end(), [](const Plan& a, const Plan& b) { return a.pixels > b.pixels; });
+
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i = next++; i < count; i = next++) {
+        for (size_t k = next++; k < count; k = next++) {
+            const Plan& plan = plans[k];
+            const size_t i = plan.index;
+            const bool reduce = plan.reduce;
+            const int uprightW = plan.uprightW, uprightH = plan.uprightH, coverW = plan.coverW, coverH = plan.coverH;
             auto image = std::make_unique<CDrawableImage>();
             image->setDisplayCopies(page == nullptr); // a render draws every picture at full resolution
-            int uprightW = 0, uprightH = 0, coverW = 0, coverH = 0;
-            const bool reduce = page &&
-                                PictureLoader::readSize(CDrawableImage::locate(records[i].path, folder), uprightW,
-                                                        uprightH) &&
-                                coverSize(records[i], uprightW, uprightH, *page, coverW, coverH);
             loaded[i] = image->LoadImageFile(records[i].path, folder, reduce ? coverW : 0, reduce ? coverH : 0) ? 1 : 0;
             PointD scale{1, 1};
             if (reduce && loaded[i]) {

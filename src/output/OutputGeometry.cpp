@@ -69,6 +69,23 @@ std::optional<OutputSize> outputSizeForHeight(double paperWidth, double paperHei
     return allowed(roundPixels(paperWidth / paperHeight * height), height);
 }
 
+GenerationFields fieldsFromResolution(double W, double H, double r)
+{
+    return {r, roundPixels(W / 2.54 * r), roundPixels(r * (H / 2.54))};
+}
+
+GenerationFields fieldsFromWidth(double W, double H, double w)
+{
+    const double h = roundPixels(H / W * w);
+    return {roundPixels(h / H * 2.54), w, h};
+}
+
+GenerationFields fieldsFromHeight(double W, double H, double h)
+{
+    const double w = roundPixels(W / H * h);
+    return {roundPixels(w / W * 2.54), w, h};
+}
+
 unsigned dotsPerMetre(int pixels, double cm)
 {
     if (pixels <= 0 || !positive(cm))

@@ -41,6 +41,24 @@ std::optional<OutputSize> outputSizeForWidth(double paperWidth, double paperHeig
 // Given its height in pixels: w = round(W / H x h).
 std::optional<OutputSize> outputSizeForHeight(double paperWidth, double paperHeight, double height);
 
+// The three fields of the generation dialog after the user typed one of them. Each rule reads the
+// typed value, computes the others with round() and writes them all; the typed value stays as it
+// is, and after a width or height the resolution is a whole number that the sizes are not
+// recomputed from. Example on 29.7 x 21 cm: 200 dpi -> 2339 x 1654; width 1000 -> height 707 and
+// 86 dpi; height 500 -> width 707 and 60 dpi. No check of the values: the dialog shows what the
+// rules give, and generation refuses a size that is not allowed.
+struct GenerationFields {
+    double resolution = 0;
+    double width = 0;
+    double height = 0;
+};
+// w = round(W / 2.54 x r); h = round(r x (H / 2.54))
+GenerationFields fieldsFromResolution(double paperWidth, double paperHeight, double resolution);
+// h = round(H / W x w); r = round(h / H x 2.54)
+GenerationFields fieldsFromWidth(double paperWidth, double paperHeight, double width);
+// w = round(W / H x h); r = round(w / W x 2.54)
+GenerationFields fieldsFromHeight(double paperWidth, double paperHeight, double height);
+
 // The resolution a picture of `pixels` across `cm` of paper prints at, in dots per metre, as
 // picture files store it: round(pixels / (cm / 100)). 0 when it cannot be told.
 unsigned dotsPerMetre(int pixels, double cm);

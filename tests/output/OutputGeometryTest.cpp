@@ -94,6 +94,18 @@ TEST(OutputSize, DotsPerMetreMakeThePicturePrintAtThePaperSize)
     EXPECT_EQ(dotsPerMetre(100, 0), 0u);
 }
 
+TEST(GenerationFields, FollowTheDialogRules)
+{
+    auto same = [](const GenerationFields& f, double r, double w, double h) {
+        return f.resolution == r && f.width == w && f.height == h;
+    };
+    EXPECT_TRUE(same(fieldsFromResolution(29.7, 21, 200), 200, 2339, 1654));
+    EXPECT_TRUE(same(fieldsFromResolution(21, 29.7, 200), 200, 1654, 2339));
+    EXPECT_TRUE(same(fieldsFromResolution(21, 29.7, 300), 300, 2480, 3508));
+    EXPECT_TRUE(same(fieldsFromWidth(29.7, 21, 1000), 86, 1000, 707));
+    EXPECT_TRUE(same(fieldsFromHeight(29.7, 21, 500), 60, 707, 500));
+}
+
 struct PlacementCase {
     const char* name;
     int HR, VR, w, h;
