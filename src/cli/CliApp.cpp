@@ -212,6 +212,20 @@ bool parsePage(const std::string& text, QPageSize& page)
     return page.isValid();
 }
 
+// One render, no editing: pictures are decoded only as large as the page of this size shows them.
+template <typename SizeFor>
+CompositionReader::PageSizeFor renderOnly(SizeFor sizeFor)
+{
+    return [sizeFor](double W, double H, int& w, int& h) {
+        const std::optional<OutputSize> size = sizeFor(W, H);
+        if (size) {
+            w = size->width;
+            h = size->height;
+        }
+        return size.has_value();
+    };
+}
+
 void showWait(bool waiting)
 {
     if (waiting)
@@ -254,15 +268,7 @@ int CliApp::render(const std::vector<std::string>& args)
     };
 
     CTavolDoc doc(m_messages);
-    // One render, no editing: pictures are decoded only as large as the page shows them.
-    doc.setRenderOnly([&sizeFor](double W, double H, int& w, int& h) {
-        const std::optional<OutputSize> size = sizeFor(W, H);
-        if (size) {
-            w = size->width;
-            h = size->height;
-        }
-        return size.has_value();
-    });
+    doc.setRenderOnly(renderOnly(sizeFor));
     if (!doc.OnOpenDocument(a.positional[0]))
         return openExit(doc.lastOpenResult());
     const std::optional<OutputSize> size = sizeFor(doc.getPaperWidth(), doc.getPaperHeight());
@@ -287,14 +293,7 @@ int CliApp::print(const std::vector<std::string>& args)
     const std::string& out = a.options.at("-o");
 
     CTavolDoc doc(m_messages);
-    doc.setRenderOnly([dpi](double W, double H, int& w, int& h) {
-        const std::optional<OutputSize> size = printSizeForResolution(W, H, dpi);
-        if (size) {
-            w = size->width;
-            h = size->height;
-        }
-        return size.has_value();
-    });
+    doc.setRenderOnly(renderOnly([dpi](double W, double H) { return printSizeForResolution(W, H, dpi); }));
     if (!doc.OnOpenDocument(a.positional[0]))
         return openExit(doc.lastOpenResult());
 
