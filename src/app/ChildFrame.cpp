@@ -18,18 +18,12 @@ CChildFrame::~CChildFrame()
     // The view goes before the frame reports itself destroyed, so whoever deletes the document
     // then leaves no view pointing at it.
     delete widget();
+    emit destroying(this);
 }
 
 bool CChildFrame::OnCmdMsg(int id)
 {
     (void)id;
-    return false;
-}
-
-bool CChildFrame::OnUpdateCmdUI(int id, CmdUI& ui)
-{
-    (void)id;
-    (void)ui;
     return false;
 }
 

@@ -27,7 +27,10 @@ public:
     CTavolView* GetActiveView() const { return m_view; }
 
     bool OnCmdMsg(int id) override;
-    bool OnUpdateCmdUI(int id, CmdUI& ui) override;
+
+signals:
+    // Sent from the destructor, while the frame is still whole and its view already gone.
+    void destroying(tavol::CChildFrame* frame);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -91,7 +91,7 @@ CChildFrame* CDocTemplate::makeFrame(Entry& entry)
                                   [this](CChildFrame* f) { return onFrameCloseRequest(f); });
     entry.frames.push_back(frame);
     Entry* at = &entry;
-    connect(frame, &QObject::destroyed, this, [this, at](QObject* gone) { onFrameDestroyed(at, gone); });
+    connect(frame, &CChildFrame::destroying, this, [this, at](CChildFrame* gone) { onFrameDestroyed(at, gone); });
     return frame;
 }
 
@@ -244,14 +244,15 @@ void CDocTemplate::onDocumentClosing(Entry* entry)
         frame->close(); // each is deleted later; the document goes with the last
 }
 
-void CDocTemplate::onFrameDestroyed(Entry* entry, QObject* frame)
+void CDocTemplate::onFrameDestroyed(Entry* entry, CChildFrame* frame)
 {
     const auto found = std::find_if(m_entries.begin(), m_entries.end(),
                                     [entry](const std::unique_ptr<Entry>& e) { return e.get() == entry; });
     if (found == m_entries.end())
         return;
+    emit frameDestroying(frame);
     auto& frames = entry->frames;
-    frames.erase(std::remove(frames.begin(), frames.end(), static_cast<CChildFrame*>(frame)), frames.end());
+    frames.erase(std::remove(frames.begin(), frames.end(), frame), frames.end());
     if (entry->closing && frames.empty())
         eraseEntry(entry);
     else

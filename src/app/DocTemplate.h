@@ -67,6 +67,8 @@ signals:
     void documentOpened(tavol::CTavolDoc* document);
     // Frames were added, closed or retitled.
     void framesChanged();
+    // A frame is being destroyed; it is still whole.
+    void frameDestroying(tavol::CChildFrame* frame);
 
 private:
     struct Entry;
@@ -76,7 +78,7 @@ private:
     void showFrame(CChildFrame* frame);
     bool onFrameCloseRequest(CChildFrame* frame);
     void onDocumentClosing(Entry* entry);
-    void onFrameDestroyed(Entry* entry, QObject* frame);
+    void onFrameDestroyed(Entry* entry, CChildFrame* frame);
     void updateTitles(Entry& entry);
     void eraseEntry(Entry* entry);
 

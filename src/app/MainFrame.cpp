@@ -176,6 +176,7 @@ bool CMainFrame::LoadFrame()
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
         if (auto* child = dynamic_cast<CChildFrame*>(window))
             m_current = child;
+        showCloseButtonOnActiveTabOnly();
         showMenuSet();
         updateTitle();
         refreshCommandUI();
@@ -258,9 +259,27 @@ bool CMainFrame::LoadFrame()
     return true;
 }
 
+void CMainFrame::showCloseButtonOnActiveTabOnly()
+{
+    auto* tabs = m_mdi ? m_mdi->findChild<QTabBar*>() : nullptr;
+    if (!tabs)
+        return;
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setTabIcon(i, QIcon()); // tabs carry no document icon
+        for (auto side : {QTabBar::LeftSide, QTabBar::RightSide})
+            if (QWidget* button = tabs->tabButton(i, side))
+                button->setVisible(i == tabs->currentIndex());
+    }
+}
+
 void CMainFrame::setDocTemplate(CDocTemplate* docTemplate)
 {
     m_template = docTemplate;
+    if (m_template)
+        connect(m_template, &CDocTemplate::frameDestroying, this, [this](CChildFrame* frame) {
+            if (m_current == frame)
+                m_current = nullptr;
+        });
     if (m_template)
         connect(m_template, &CDocTemplate::framesChanged, this, [this] {
             showMenuSet();
@@ -366,13 +385,20 @@ QToolBar* CMainFrame::CreateUserToolbar(const QString& name)
         ++id;
     if (id > kLastUserToolbar)
         return nullptr;
-    auto* toolbar = new QToolBar(name.isEmpty() ? QStringLiteral("Custom %1").arg(id - kFirstUserToolbar + 1) : name, this);
+    QToolBar* toolbar =
+        makeUserToolbar(id, name.isEmpty() ? QStringLiteral("Custom %1").arg(id - kFirstUserToolbar + 1) : name);
+    emit toolbarCreated(toolbar);
+    saveUserToolbars();
+    return toolbar;
+}
+
+QToolBar* CMainFrame::makeUserToolbar(int id, const QString& name)
+{
+    auto* toolbar = new QToolBar(name, this);
     toolbar->setObjectName(QString::number(id));
     toolbar->setIconSize(QSize(16, 16));
     addToolBar(Qt::TopToolBarArea, toolbar);
     m_user_toolbars[id] = toolbar;
-    emit toolbarCreated(toolbar);
-    saveUserToolbars();
     return toolbar;
 }
 
@@ -452,11 +478,7 @@ void CMainFrame::restoreUserToolbars()
             QString::fromStdString(m_profile.GetProfileString(kWorkspace, "UserToolbar" + std::to_string(id)));
         if (stored.isEmpty())
             continue;
-        auto* toolbar = new QToolBar(stored.section(QLatin1Char('\n'), 0, 0), this);
-        toolbar->setObjectName(QString::number(id));
-        toolbar->setIconSize(QSize(16, 16));
-        addToolBar(Qt::TopToolBarArea, toolbar);
-        m_user_toolbars[id] = toolbar;
+        QToolBar* toolbar = makeUserToolbar(id, stored.section(QLatin1Char('\n'), 0, 0));
         for (const QString& command : stored.section(QLatin1Char('\n'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
             if (QAction* action = commandAction(command.toInt()))
                 toolbar->addAction(action);
@@ -489,7 +511,7 @@ CChildFrame* CMainFrame::activeChild() const
     // The area reports no window while the focus is outside every composition window (on a
     // toolbar, in a dialog); the one last activated is still the one the commands are for.
     const QList<QMdiSubWindow*> windows = m_mdi->subWindowList(QMdiArea::ActivationHistoryOrder);
-    if (m_current && windows.contains(m_current.data()) && !m_current->isHidden())
+    if (m_current && !m_current->isHidden())
         return m_current;
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
         if (auto* child = dynamic_cast<CChildFrame*>(*it); child && !child->isHidden())

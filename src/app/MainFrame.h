@@ -105,9 +105,11 @@ private:
     QList<QMenu*> buildMenus(const std::vector<MenuItem>& items);
     void fillMenu(QMenu* menu, const std::vector<MenuItem>& items);
     void showMenuSet();
+    void showCloseButtonOnActiveTabOnly();
     void updateTitle();
     void prepareMenu(QMenu* menu);
     void fillBarsMenu(QMenu* menu);
+    QToolBar* makeUserToolbar(int id, const QString& name);
     void addCustomizeButton(QToolBar* toolbar);
     void onToolbarCreated(QToolBar* toolbar);
     void refreshIndicators();
@@ -137,7 +139,8 @@ private:
     QTimer* m_idle = nullptr;
     QPointer<CustomizeDialog> m_customize;
     // The composition window last activated; stays current while the focus is elsewhere.
-    QPointer<CChildFrame> m_current;
+    // Cleared when the frame is destroyed.
+    CChildFrame* m_current = nullptr;
 };
 
 } // namespace tavol
