@@ -1,8 +1,14 @@
+#include "app/AboutDlg.h"
+#include "app/DesktopMessageService.h"
 #include "app/InfoDlg.h"
 #include "app/MsgDlg.h"
 #include "app/MyHyperLink.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QLabel>
 #include <QTest>
 #include <QUrl>
@@ -79,6 +85,60 @@ TEST(HyperLink, LeavingRestoresTheLinkColour)
     QTRY_VERIFY_WITH_TIMEOUT(!link->isHovering(), 2000);
     EXPECT_EQ(link->textColour(), QColor(0, 0, 255));
 }
+
+TEST(AboutDialog, NamesTheProgramAndItsVersion)
+{
+    CAboutDlg dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("About Tavol"));
+    QStringList texts;
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Tavol, Version 1.0")));
+}
+
+struct Question {
+    const char* name;
+    MessageButtons buttons;
+    std::string caption;
+    QMessageBox::StandardButton press;
+    MessageAnswer expected;
+    const char* title;
+};
+
+void PrintTo(const Question& c, std::ostream* os) { *os << c.name; }
+
+class DesktopMessages : public ::testing::TestWithParam<Question> {};
+
+TEST_P(DesktopMessages, ShowAModalBoxWithTheCaptionAndReturnTheAnswer)
+{
+    const Question& c = GetParam();
+    QWidget owner;
+    owner.show();
+    DesktopMessageService service;
+    service.setOwner(&owner);
+    QString title, text;
+    QWidget* parent = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        title = box->windowTitle();
+        text = box->text();
+        parent = box->parentWidget();
+        box->button(c.press)->click();
+    });
+    EXPECT_EQ(service.showMessage("Unable to load image file /x.png", c.buttons, c.caption), c.expected);
+    EXPECT_EQ(title, QString::fromLatin1(c.title));
+    EXPECT_EQ(text, QStringLiteral("Unable to load image file /x.png"));
+    EXPECT_EQ(parent, &owner);
+}
+
+const Question kQuestions[] = {
+    {"application-wide OK box", MessageButtons::Ok, "", QMessageBox::Ok, MessageAnswer::Ok, "Tavol"},
+    {"Yes", MessageButtons::YesNo, "Confirmation", QMessageBox::Yes, MessageAnswer::Yes, "Confirmation"},
+    {"No", MessageButtons::YesNo, "Confirmation", QMessageBox::No, MessageAnswer::No, "Confirmation"},
+};
+INSTANTIATE_TEST_SUITE_P(Table, DesktopMessages, ::testing::ValuesIn(kQuestions));
 
 TEST(WaitWindow, SettingTheTextTwiceReplacesTextAndFont)
 {

@@ -11,6 +11,7 @@
 #include "support/Pictures.h"
 #include "view/TavolView.h"
 
+#include <FreeImage.h>
 #include <QAction>
 #include <QLabel>
 #include <QTimer>
@@ -78,7 +79,18 @@ TEST_F(Desktop, ACompositionOnTheCommandLineOpensWithItsPicturesBeforeTheWindowS
     bool visibleWhenOpened = true;
     app = std::make_unique<CTavolApp>(&messages);
     QObject::connect(app.get(), &CTavolApp::documentOpened, [&] { visibleWhenOpened = app->mainFrame()->isVisible(); });
-    ASSERT_TRUE(app->InitInstance({file}));
+    // The picture library counts its users: the shared library holds itself once when it is
+    // loaded, and this test program once more. Both holds are released, so the library is down
+    // as it would be for a program that had not initialised it: the program has to make it ready
+    // itself before it reads the composition.
+    constexpr int kHolds = 2;
+    ASSERT_GT(FreeImage_GetFIFCount(), 0);
+    for (int i = 0; i < kHolds; ++i)
+        FreeImage_DeInitialise();
+    const bool started = app->InitInstance({file});
+    for (int i = 0; i < kHolds; ++i)
+        FreeImage_Initialise(FALSE); // as the rest of this test program expects it
+    ASSERT_TRUE(started) << (messages.texts().empty() ? "" : messages.texts().front());
     EXPECT_FALSE(visibleWhenOpened);
     EXPECT_TRUE(frame()->isVisible());
     ASSERT_EQ(documents().size(), 1u);
