@@ -115,6 +115,23 @@ TEST_F(Printing, PrintedPictureHasAFrameAnOutputFileHasNone)
     EXPECT_EQ(pixelAt(generated, 99, 49), kPaper);
 }
 
+TEST_F(Printing, BothWaysShowTheSelectedPicturesHandles)
+{
+    doc.setPaperSize(10, 5);
+    placeSolid(kRed, {1, 4, 2, 6}); // pixels (20, 10) to (60, 40) at 10 per centimetre
+    const RenderOverlay selected{0, false, false, -1};
+    const QImage printed = renderPrintPicture(doc, {100, 50}, selected);
+    EXPECT_EQ(pixelAt(printed, 15, 5), kBlack);  // handle 0 covers (14, 4) to (26, 16)
+    EXPECT_EQ(pixelAt(printed, 30, 20), kRed);
+
+    QImage sheet(100, 50, QImage::Format_RGB32);
+    Surface surface(sheet);
+    const std::vector<IntRect> handles = printStretched(doc, surface, {0, 0, 100, 50}, selected);
+    ASSERT_EQ(handles.size(), 8u);
+    EXPECT_EQ(handles[0], (IntRect{14, 4, 26, 16}));
+    EXPECT_EQ(pixelAt(sheet, 15, 5), kBlack);
+}
+
 TEST_F(Printing, AtAResolutionPrintsOnePageFittedToThePrintableArea)
 {
     doc.setPaperSize(21.0, 29.7);
