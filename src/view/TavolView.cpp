@@ -111,6 +111,7 @@ void CTavolView::Layout()
         return;
     m_scroll_rect = layout->scrollRect;
     m_page_rect = layout->pageRect;
+    m_page_region = {0, H, 0, W};
 
     // Scroll sizes: one logical unit per pixel; a page is a tenth of the total, a line a tenth
     // of a page.
@@ -145,6 +146,14 @@ void CTavolView::resizeEvent(QResizeEvent* event)
     OnSize();
 }
 
+void CTavolView::showEvent(QShowEvent* event)
+{
+    // Another window on the same composition may have changed it while this one was hidden (a
+    // tab in the background); views do not tell each other, so paint the cache anew.
+    m_cache_dirty = true;
+    QAbstractScrollArea::showEvent(event);
+}
+
 void CTavolView::scrollContentsBy(int, int)
 {
     invalidate();
@@ -166,6 +175,8 @@ CDrawableObject* CTavolView::selectedForEditing()
         return nullptr;
     CDrawableObject* object = m_document->objectAt(m_selected_object);
     preparePageMapping(*m_document, *object, m_page_rect);
+    // Its rectangle as this view shows it, whoever drew it last (a rotate drag turns about it).
+    object->UpdateScreenRect();
     return object;
 }
 
@@ -256,10 +267,15 @@ void CTavolView::OnLButtonDown(const IntPoint& p)
         }
     }
 
+    // Each picture's region as this view draws it. The regions the pictures keep are those of
+    // whichever view or output drew them last; with a second window on the same composition
+    // they would hit where that other window shows the picture.
     std::vector<int> hit;
-    for (int i = 0; i < m_document->getObjectCount(); ++i)
-        if (m_document->objectAt(i)->m_region.PtInRegion(p.x, p.y))
+    for (int i = 0; i < m_document->getObjectCount(); ++i) {
+        const IntRect shown = PageToScreen(m_page_rect, m_page_region, m_document->objectAt(i)->m_position);
+        if (Region::CreateRectRgn(shown).PtInRegion(p.x, p.y))
             hit.push_back(i);
+    }
     if (hit.empty()) {
         m_selected_object = -1;
         invalidate();

@@ -75,6 +75,7 @@ protected:
     // Tab selects the next picture here instead of moving the focus.
     bool focusNextPrevChild(bool next) override;
     void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void OnSize();

@@ -460,6 +460,30 @@ TEST_F(PageView, ClicksFollowTheScrollPosition)
     EXPECT_EQ(view->selectedObject(), C);
 }
 
+TEST_F(PageView, ClicksHitWhereThisWindowShowsThePictures)
+{
+    // A second window on the same composition, smaller, painted after the first.
+    CTavolView second(&doc);
+    second.resize(400, 300);
+    second.show();
+    second.OnInitialUpdate();
+    second.viewport()->grab();
+    ASSERT_NE(screen(C), PageToScreen(view->pageRect(), view->pageRegion(), position(C)));
+    const IntRect r = PageToScreen(view->pageRect(), view->pageRegion(), position(C));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, client({(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+    EXPECT_EQ(view->selectedObject(), C);
+    EXPECT_EQ(second.selectedObject(), -1); // each window keeps its own selection
+}
+
+TEST_F(PageView, AWindowShownAgainPaintsWhatAnotherWindowChanged)
+{
+    view->hide();
+    doc.deleteObject(B); // done through another window, which tells nobody
+    view->show();
+    const QPoint bOnly = client({view->pageRect().left + 15 * 771 / 30, view->pageRect().top + 11 * 545 / 21});
+    EXPECT_EQ(pixelAt(paint(), bOnly.x(), bOnly.y()), kWhite);
+}
+
 TEST_F(PageView, TabSelectsTheNextPictureAndBringsItToTheFront)
 {
     click(centreOf(C));
