@@ -9,6 +9,8 @@ case "${GLIBC_TUNABLES:-}" in
   *glibc.malloc.hugetlb*) ;;
   *) export GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1" ;;
 esac
+# Programs that need a window system draw off-screen.
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 found=0
 for program in "$build"/bench/*_bench; do
   [ -x "$program" ] || continue
