@@ -521,6 +521,11 @@ TEST_F(PageView, DeleteRemovesTheSelectedPictureAndMarksAChange)
     EXPECT_TRUE(doc.getChanged());
     EXPECT_EQ(doc.getZOrder(), (std::vector<int>{1, 0})); // C, now index 1, above A
     EXPECT_EQ(pixelAt(paint(), bOnly.x(), bOnly.y()), kWhite);
+    // Closing the composition now asks first; No keeps it open.
+    messages.scriptAnswer(MessageAnswer::No);
+    EXPECT_FALSE(doc.OnCloseDocument());
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts()[0], "Composition have been changed, quit anyway ?");
 }
 
 TEST_F(PageView, F5GivesTheSelectedPictureItsOwnRatio)
