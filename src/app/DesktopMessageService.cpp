@@ -8,7 +8,8 @@ MessageAnswer DesktopMessageService::showMessage(const std::string& text, Messag
                                                  const std::string& caption)
 {
     const QString title = QString::fromStdString(caption.empty() ? std::string(kApplicationCaption) : caption);
-    QMessageBox box(buttons == MessageButtons::YesNo ? QMessageBox::Question : QMessageBox::Warning, title,
+    // The program's boxes carry no icon: the text says what happened or what is asked.
+    QMessageBox box(QMessageBox::NoIcon, title,
                     QString::fromStdString(text),
                     buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
                     m_owner);
