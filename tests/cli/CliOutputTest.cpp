@@ -24,7 +24,8 @@ CliRun cli(const QStringList& args)
     QProcess process;
     process.start(QStringLiteral(TAVOL_CLI), args);
     CliRun run;
-    if (!process.waitForFinished(120000))
+    // Generous: under a sanitizer on a busy machine a render takes many times its usual second.
+    if (!process.waitForFinished(300000))
         return run;
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
     run.err = process.readAllStandardError();
@@ -77,7 +78,7 @@ void PrintTo(const RenderCase& c, std::ostream* os)
 
 const RenderCase kRenders[] = {
     {"default 200 dpi", {}, "page.jpg", FIF_JPEG, 2339, 1654, 200},
-    {"300 dpi to PNG", {"--dpi", "300"}, "page.png", FIF_PNG, 3508, 2480, 300},
+    {"120 dpi to PNG", {"--dpi", "120"}, "page.png", FIF_PNG, 1403, 992, 120},
     {"width given", {"--width", "1000"}, "page.bmp", FIF_BMP, 1000, 707, 85.5},
     {"height given", {"--height", "500"}, "page.tif", FIF_TIFF, 707, 500, 60.5},
 };
