@@ -66,6 +66,7 @@ CMainFrame::~CMainFrame()
     if (m_template)
         m_template->disconnect(this);
     if (m_mdi) {
+        m_mdi->removeEventFilter(this);
         m_mdi->disconnect(this);
         delete m_mdi;
     }
@@ -173,10 +174,29 @@ bool CMainFrame::LoadFrame()
     m_mdi->setTabPosition(QTabWidget::North);
     m_mdi->setTabShape(QTabWidget::Rounded);
     setCentralWidget(m_mdi);
+    m_document_list = new QToolButton(m_mdi);
+    m_document_list->setObjectName(QStringLiteral("documentList"));
+    m_document_list->setArrowType(Qt::DownArrow);
+    m_document_list->setAutoRaise(true);
+    m_document_list->setToolTip(QStringLiteral("Active Files"));
+    m_document_list->setPopupMode(QToolButton::InstantPopup);
+    auto* documentMenu = new QMenu(m_document_list);
+    connect(documentMenu, &QMenu::aboutToShow, this, [this, documentMenu] {
+        documentMenu->clear();
+        for (QMdiSubWindow* window : m_mdi->subWindowList()) {
+            QAction* item = documentMenu->addAction(window->windowTitle());
+            item->setCheckable(true);
+            item->setChecked(window == activeChild());
+            connect(item, &QAction::triggered, m_mdi, [this, window] { m_mdi->setActiveSubWindow(window); });
+        }
+    });
+    m_document_list->setMenu(documentMenu);
+    m_document_list->hide();
+    m_mdi->installEventFilter(this);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
         if (auto* child = dynamic_cast<CChildFrame*>(window))
             m_current = child;
-        showCloseButtonOnActiveTabOnly();
+        arrangeTabs();
         showMenuSet();
         updateTitle();
         refreshCommandUI();
@@ -259,17 +279,32 @@ bool CMainFrame::LoadFrame()
     return true;
 }
 
-void CMainFrame::showCloseButtonOnActiveTabOnly()
+void CMainFrame::arrangeTabs()
 {
     auto* tabs = m_mdi ? m_mdi->findChild<QTabBar*>() : nullptr;
+    m_document_list->setVisible(tabs && tabs->count() > 0);
     if (!tabs)
         return;
+    tabs->setExpanding(false);
+    tabs->setElideMode(Qt::ElideRight);
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setTabIcon(i, QIcon()); // tabs carry no document icon
         for (auto side : {QTabBar::LeftSide, QTabBar::RightSide})
             if (QWidget* button = tabs->tabButton(i, side))
                 button->setVisible(i == tabs->currentIndex());
     }
+    // The tabs end where the document list button begins.
+    const int buttonWidth = m_document_list->sizeHint().width();
+    tabs->setMaximumWidth(std::max(0, m_mdi->width() - buttonWidth));
+    m_document_list->setGeometry(m_mdi->width() - buttonWidth, 0, buttonWidth, std::max(tabs->height(), 16));
+    m_document_list->raise();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_mdi && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, [this] { arrangeTabs(); });
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::setDocTemplate(CDocTemplate* docTemplate)
@@ -282,6 +317,7 @@ void CMainFrame::setDocTemplate(CDocTemplate* docTemplate)
         });
     if (m_template)
         connect(m_template, &CDocTemplate::framesChanged, this, [this] {
+            QTimer::singleShot(0, this, [this] { arrangeTabs(); }); // once the tabs follow
             showMenuSet();
             updateTitle();
             refreshCommandUI();

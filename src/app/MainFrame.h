@@ -15,6 +15,7 @@ class QMdiArea;
 class QMenu;
 class QTimer;
 class QToolBar;
+class QToolButton;
 
 namespace tavol {
 
@@ -66,6 +67,8 @@ public:
     CTavolDoc* activeDocument() const;
     QMdiArea* mdiArea() const { return m_mdi; }
     QToolBar* standardToolbar() const { return m_toolbar; }
+    // The button at the right of the tabs whose menu lists the open windows.
+    QToolButton* documentListButton() const { return m_document_list; }
     QLabel* indicator(int id) const;
 
     int appLook() const { return m_app_look; }
@@ -99,13 +102,16 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QAction* makeAction(int id, const QString& text);
     QList<QMenu*> buildMenus(const std::vector<MenuItem>& items);
     void fillMenu(QMenu* menu, const std::vector<MenuItem>& items);
     void showMenuSet();
-    void showCloseButtonOnActiveTabOnly();
+    // Close button on the active tab only, no icons, tabs as wide as their titles, and the
+    // document list button at the right of the tabs.
+    void arrangeTabs();
     void updateTitle();
     void prepareMenu(QMenu* menu);
     void fillBarsMenu(QMenu* menu);
@@ -138,6 +144,7 @@ private:
     std::map<int, QLabel*> m_indicators;
     QTimer* m_idle = nullptr;
     QPointer<CustomizeDialog> m_customize;
+    QToolButton* m_document_list = nullptr;
     // The composition window last activated; stays current while the focus is elsewhere.
     // Cleared when the frame is destroyed.
     CChildFrame* m_current = nullptr;

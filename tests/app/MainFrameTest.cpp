@@ -355,6 +355,24 @@ TEST_F(Desktop, WindowsDialogActivatesAndClosesWindows)
     EXPECT_EQ(list->count(), 1);
 }
 
+TEST_F(Desktop, TheDocumentListAtTheRightOfTheTabsActivatesAWindow)
+{
+    ASSERT_TRUE(start());
+    frame()->routeCommand(ID_FILE_NEW);
+    QToolButton* list = frame()->documentListButton();
+    ASSERT_NE(list, nullptr);
+    // The tabs are arranged once the event loop has run.
+    QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), 2000);
+    QMenu* menu = list->menu();
+    emit menu->aboutToShow();
+    QStringList names;
+    for (QAction* action : menu->actions())
+        names << action->text() + (action->isChecked() ? "*" : "");
+    EXPECT_EQ(names, QStringList({"Ombrelay1", "Ombrelay2*"}));
+    menu->actions().front()->trigger();
+    EXPECT_EQ(frame()->activeDocument(), documents()[0]);
+}
+
 bool hasCustomizeButton(CMainFrame* frame, QToolBar* toolbar)
 {
     auto* button = toolbar->findChild<QToolButton*>(QStringLiteral("customizeButton"));
