@@ -191,8 +191,13 @@ bool CDocTemplate::DoSave(CTavolDoc* document, bool saveAs)
         if (m_save_prompt) {
             chosen = m_save_prompt(proposed);
         } else {
-            chosen = QFileDialog::getSaveFileName(m_area ? m_area->window() : nullptr, QStringLiteral("Save As"),
-                                                  proposed, fileDialogFilter());
+            // The dialog adds the extension itself, so its overwrite question names the real file.
+            QFileDialog dialog(m_area ? m_area->window() : nullptr, QStringLiteral("Save As"), proposed,
+                               fileDialogFilter());
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setDefaultSuffix(extension.mid(1));
+            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+                chosen = dialog.selectedFiles().front();
         }
         if (chosen.isEmpty())
             return false;

@@ -13,6 +13,7 @@
 
 #include <FreeImage.h>
 #include <QAction>
+#include <QFileDialog>
 #include <QLabel>
 #include <QTimer>
 #include <QListWidget>
@@ -353,6 +354,28 @@ TEST_F(Desktop, WindowsDialogActivatesAndClosesWindows)
     ASSERT_EQ(documents().size(), 1u);
     EXPECT_EQ(documents()[0]->GetTitle(), "Ombrelay2");
     EXPECT_EQ(list->count(), 1);
+}
+
+TEST_F(Desktop, SaveAsAsksInTheFileDialogAndAddsTheExtension)
+{
+    ASSERT_TRUE(start());
+    QStringList filters;
+    QString suffix;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        filters = dialog->nameFilters();
+        suffix = dialog->defaultSuffix();
+        dialog->selectFile(path("chosen"));
+        static_cast<QDialog*>(dialog)->accept(); // as the Save button does
+    });
+    ASSERT_TRUE(frame()->routeCommand(ID_FILE_SAVE_AS));
+    EXPECT_EQ(suffix, QStringLiteral("tavol"));
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_EQ(filters.front(), QStringLiteral("Composition file (*.tavol)"));
+    EXPECT_EQ(documents()[0]->GetPathName(), path("chosen.tavol").toStdString());
+    EXPECT_TRUE(QFileInfo::exists(path("chosen.tavol")));
 }
 
 TEST_F(Desktop, TheDocumentListAtTheRightOfTheTabsActivatesAWindow)
