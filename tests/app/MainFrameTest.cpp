@@ -356,6 +356,32 @@ TEST_F(Desktop, WindowsDialogActivatesAndClosesWindows)
     EXPECT_EQ(list->count(), 1);
 }
 
+TEST_F(Desktop, TheBarsMenuListsTheBarsAndCustomizeAndAnEmptySubMenuIsLeftOut)
+{
+    ASSERT_TRUE(start());
+    QMenu* view = menu("&View");
+    ASSERT_NE(view, nullptr);
+    QMenu* bars = view->actions().front()->menu();
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->title(), QStringLiteral("&Toolbars and Docking Windows"));
+    emit bars->aboutToShow();
+    EXPECT_EQ(items(bars), QStringList({"Standard", "-", "Customize..."}));
+
+    // A sub-menu that holds no command is not shown.
+    QMenu* looks = view->actions().last()->menu();
+    ASSERT_NE(looks, nullptr);
+    QMenu* office2007 = looks->actions().last()->menu();
+    ASSERT_NE(office2007, nullptr);
+    for (QAction* action : office2007->actions())
+        action->setVisible(false);
+    emit looks->aboutToShow();
+    EXPECT_FALSE(looks->actions().last()->isVisible());
+    for (QAction* action : office2007->actions())
+        action->setVisible(true);
+    emit looks->aboutToShow();
+    EXPECT_TRUE(looks->actions().last()->isVisible());
+}
+
 TEST_F(Desktop, SaveAsAsksInTheFileDialogAndAddsTheExtension)
 {
     ASSERT_TRUE(start());
