@@ -219,7 +219,7 @@ bool coverSize(const Record& r, int uprightW, int uprightH, const RenderPage& pa
 // Gives a loaded picture what its record says: place, quarter turns, crop (in the pixels of the
 // picture as decoded: scale is how much smaller than its file it was decoded, across and down
 // after the turns), rotation.
-void finish(CDrawableImage& image, const Record& r, const PointD& scale)
+void finish(CDrawableImage& image, const Record& r, const PointD& scale, const RenderPage* page)
 {
     image.m_position = r.position;
     image.ApplyQuarterTurns(r.quarterTurns);
@@ -232,6 +232,12 @@ void finish(CDrawableImage& image, const Record& r, const PointD& scale)
     }
     image.m_rotated = r.rotated;
     image.m_angle = r.angle;
+    if (page) {
+        // The resampling the render would do, done here on the decoding threads.
+        const IntRect s = PageToScreen({0, 0, page->width - 1, page->height - 1},
+                                       {0, page->paperHeight, 0, page->paperWidth}, r.position);
+        image.ResampleShownPicture(std::abs(s.width()), std::abs(s.height()));
+    }
 }
 
 // Decodes every picture of records[0, count) on up to `threads` threads and finishes each whose
@@ -280,7 +286,7 @@ std::vector<std::unique_ptr<CDrawableImage>> loadPictures(const std::vector<Reco
             }
             // Turns and crops are picture work too: done here, beside the decoding, not after it.
             if (loaded[i] && records[i].tailValid)
-                finish(*image, records[i], scale);
+                finish(*image, records[i], scale, page);
             objects[i] = std::move(image);
         }
     };

@@ -39,8 +39,9 @@ public:
     // threads: decoding threads, 0 for one per core. Paper size defaults apply to values the
     // file does not give.
     // renderOnly, when given and giving a size: JPEG pictures are decoded only as large as that
-    // page shows them (libjpeg's reduced scales), and crops are scaled with them. The objects
-    // then serve that render and nothing else: their pictures are smaller than their files.
+    // page shows them (libjpeg's reduced scales), crops are scaled with them, and what each object
+    // shows is resampled to the size it takes on that page, all on the decoding threads. The
+    // objects then serve that render and nothing else: their pictures are not their files'.
     static Result read(const std::string& path, double defaultWidth, double defaultHeight, int threads = 0,
                        const PageSizeFor& renderOnly = {});
 };

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cmath>
+#include <cstring>
 
 namespace tavol {
 
@@ -112,6 +113,24 @@ void CDrawableImage::SetCrop(int left, int top, int right, int bottom)
     if (m_display_copies)
         makeDisplayCopy(m_display_cropped_image, m_cropped_image);
     m_cropped = true;
+}
+
+void CDrawableImage::ResampleShownPicture(int width, int height)
+{
+    fipImage& shown = m_cropped ? m_cropped_image : m_image;
+    if (width <= 0 || height <= 0 || !shown.isValid() ||
+        (int(shown.getWidth()) == width && int(shown.getHeight()) == height))
+        return;
+    // Rows stay in FreeImage's bottom-up order through the view and the scaling.
+    const QImage scaled = pictureView(shown).scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.isNull())
+        return;
+    FIBITMAP* resampled = FreeImage_Allocate(width, height, 32);
+    if (!resampled)
+        return;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(FreeImage_GetScanLine(resampled, y), scaled.constScanLine(y), size_t(width) * 4);
+    shown = resampled;
 }
 
 const fipImage& CDrawableImage::rotatedSource() const

@@ -37,6 +37,11 @@ public:
     // cropping skip them and rotated drawing uses the full pictures. Set before loading.
     void setDisplayCopies(bool make) { m_display_copies = make; }
 
+    // For a document opened for one render: the picture this object draws (the crop while
+    // cropped) is resampled once, with an averaging filter, to exactly width x height, the size
+    // it will be drawn at, so that the render only copies it. Not for editing afterwards.
+    void ResampleShownPicture(int width, int height);
+
     // Where LoadImageFile reads path from.
     static std::string locate(const std::string& path, const std::string& relativeTo);
     void SetCrop(int left, int top, int right, int bottom);
