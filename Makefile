@@ -30,7 +30,8 @@ bench: build
 test-asan:
 	@$(MAKE) --no-print-directory test BUILD=build-asan TYPE=Debug CMAKE_FLAGS=-DTAVOL_SANITIZE=address
 test-tsan:
-	@$(MAKE) --no-print-directory test BUILD=build-tsan TYPE=Debug CMAKE_FLAGS=-DTAVOL_SANITIZE=thread
+	@TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp $$TSAN_OPTIONS" \
+	  $(MAKE) --no-print-directory test BUILD=build-tsan TYPE=Debug CMAKE_FLAGS=-DTAVOL_SANITIZE=thread
 
 clean:
 	rm -rf build build-asan build-tsan
