@@ -276,7 +276,7 @@ std::vector<std::unique_ptr<CDrawableImage>> loadPictures(const std::vector<Reco
             const bool reduce = plan.reduce;
             const int uprightW = plan.uprightW, uprightH = plan.uprightH, coverW = plan.coverW, coverH = plan.coverH;
             auto image = std::make_unique<CDrawableImage>();
-            image->setDisplayCopies(page == nullptr); // a render draws every picture at full resolution
+            image->setForOneRender(page != nullptr);
             loaded[i] = image->LoadImageFile(records[i].path, folder, reduce ? coverW : 0, reduce ? coverH : 0) ? 1 : 0;
             PointD scale{1, 1};
             if (reduce && loaded[i]) {

@@ -67,7 +67,7 @@ CDrawableImage::CDrawableImage(const CDrawableImage& o)
       m_display_image(o.m_display_image),
       m_display_cropped_image(o.m_display_cropped_image),
       m_quarter_turns(o.m_quarter_turns),
-      m_display_copies(o.m_display_copies)
+      m_one_render(o.m_one_render)
 {
 }
 
@@ -92,11 +92,15 @@ bool CDrawableImage::LoadImageFile(const std::string& path, const std::string& r
     m_display_image.clear();
     if (!PictureLoader::load(m_image, location, coverWidth, coverHeight))
         return false;
+    if (m_one_render) {
+        // Converted when resampled: only what the page shows of it is worth converting.
+        m_quarter_turns = 0;
+        return true;
+    }
     // A picture the library cannot convert stays as read.
     if (m_image.getImageType() != FIT_BITMAP || m_image.getBitsPerPixel() != 32)
         m_image.convertTo32Bits();
-    if (m_display_copies)
-        makeDisplayCopy(m_display_image, m_image);
+    makeDisplayCopy(m_display_image, m_image);
     m_quarter_turns = 0;
     return true;
 }
@@ -110,7 +114,7 @@ void CDrawableImage::SetCrop(int left, int top, int right, int bottom)
         m_cropped_image = part;
     else
         m_cropped_image = m_image;
-    if (m_display_copies)
+    if (!m_one_render)
         makeDisplayCopy(m_display_cropped_image, m_cropped_image);
     m_cropped = true;
 }
@@ -121,8 +125,16 @@ void CDrawableImage::ResampleShownPicture(int width, int height)
     if (width <= 0 || height <= 0 || !shown.isValid() ||
         (int(shown.getWidth()) == width && int(shown.getHeight()) == height))
         return;
+    fipImage converted;
+    const fipImage* source = &shown;
+    if (shown.getImageType() != FIT_BITMAP || shown.getBitsPerPixel() != 32) {
+        converted = FreeImage_ConvertTo32Bits(shown);
+        if (!converted.isValid())
+            return;
+        source = &converted;
+    }
     // Rows stay in FreeImage's bottom-up order through the view and the scaling.
-    const QImage scaled = pictureView(shown).scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage scaled = pictureView(*source).scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (scaled.isNull())
         return;
     FIBITMAP* resampled = FreeImage_Allocate(width, height, 32);
@@ -135,7 +147,7 @@ void CDrawableImage::ResampleShownPicture(int width, int height)
 
 const fipImage& CDrawableImage::rotatedSource() const
 {
-    if (m_full_resolution || !m_display_copies)
+    if (m_full_resolution || m_one_render)
         return m_cropped ? m_cropped_image : m_image;
     return m_cropped ? m_display_cropped_image : m_display_image;
 }

@@ -33,9 +33,10 @@ public:
     // no more, never for editing.
     bool LoadImageFile(const std::string& path, const std::string& relativeTo = {}, int coverWidth = 0,
                        int coverHeight = 0);
-    // Without display copies (a document opened for one render at full resolution), loading and
-    // cropping skip them and rotated drawing uses the full pictures. Set before loading.
-    void setDisplayCopies(bool make) { m_display_copies = make; }
+    // An object made for one render at full resolution (the command line) makes no display
+    // copies, keeps its pictures as decoded until ResampleShownPicture, and draws turned pictures
+    // from the full ones. Set before loading.
+    void setForOneRender(bool oneRender) { m_one_render = oneRender; }
 
     // For a document opened for one render: the picture this object draws (the crop while
     // cropped) is resampled once, with an averaging filter, to exactly width x height, the size
@@ -77,7 +78,7 @@ private:
     fipImage m_display_image;
     fipImage m_display_cropped_image;
     int m_quarter_turns = 0;
-    bool m_display_copies = true;
+    bool m_one_render = false;
 };
 
 // A copy of the whole picture whose longer side is at most 550 pixels (bilinear).
