@@ -520,7 +520,7 @@ int main(int argc, char** argv)
     setup();
 
     benchmark::RegisterBenchmark("cli_render_against_floor", BM_RenderAgainstFloor)->Unit(benchmark::kMillisecond)
-        ->UseManualTime()->Iterations(7);
+        ->UseManualTime()->Iterations(11);
     benchmark::RegisterBenchmark("imagemagick_composite", BM_ImageMagick)->Unit(benchmark::kMillisecond)
         ->UseRealTime()->Iterations(1)->Repetitions(2)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("open_parallel_against_serial", BM_OpenParallelAgainstSerial)
