@@ -179,10 +179,14 @@ bool CDocTemplate::DoSave(CTavolDoc* document, bool saveAs)
     if (!entry || entry->closing)
         return false;
     std::string path = document->GetPathName();
-    if (saveAs || path.empty()) {
+    // A file that held no composition is never written over by a plain Save: it may be a photo.
+    if (saveAs || path.empty() || document->openedFromForeignFile()) {
         QString proposed = QString::fromStdString(path);
         const QString extension = GetDocString(filterExt);
-        if (proposed.isEmpty()) {
+        if (document->openedFromForeignFile()) {
+            const QFileInfo foreign(proposed);
+            proposed = foreign.dir().filePath(foreign.completeBaseName() + extension);
+        } else if (proposed.isEmpty()) {
             proposed = QString::fromStdString(document->GetTitle());
             if (!proposed.endsWith(extension))
                 proposed += extension;

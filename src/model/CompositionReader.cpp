@@ -329,7 +329,8 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
     double width = defaultWidth, height = defaultHeight;
     bool outOfRange = false;
     double v = 0;
-    if (in.readDouble(v, outOfRange))
+    const bool startsWithNumber = in.readDouble(v, outOfRange);
+    if (startsWithNumber)
         width = v;
     if (outOfRange)
         return refuse(Status::Malformed, malformed);
@@ -396,6 +397,7 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
         image.m_paper_width = width;
         image.m_paper_height = height;
     }
+    result.notAComposition = !startsWithNumber;
     result.paperWidth = width;
     result.paperHeight = height;
     result.objects = std::move(objects);

@@ -27,6 +27,8 @@ public:
         double paperHeight = 0;
         std::vector<std::unique_ptr<CDrawableImage>> objects;
         std::vector<int> zorder;
+        // The file did not start with a number: not a composition, taken as an empty one.
+        bool notAComposition = false;
     };
 
     // Largest file taken as a composition; a composition of thousands of pictures is far smaller.

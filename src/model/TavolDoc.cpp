@@ -146,6 +146,7 @@ bool CTavolDoc::OnOpenDocument(const std::string& path)
     adopt(read.paperWidth, read.paperHeight, std::move(read.objects), std::move(read.zorder));
     m_changed = false;
     m_open_result = OpenResult::Opened;
+    m_opened_foreign_file = read.notAComposition;
     return true;
 }
 
@@ -171,6 +172,7 @@ bool CTavolDoc::OnSaveDocument(const std::string& path)
         return false;
     }
     m_changed = false;
+    m_opened_foreign_file = false;
     return true;
 }
 

@@ -46,6 +46,9 @@ public:
     // no larger than the page of this size shows them. Such a document is not for editing.
     void setRenderOnly(CompositionReader::PageSizeFor pageSize) { m_render_only = std::move(pageSize); }
     OpenResult lastOpenResult() const { return m_open_result; }
+    // Opened from a file that held no composition (a picture or a text picked by mistake opens
+    // as an empty composition). Saving must not write over that file without asking for a name.
+    bool openedFromForeignFile() const { return m_opened_foreign_file; }
 
     int getObjectCount() const { return int(m_object.size()); }
     // Reports "Problem in CTavolDoc::getObject" and returns null for an index out of range.
@@ -89,6 +92,7 @@ private:
     int m_load_threads = 0;
     CompositionReader::PageSizeFor m_render_only;
     OpenResult m_open_result = OpenResult::Opened;
+    bool m_opened_foreign_file = false;
 };
 
 } // namespace tavol

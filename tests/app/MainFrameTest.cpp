@@ -318,6 +318,35 @@ TEST_F(Desktop, OpeningAnOpenCompositionActivatesIt)
     EXPECT_EQ(frame()->activeDocument(), documents()[0]);
 }
 
+// A photo picked by mistake opens as an empty composition; Save must not write over the photo.
+TEST_F(Desktop, SaveNeverWritesOverAFileThatHeldNoComposition)
+{
+    const std::string photo = testing::writeQuadrantPicture(path("photo.jpg").toStdString(), 20, 10);
+    QFile original(QString::fromStdString(photo));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+
+    ASSERT_TRUE(start({QString::fromStdString(photo)}));
+    ASSERT_EQ(documents().size(), 1u);
+    QString proposed;
+    app->docTemplate()->setSavePathPrompt([&](const QString& name) {
+        proposed = name;
+        return path("photo page.tavol");
+    });
+    frame()->routeCommand(ID_FILE_SAVE);
+    EXPECT_EQ(proposed, path("photo.tavol"));
+    QFile after(QString::fromStdString(photo));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
+    EXPECT_EQ(documents()[0]->GetPathName(), path("photo page.tavol").toStdString());
+
+    // Once it is a composition of its own, Save writes it without asking.
+    proposed.clear();
+    frame()->routeCommand(ID_FILE_SAVE);
+    EXPECT_TRUE(proposed.isEmpty());
+}
+
 TEST_F(Desktop, ARecentFileThatCannotBeOpenedLeavesTheList)
 {
     const QString file = writeComposition("gone.tavol", {testing::kBlue});

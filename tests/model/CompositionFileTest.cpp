@@ -301,14 +301,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CompositionFileTest, ATextFileOpensEmptyOnTheDefaultPaper)
 {
     writeText(path("notes.tavol"), "shopping list\n");
-    CTavolDoc doc(m_messages);
-    doc.setPaperSize(10, 10);
-    doc.OnNewDocument();
     CTavolDoc fresh(m_messages);
     ASSERT_TRUE(fresh.OnOpenDocument(path("notes.tavol")));
     EXPECT_DOUBLE_EQ(fresh.getPaperWidth(), 29.7);
     EXPECT_DOUBLE_EQ(fresh.getPaperHeight(), 21.0);
     EXPECT_EQ(fresh.getObjectCount(), 0);
+    // Known as no composition until saved, so a plain Save never writes over it.
+    EXPECT_TRUE(fresh.openedFromForeignFile());
+    ASSERT_TRUE(fresh.OnSaveDocument(path("now-one.tavol")));
+    EXPECT_FALSE(fresh.openedFromForeignFile());
+
+    writeText(path("real.tavol"), "29.7\n21\n0\nz order\n");
+    ASSERT_TRUE(fresh.OnOpenDocument(path("real.tavol")));
+    EXPECT_FALSE(fresh.openedFromForeignFile());
 }
 
 TEST_F(CompositionFileTest, AFileThatCannotBeReadIsReported)
