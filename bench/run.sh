@@ -3,12 +3,6 @@
 # usage: bench/run.sh [BUILD_FOLDER]   (the photos it writes stay in $TAVOL_BENCH_DIR, /tmp/tavol-bench)
 set -euo pipefail
 build=${1:-build}
-# tavol-cli render and print ask glibc for huge pages themselves; the benchmark programs run with
-# the same allocator setting, so that the command line and its floor are measured alike.
-case "${GLIBC_TUNABLES:-}" in
-  *glibc.malloc.hugetlb*) ;;
-  *) export GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1" ;;
-esac
 # Programs that need a window system draw off-screen.
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 found=0
