@@ -62,6 +62,12 @@ int openExit(CTavolDoc::OpenResult result)
     return CliApp::Failed;
 }
 
+int badArguments(const std::string& error)
+{
+    std::fprintf(stderr, "tavol-cli: %s\n%s", error.c_str(), CliApp::usage().c_str());
+    return CliApp::BadInput;
+}
+
 // "29.7x21": both sizes in centimetres, above 0.
 bool parsePaper(const std::string& text, double& width, double& height)
 {
@@ -118,11 +124,8 @@ int CliApp::run(const std::vector<std::string>& args)
 int CliApp::info(const std::vector<std::string>& args)
 {
     const Arguments a = parse(args, 1, {});
-    if (!a.error.empty() || a.positional.size() != 1) {
-        std::fprintf(stderr, "tavol-cli: %s\n%s", a.error.empty() ? "info takes one composition" : a.error.c_str(),
-                     usage().c_str());
-        return BadInput;
-    }
+    if (!a.error.empty() || a.positional.size() != 1)
+        return badArguments(a.error.empty() ? "info takes one composition" : a.error);
     CTavolDoc doc(m_messages);
     if (!doc.OnOpenDocument(a.positional[0]))
         return openExit(doc.lastOpenResult());
@@ -133,11 +136,8 @@ int CliApp::info(const std::vector<std::string>& args)
 int CliApp::create(const std::vector<std::string>& args)
 {
     const Arguments a = parse(args, 1, {"-o", "--paper"});
-    if (!a.error.empty() || !a.options.count("-o")) {
-        std::fprintf(stderr, "tavol-cli: %s\n%s", a.error.empty() ? "new needs -o OUT.tavol" : a.error.c_str(),
-                     usage().c_str());
-        return BadInput;
-    }
+    if (!a.error.empty() || !a.options.count("-o"))
+        return badArguments(a.error.empty() ? "new needs -o OUT.tavol" : a.error);
     CTavolDoc doc(m_messages);
     doc.OnNewDocument();
     if (a.options.count("--paper")) {
@@ -160,11 +160,8 @@ int CliApp::create(const std::vector<std::string>& args)
 int CliApp::save(const std::vector<std::string>& args)
 {
     const Arguments a = parse(args, 1, {"-o"});
-    if (!a.error.empty() || a.positional.size() != 1 || !a.options.count("-o")) {
-        std::fprintf(stderr, "tavol-cli: %s\n%s", a.error.empty() ? "save takes one composition and -o OUT.tavol" : a.error.c_str(),
-                     usage().c_str());
-        return BadInput;
-    }
+    if (!a.error.empty() || a.positional.size() != 1 || !a.options.count("-o"))
+        return badArguments(a.error.empty() ? "save takes one composition and -o OUT.tavol" : a.error);
     CTavolDoc doc(m_messages);
     if (!doc.OnOpenDocument(a.positional[0]))
         return openExit(doc.lastOpenResult());
@@ -230,12 +227,6 @@ void showWait(bool waiting)
 {
     if (waiting)
         std::fprintf(stderr, "%s\n", kWaitText);
-}
-
-int badArguments(const std::string& error)
-{
-    std::fprintf(stderr, "tavol-cli: %s\n%s", error.c_str(), CliApp::usage().c_str());
-    return CliApp::BadInput;
 }
 
 } // namespace

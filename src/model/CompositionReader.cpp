@@ -189,6 +189,12 @@ struct RenderPage {
     double paperWidth = 0, paperHeight = 0;
 };
 
+// Where a record's rectangle lands on the rendered page, in pixels.
+IntRect onPage(const RenderPage& page, const PageRect& position)
+{
+    return PageToScreen({0, 0, page.width - 1, page.height - 1}, {0, page.paperHeight, 0, page.paperWidth}, position);
+}
+
 // The size, upright as the file's orientation tag turns it, that the record's picture must cover
 // so that what the page shows of it (the crop, after the quarter turns) has at least as many
 // pixels as its rectangle on the page. False when the whole picture is needed.
@@ -205,8 +211,7 @@ bool coverSize(const Record& r, int uprightW, int uprightH, const RenderPage& pa
         shownW = c.width();
         shownH = c.height();
     }
-    const IntRect s = PageToScreen({0, 0, page.width - 1, page.height - 1}, {0, page.paperHeight, 0, page.paperWidth},
-                                   r.position);
+    const IntRect s = onPage(page, r.position);
     const double scale = std::max(std::abs(double(s.width())) / shownW, std::abs(double(s.height())) / shownH);
     if (!(scale < 1))
         return false;
@@ -234,8 +239,7 @@ void finish(CDrawableImage& image, const Record& r, const PointD& scale, const R
     image.m_angle = r.angle;
     if (page) {
         // The resampling the render would do, done here on the decoding threads.
-        const IntRect s = PageToScreen({0, 0, page->width - 1, page->height - 1},
-                                       {0, page->paperHeight, 0, page->paperWidth}, r.position);
+        const IntRect s = onPage(*page, r.position);
         image.ResampleShownPicture(std::abs(s.width()), std::abs(s.height()));
     }
 }
@@ -273,15 +277,16 @@ std::vector<std::unique_ptr<CDrawableImage>> loadPictures(const std::vector<Reco
         for (size_t k = next++; k < count; k = next++) {
             const Plan& plan = plans[k];
             const size_t i = plan.index;
-            const bool reduce = plan.reduce;
-            const int uprightW = plan.uprightW, uprightH = plan.uprightH, coverW = plan.coverW, coverH = plan.coverH;
             auto image = std::make_unique<CDrawableImage>();
             image->setForOneRender(page != nullptr);
-            loaded[i] = image->LoadImageFile(records[i].path, folder, reduce ? coverW : 0, reduce ? coverH : 0) ? 1 : 0;
+            loaded[i] = image->LoadImageFile(records[i].path, folder, plan.reduce ? plan.coverW : 0,
+                                             plan.reduce ? plan.coverH : 0)
+                            ? 1
+                            : 0;
             PointD scale{1, 1};
-            if (reduce && loaded[i]) {
-                const double sx = double(image->image().getWidth()) / uprightW;
-                const double sy = double(image->image().getHeight()) / uprightH;
+            if (plan.reduce && loaded[i]) {
+                const double sx = double(image->image().getWidth()) / plan.uprightW;
+                const double sy = double(image->image().getHeight()) / plan.uprightH;
                 scale = records[i].quarterTurns % 2 == 1 ? PointD{sy, sx} : PointD{sx, sy};
             }
             // Turns and crops are picture work too: done here, beside the decoding, not after it.

@@ -125,16 +125,9 @@ void CDrawableImage::ResampleShownPicture(int width, int height)
     if (width <= 0 || height <= 0 || !shown.isValid() ||
         (int(shown.getWidth()) == width && int(shown.getHeight()) == height))
         return;
-    fipImage converted;
-    const fipImage* source = &shown;
-    if (shown.getImageType() != FIT_BITMAP || shown.getBitsPerPixel() != 32) {
-        converted = FreeImage_ConvertTo32Bits(shown);
-        if (!converted.isValid())
-            return;
-        source = &converted;
-    }
-    // Rows stay in FreeImage's bottom-up order through the view and the scaling.
-    const QImage scaled = pictureView(*source).scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The view converts a picture still as decoded (24 bits) on the way; rows stay in FreeImage's
+    // bottom-up order through the view and the scaling.
+    const QImage scaled = pictureView(shown).scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (scaled.isNull())
         return;
     FIBITMAP* resampled = FreeImage_Allocate(width, height, 32);

@@ -26,9 +26,7 @@ fipImage quadrants(int w, int h)
 
 QImage canvas(int w, int h)
 {
-    QImage image = Surface::CreateCompatibleBitmap(w, h);
-    Surface(image).FillSolidRect({0, 0, w, h}, kGrey);
-    return image;
+    return filledImage(w, h, kGrey);
 }
 
 TEST(PictureView, Reads32BitPicturesInPlace)

@@ -1,5 +1,7 @@
 #include "support/Pictures.h"
 
+#include "platform/Surface.h"
+
 #include <FreeImage.h>
 #include <cstdlib>
 
@@ -38,6 +40,13 @@ std::string writeQuadrantPicture(const std::string& path, int w, int h)
             return right ? kGreen : kRed;
         return right ? kWhite : kBlue;
     });
+}
+
+QImage filledImage(int w, int h, COLORREF colour)
+{
+    QImage image = Surface::CreateCompatibleBitmap(w, h);
+    Surface(image).FillSolidRect({0, 0, w, h}, colour);
+    return image;
 }
 
 COLORREF pixelAt(const QImage& image, int x, int y)

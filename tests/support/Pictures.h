@@ -25,6 +25,9 @@ constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
+// An off-screen surface of w x h pixels filled with one colour.
+QImage filledImage(int w, int h, COLORREF colour);
+
 COLORREF pixelAt(const QImage& image, int x, int y);
 // Colours within tolerance per channel (JPEG and scaling move colours a little).
 bool near(COLORREF a, COLORREF b, int tolerance = 40);

@@ -11,16 +11,9 @@ namespace {
 using namespace testing;
 using contrib::CMemDC;
 
-QImage filled(int w, int h, COLORREF colour)
-{
-    QImage image = Surface::CreateCompatibleBitmap(w, h);
-    Surface(image).FillSolidRect({0, 0, w, h}, colour);
-    return image;
-}
-
 TEST(MemDC, OnlyTheClipBoxReachesTheTarget)
 {
-    QImage target = filled(100, 80, kBlue);
+    QImage target = filledImage(100, 80, kBlue);
     {
         QPainter painter(&target);
         painter.setClipRect(QRect(10, 20, 30, 15));
@@ -39,7 +32,7 @@ TEST(MemDC, OnlyTheClipBoxReachesTheTarget)
 
 TEST(MemDC, NothingReachesTheTargetBeforeTheContextEnds)
 {
-    QImage target = filled(20, 20, kBlue);
+    QImage target = filledImage(20, 20, kBlue);
     QPainter painter(&target);
     auto dc = std::make_unique<CMemDC>(painter, IntRect{0, 0, 20, 20});
     dc->FillSolidRect({0, 0, 20, 20}, kRed);
@@ -51,7 +44,7 @@ TEST(MemDC, NothingReachesTheTargetBeforeTheContextEnds)
 TEST(MemDC, LogicalCoordinatesLandWhereTheyWouldOnTheTarget)
 {
     // The target is scrolled by (50, 40): logical (60, 50) is device (10, 10).
-    QImage target = filled(100, 100, kBlue);
+    QImage target = filledImage(100, 100, kBlue);
     {
         QPainter painter(&target);
         painter.translate(-50, -40);
@@ -69,7 +62,7 @@ TEST(MemDC, LogicalCoordinatesLandWhereTheyWouldOnTheTarget)
 
 TEST(MemDC, ClipBoxWithoutAClipIsTheWholeDeviceInLogicalCoordinates)
 {
-    QImage target = filled(64, 48, kBlue);
+    QImage target = filledImage(64, 48, kBlue);
     QPainter painter(&target);
     painter.translate(-7, -3);
     EXPECT_EQ(CMemDC::clipBox(painter), (IntRect{7, 3, 71, 51}));
@@ -77,7 +70,7 @@ TEST(MemDC, ClipBoxWithoutAClipIsTheWholeDeviceInLogicalCoordinates)
 
 TEST(MemDC, StartsFromTheTargetsBackgroundColour)
 {
-    QImage target = filled(20, 20, kBlue);
+    QImage target = filledImage(20, 20, kBlue);
     {
         QPainter painter(&target);
         painter.setBackground(QColor(10, 200, 30));
