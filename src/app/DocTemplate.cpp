@@ -87,6 +87,7 @@ CommandTarget* CDocTemplate::commandsFor(const CTavolDoc* document) const
 CChildFrame* CDocTemplate::makeFrame(Entry& entry)
 {
     auto* view = new CTavolView(entry.document.get());
+    view->setHost(m_view_host);
     auto* frame = new CChildFrame(entry.document.get(), view,
                                   [this](CChildFrame* f) { return onFrameCloseRequest(f); });
     entry.frames.push_back(frame);

@@ -18,6 +18,7 @@ class ClosingState;
 class CommandTarget;
 class CTavolDoc;
 class MessageService;
+class ViewHost;
 
 // The one document template: makes a composition document with its child frame and page view
 // for New and Open, more views for New Window, saves with a name asked for when there is none,
@@ -43,6 +44,8 @@ public:
 
     // Where frames go and what the documents ask before they close; set once the main frame exists.
     void setFrameHost(QMdiArea* area, const ClosingState* closing);
+    // What every page view made from now on is handed (context menus, output folder, panes).
+    void setViewHost(ViewHost* host) { m_view_host = host; }
     void setSavePathPrompt(SavePathPrompt prompt) { m_save_prompt = std::move(prompt); }
     // Told of every path opened or saved, for the recent-file list.
     void setRecentFileSink(std::function<void(const std::string&)> sink) { m_recent_sink = std::move(sink); }
@@ -86,6 +89,7 @@ private:
     MessageService& m_messages;
     QPointer<QMdiArea> m_area;
     const ClosingState* m_closing = nullptr;
+    ViewHost* m_view_host = nullptr;
     SavePathPrompt m_save_prompt;
     std::function<void(const std::string&)> m_recent_sink;
     int m_untitled_count = 0;

@@ -743,4 +743,17 @@ CustomizeDialog* CMainFrame::customizeDialog() const
     return m_customize;
 }
 
+void CMainFrame::showContextMenu(const char* name, const QPoint& globalPosition, CTavolView* view)
+{
+    // No context menu is registered yet.
+    (void)name;
+    (void)globalPosition;
+    (void)view;
+}
+
+void CMainFrame::showThumbnailPane()
+{
+    // The frame has no thumbnail pane yet.
+}
+
 } // namespace tavol

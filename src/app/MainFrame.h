@@ -2,6 +2,7 @@
 
 #include "platform/ClosingState.h"
 #include "platform/CommandTarget.h"
+#include "view/ViewHost.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -36,7 +37,7 @@ struct MenuItem;
 // Docking room is left on the left for the navigation pane and at the top and bottom for the
 // thumbnail pane. Owns its bars, dialogs and actions; the documents belong to the template.
 // User-interface thread only.
-class CMainFrame : public QMainWindow, public CommandTarget, public ClosingState {
+class CMainFrame : public QMainWindow, public CommandTarget, public ClosingState, public ViewHost {
     Q_OBJECT
 public:
     static constexpr int kDefaultLook = 214;
@@ -88,8 +89,12 @@ public:
     // ClosingState: true once a close of the program has gone ahead.
     bool isClosingAll() const override { return m_closing; }
 
-    const std::string& lastOutputFolder() const { return m_last_output_folder; }
-    void setLastOutputFolder(const std::string& folder) { m_last_output_folder = folder; }
+    // ViewHost: what the page views ask of the frame.
+    std::string lastOutputFolder() const override { return m_last_output_folder; }
+    void setLastOutputFolder(const std::string& folder) override { m_last_output_folder = folder; }
+    void showContextMenu(const char* name, const QPoint& globalPosition, CTavolView* view) override;
+    void showThumbnailPane() override;
+    QWidget* dialogParent() override { return this; }
 
     bool OnCmdMsg(int id) override;
     bool OnUpdateCmdUI(int id, CmdUI& ui) override;

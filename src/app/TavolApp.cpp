@@ -59,6 +59,7 @@ bool CTavolApp::InitInstance(const QStringList& arguments)
     m_main->setDocTemplate(m_template.get());
     m_main->setApplicationTarget(this);
     m_template->setFrameHost(m_main->mdiArea(), m_main.get());
+    m_template->setViewHost(m_main.get());
     if (m_own_messages)
         m_own_messages->setOwner(m_main.get());
     showRecentFiles();

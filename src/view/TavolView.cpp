@@ -6,6 +6,7 @@
 #include "model/TavolDoc.h"
 #include "output/OutputRendering.h"
 #include "platform/Surface.h"
+#include "view/ViewHost.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -41,6 +42,13 @@ CTavolView::CTavolView(CTavolDoc* document, QWidget* parent) : QAbstractScrollAr
 }
 
 CTavolView::~CTavolView() = default;
+
+void CTavolView::setHost(ViewHost* host)
+{
+    m_host = host;
+    if (m_host)
+        m_host->showThumbnailPane();
+}
 
 bool CTavolView::OnCmdMsg(int id)
 {

@@ -14,6 +14,7 @@ namespace tavol {
 class CDrawableObject;
 class CTavolDoc;
 class Surface;
+class ViewHost;
 
 // The page view of one composition: the sheet of paper fitted into the window with a margin and
 // enlarged or shrunk by the zoom, the pictures in stacking order with the selected one drawn
@@ -35,6 +36,10 @@ public:
     ~CTavolView() override;
 
     CTavolDoc* GetDocument() const { return m_document; }
+    // The window holding the view; set once, before the view is shown. Setting it shows the
+    // thumbnail pane, as making a page view does.
+    void setHost(ViewHost* host);
+    ViewHost* host() const { return m_host; }
     // Called once the document is new or opened: zoom 1, fitted layout, cache to be painted.
     void OnInitialUpdate();
 
@@ -96,6 +101,7 @@ private:
     void invalidate();
 
     CTavolDoc* m_document = nullptr;
+    ViewHost* m_host = nullptr;
 
     int m_selected_object = -1;
     double m_zoom = 1.0;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPoint>
+#include <string>
+
+class QMenu;
+class QWidget;
+
+namespace tavol {
+
+class CTavolView;
+
+// What a page view needs of the window that holds it, handed to the view when it is made so
+// that the view never looks up or casts its top-level window. The main frame implements it; a
+// view without a host (tests, a bare view) simply goes without these services.
+// User-interface thread only.
+class ViewHost {
+public:
+    virtual ~ViewHost() = default;
+
+    // Shows the context menu registered under name at a global screen position; its commands
+    // go to view (made the active window first, so routing finds it).
+    virtual void showContextMenu(const char* name, const QPoint& globalPosition, CTavolView* view) = 0;
+    // The folder image generation starts in, and stores back once the user confirms its dialog.
+    virtual std::string lastOutputFolder() const = 0;
+    virtual void setLastOutputFolder(const std::string& folder) = 0;
+    // Shows the "Thumbnail" pane and docks it again; called each time a page view is made.
+    virtual void showThumbnailPane() = 0;
+    // The window that owns modal dialogs and the wait window started from the view.
+    virtual QWidget* dialogParent() = 0;
+};
+
+} // namespace tavol
