@@ -25,6 +25,14 @@ class CTavolDoc : public CDocument {
 public:
     static constexpr double kDefaultPaperWidth = 29.7;
     static constexpr double kDefaultPaperHeight = 21.0;
+    // The largest paper side taken anywhere (dialog, command line, composition files), in cm:
+    // ten metres is beyond any printer's roll, and keeps every page-to-pixel mapping finite.
+    static constexpr double kMaxPaperSide = 1000.0;
+    // A paper size the program can lay out: both sides finite, above 0 and at most kMaxPaperSide.
+    static bool isSanePaperSize(double width, double height)
+    {
+        return width > 0 && height > 0 && width <= kMaxPaperSide && height <= kMaxPaperSide;
+    }
 
     // How the last OnOpenDocument ended.
     enum class OpenResult { Opened, CannotOpen, Malformed, PictureMissing };
