@@ -6,6 +6,7 @@
 #include "app/MainFrame.h"
 #include "model/TavolDoc.h"
 #include "platform/CommandIds.h"
+#include "platform/FilePath.h"
 
 #include <FreeImage.h>
 #include <QApplication>
@@ -94,7 +95,7 @@ bool CTavolApp::ProcessShellCommand(const QStringList& arguments)
 
 CTavolDoc* CTavolApp::OpenDocumentFile(const QString& path)
 {
-    return m_template ? m_template->OpenDocumentFile(path.toStdString()) : nullptr;
+    return m_template ? m_template->OpenDocumentFile(FilePath::fromQt(path)) : nullptr;
 }
 
 void CTavolApp::addToRecent(const std::string& path)

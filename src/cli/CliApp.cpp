@@ -6,10 +6,10 @@
 #include "output/ImageGeneration.h"
 #include "output/Printing.h"
 #include "platform/AtomicFile.h"
+#include "platform/FilePath.h"
 #include "platform/MessageService.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -150,8 +150,7 @@ int CliApp::create(const std::vector<std::string>& args)
     }
     for (const std::string& picture : a.positional) {
         // Like a picture dropped from the browser, the composition names it by its full path.
-        const std::string full = QFileInfo(QString::fromStdString(picture)).absoluteFilePath().toStdString();
-        if (!doc.addImage(full))
+        if (!doc.addImage(FilePath::absolute(picture)))
             return Failed;
     }
     return doc.OnSaveDocument(a.options.at("-o")) ? Done : Failed;

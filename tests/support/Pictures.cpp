@@ -3,7 +3,10 @@
 #include "platform/Surface.h"
 
 #include <FreeImage.h>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 namespace tavol::testing {
 
@@ -40,6 +43,30 @@ std::string writeQuadrantPicture(const std::string& path, int w, int h)
             return right ? kGreen : kRed;
         return right ? kWhite : kBlue;
     });
+}
+
+std::string writeOrientedJpeg(const std::string& path, int w, int h, int orientation)
+{
+    writeQuadrantPicture(path, w, h);
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        std::abort();
+    std::vector<unsigned char> jpeg;
+    for (int c; (c = std::fgetc(in)) != EOF;)
+        jpeg.push_back((unsigned char)c);
+    std::fclose(in);
+    // APP1 Exif segment after the start marker: little-endian TIFF, IFD0 holding one entry,
+    // Orientation (0x0112), a SHORT.
+    const unsigned char exif[] = {0xFF, 0xE1, 0x00, 0x22, 'E',  'x',  'i',  'f',  0,    0,    'I',
+                                  'I',  0x2A, 0x00, 0x08, 0x00, 0x00, 0x00, 0x01, 0x00, 0x12, 0x01,
+                                  0x03, 0x00, 0x01, 0x00, 0x00, 0x00, (unsigned char)orientation,
+                                  0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    jpeg.insert(jpeg.begin() + 2, std::begin(exif), std::end(exif));
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out || std::fwrite(jpeg.data(), 1, jpeg.size(), out) != jpeg.size())
+        std::abort();
+    std::fclose(out);
+    return path;
 }
 
 QImage filledImage(int w, int h, COLORREF colour)
