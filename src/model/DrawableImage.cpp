@@ -193,29 +193,8 @@ void CDrawableImage::ResizeWithScreenCoordinate(int handle, double dx, double dy
     }
     const fipImage& shown = shownImage();
     const double r = shown.getHeight() > 0 ? double(shown.getWidth()) / shown.getHeight() : 1.0;
-    const double pdx = pixelWidth() * dx;
-    const double pdy = pixelHeight() * dy;
-    const double v = r * pdy;
-    PageRect& p = m_position;
-    switch (handle) {
-    case 0: p.left += v; p.top += pdy; break;
-    case 1: p.right -= v; p.top += pdy; break;
-    case 2: p.right += v; p.bottom += pdy; break;
-    case 3: p.left -= v; p.bottom += pdy; break;
-    case 4: p.top += pdy; break;
-    case 5: p.right += pdx; break;
-    case 6: p.bottom += pdy; break;
-    case 7: p.left += pdx; break;
-    }
-    // Clamped, not shifted: a corner drag stopped by an edge loses the aspect ratio.
-    if (p.left < 0)
-        p.left = 0;
-    if (p.right > m_paper_width)
-        p.right = m_paper_width;
-    if (p.top < 0)
-        p.top = 0;
-    if (p.bottom > m_paper_height)
-        p.bottom = m_paper_height;
+    m_position = ResizedRect(m_position, handle, pixelWidth() * dx, pixelHeight() * dy, r, m_paper_width,
+                             m_paper_height);
     UpdateScreenRect();
 }
 

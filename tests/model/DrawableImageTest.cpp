@@ -222,10 +222,10 @@ TEST_F(DrawableImageTest, ResizingByHandles)
     EXPECT_NEAR(object->m_position.right, 17, 1e-9);
     EXPECT_DOUBLE_EQ(object->m_position.left, 5);
 
-    // The left edge dragged past the right edge leaves an inverted rectangle.
+    // The left edge dragged past the right edge stops at the minimum width before it.
     object->m_position = start;
     object->ResizeWithScreenCoordinate(7, 150, 0);
-    EXPECT_GT(object->m_position.left, object->m_position.right);
+    EXPECT_NEAR(object->m_position.left, object->m_position.right - kMinimumSide, 1e-9);
 
     // Edges are clamped, not shifted.
     object->m_position = start;
