@@ -319,7 +319,8 @@ TEST_F(Desktop, OpeningAnOpenCompositionActivatesIt)
     EXPECT_EQ(frame()->activeDocument(), documents()[0]);
 }
 
-// A photo picked by mistake opens as an empty composition; Save must not write over the photo.
+// A photo picked by mistake in the Open dialog opens as an empty composition; Save must not write
+// over the photo.
 TEST_F(Desktop, SaveNeverWritesOverAFileThatHeldNoComposition)
 {
     const std::string photo = testing::writeQuadrantPicture(path("photo.jpg").toStdString(), 20, 10);
@@ -328,8 +329,13 @@ TEST_F(Desktop, SaveNeverWritesOverAFileThatHeldNoComposition)
     const QByteArray bytes = original.readAll();
     original.close();
 
-    ASSERT_TRUE(start({QString::fromStdString(photo)}));
-    ASSERT_EQ(documents().size(), 1u);
+    ASSERT_TRUE(start());
+    app->setOpenPathPrompt([&] { return QString::fromStdString(photo); });
+    frame()->routeCommand(ID_FILE_OPEN);
+    ASSERT_EQ(documents().size(), 2u);
+    CTavolDoc* opened = documents()[1];
+    ASSERT_EQ(frame()->activeDocument(), opened);
+    EXPECT_EQ(opened->getObjectCount(), 0);
     QString proposed;
     app->docTemplate()->setSavePathPrompt([&](const QString& name) {
         proposed = name;
@@ -340,7 +346,7 @@ TEST_F(Desktop, SaveNeverWritesOverAFileThatHeldNoComposition)
     QFile after(QString::fromStdString(photo));
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes);
-    EXPECT_EQ(documents()[0]->GetPathName(), path("photo page.tavol").toStdString());
+    EXPECT_EQ(opened->GetPathName(), path("photo page.tavol").toStdString());
 
     // Once it is a composition of its own, Save writes it without asking.
     proposed.clear();
