@@ -245,6 +245,8 @@ bool CMainFrame::LoadFrame()
     });
     statusBar()->showMessage(idlePrompt());
 
+    addContextMenu(kContextMenuName, contextMenu());
+
     // Accelerators.
     for (const Accelerator& accelerator : acceleratorTable()) {
         auto* shortcut = new QShortcut(accelerator.keys, this);
@@ -743,12 +745,37 @@ CustomizeDialog* CMainFrame::customizeDialog() const
     return m_customize;
 }
 
+void CMainFrame::addContextMenu(const std::string& name, std::vector<MenuItem> items)
+{
+    // The items' actions exist from now on, like those of the menu bar.
+    auto makeActions = [this](const auto& self, const std::vector<MenuItem>& list) -> void {
+        for (const MenuItem& item : list) {
+            if (item.kind == MenuItem::Kind::Command)
+                makeAction(item.id, item.text);
+            self(self, item.items);
+        }
+    };
+    makeActions(makeActions, items);
+    m_context_menus[name] = std::move(items);
+}
+
 void CMainFrame::showContextMenu(const char* name, const QPoint& globalPosition, CTavolView* view)
 {
-    // No context menu is registered yet.
-    (void)name;
-    (void)globalPosition;
-    (void)view;
+    const auto found = m_context_menus.find(name ? name : "");
+    if (found == m_context_menus.end() || !view || !m_mdi)
+        return;
+    // The clicked window becomes the active one, so that the route of the menu's commands
+    // starts at its view.
+    for (QMdiSubWindow* window : m_mdi->subWindowList())
+        if (auto* child = dynamic_cast<CChildFrame*>(window); child && child->GetActiveView() == view)
+            m_mdi->setActiveSubWindow(child);
+    if (activeView() != view)
+        return;
+    QMenu menu(this);
+    menu.setObjectName(QString::fromUtf8(name));
+    fillMenu(&menu, found->second);
+    refreshCommandUI();
+    menu.exec(globalPosition);
 }
 
 void CMainFrame::showThumbnailPane()

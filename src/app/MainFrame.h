@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MenuResources.h"
 #include "platform/ClosingState.h"
 #include "platform/CommandTarget.h"
 #include "view/ViewHost.h"
@@ -27,7 +28,6 @@ class CTavolDoc;
 class CTavolView;
 class CustomizeDialog;
 class MessageService;
-struct MenuItem;
 
 // The main window: menu bar, "Standard" toolbar, status bar with key indicators, the tabbed
 // document area, visual looks, toolbar customisation with user toolbars, the Windows dialog,
@@ -54,6 +54,8 @@ public:
 
     // The command route for the current window, first target first.
     std::vector<CommandTarget*> commandChain() const;
+    // Context menus by name, as the views ask for them.
+    void addContextMenu(const std::string& name, std::vector<MenuItem> items);
     bool routeCommand(int id);
     CmdUI commandUI(int id) const;
     // Refreshes enabled, checked and radio state of every command item.
@@ -142,6 +144,7 @@ private:
     QToolBar* m_toolbar = nullptr;
     std::map<int, QToolBar*> m_user_toolbars;
     std::map<int, QAction*> m_actions;
+    std::map<std::string, std::vector<MenuItem>> m_context_menus;
     QActionGroup* m_looks = nullptr;
     QList<QMenu*> m_menus_without_document;
     QList<QMenu*> m_menus_with_document;

@@ -38,6 +38,9 @@ CTavolView::CTavolView(CTavolDoc* document, QWidget* parent) : QAbstractScrollAr
     viewport()->setAttribute(Qt::WA_NoSystemBackground);
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    // The context menu opens on the right button press itself; no second one on its release.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
@@ -380,9 +383,20 @@ void CTavolView::OnTab()
 void CTavolView::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
-    if (!m_document || event->button() != Qt::LeftButton)
+    if (!m_document)
+        return;
+    if (event->button() == Qt::RightButton)
+        OnRButtonDown(event->globalPosition().toPoint());
+    if (event->button() != Qt::LeftButton)
         return;
     OnLButtonDown(logicalPoint(event->position()));
+}
+
+void CTavolView::OnRButtonDown(const QPoint& globalPosition)
+{
+    // The selection stays as it is: the menu's commands act on it.
+    if (m_host)
+        m_host->showContextMenu("Context", globalPosition, this);
 }
 
 void CTavolView::mouseMoveEvent(QMouseEvent* event)

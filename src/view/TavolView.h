@@ -90,6 +90,8 @@ private:
     void OnLButtonDown(const IntPoint& p);
     void OnMouseMove(const IntPoint& p);
     void OnLButtonUp(const IntPoint& p);
+    // Opens the context menu at the pointer, through the host.
+    void OnRButtonDown(const QPoint& globalPosition);
     void OnMouseWheel(int delta, Qt::KeyboardModifiers modifiers);
     void OnTab();
     // Moves the picture's index to the top of the stacking order, the ones above it down by one.
