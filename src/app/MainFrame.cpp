@@ -8,6 +8,7 @@
 #include "app/InfoDlg.h"
 #include "app/KeyLockState.h"
 #include "app/MenuResources.h"
+#include "app/MsgDlg.h"
 #include "app/Profile.h"
 #include "app/ProgramVersion.h"
 #include "app/SettingsRegistry.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QLayout>
 #include <QLabel>
 #include <QMdiArea>
@@ -31,9 +33,11 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 namespace tavol {
 
@@ -781,6 +785,37 @@ void CMainFrame::showContextMenu(const char* name, const QPoint& globalPosition,
 void CMainFrame::showThumbnailPane()
 {
     // The frame has no thumbnail pane yet.
+}
+
+void CMainFrame::showWaitWindow(const QString& text)
+{
+    if (!m_wait) {
+        m_wait = std::make_unique<CMsgDlg>(this);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    m_wait->show();
+    m_wait->SetMessageText(text);
+    // The caller renders on this thread next, and nothing is painted until it has finished. A new
+    // window can only be painted once the window system has mapped it: wait for that, a bounded
+    // time and taking no input, then paint it and flush it to the screen.
+    QElapsedTimer clock;
+    clock.start();
+    const QWindow* window = m_wait->windowHandle();
+    while (window && !window->isExposed() && clock.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        if (!window->isExposed())
+            QThread::msleep(2);
+    }
+    m_wait->repaint();
+    QGuiApplication::sync();
+}
+
+void CMainFrame::hideWaitWindow()
+{
+    if (!m_wait)
+        return;
+    m_wait.reset();
+    QApplication::restoreOverrideCursor();
 }
 
 } // namespace tavol

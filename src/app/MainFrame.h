@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class QToolButton;
 namespace tavol {
 
 class CChildFrame;
+class CMsgDlg;
 class CDocTemplate;
 class CProfile;
 class CTavolDoc;
@@ -97,6 +99,10 @@ public:
     void showContextMenu(const char* name, const QPoint& globalPosition, CTavolView* view) override;
     void showThumbnailPane() override;
     QWidget* dialogParent() override { return this; }
+    void showWaitWindow(const QString& text) override;
+    void hideWaitWindow() override;
+    // The wait window while one is shown, else null.
+    CMsgDlg* waitWindow() const { return m_wait.get(); }
 
     bool OnCmdMsg(int id) override;
     bool OnUpdateCmdUI(int id, CmdUI& ui) override;
@@ -153,6 +159,7 @@ private:
     QTimer* m_idle = nullptr;
     QPointer<CustomizeDialog> m_customize;
     QToolButton* m_document_list = nullptr;
+    std::unique_ptr<CMsgDlg> m_wait;
     // The composition window last activated; stays current while the focus is elsewhere.
     // Cleared when the frame is destroyed.
     CChildFrame* m_current = nullptr;

@@ -3,7 +3,9 @@
 #include "model/DrawableImage.h"
 #include "model/TavolDoc.h"
 #include "platform/CommandIds.h"
+#include "output/OutputCommands.h"
 #include "view/TavolView.h"
+#include "view/ViewHost.h"
 
 #include <Qt>
 
@@ -24,12 +26,14 @@ bool applies(Mark mark, bool confirmed)
 std::span<const ViewCommand> ViewCommands::table()
 {
     // Output and printing have no action in this build yet: their items show disabled.
+    // Output and printing draw every picture at another scale, so the cache is painted anew at
+    // their end; their work is in output/ (OutputCommands), handed what it needs by outputContext.
     static const ViewCommand commands[] = {
         {ID_CONTEXT_FITPAGEINSCREEN, "Fit page in screen", Needs::Nothing, Mark::No, Mark::Yes, 0, &OnFitPageInScreen},
         {ID_CONTEXT_ORIGINALRATIO, "Original ratio", Needs::Image, Mark::Yes, Mark::No, Qt::Key_F5, &OnOriginalRatio},
         {ID_CONTEXT_DUPLICATE, "Duplicate", Needs::Selection, Mark::Yes, Mark::Yes, 0, &OnDuplicate},
-        {ID_OUTPUT_GENERATEIMAGE, "Generate image", Needs::Nothing, Mark::No, Mark::AtEnd, 0, nullptr},
-        {ID_CONTEXT_GENERATEIMAGE, "Generate image", Needs::Nothing, Mark::No, Mark::AtEnd, 0, nullptr},
+        {ID_OUTPUT_GENERATEIMAGE, "Generate image", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnGenerateImage},
+        {ID_CONTEXT_GENERATEIMAGE, "Generate image", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnGenerateImage},
         {ID_CONTEXT_CROPIMAGE, "Crop image", Needs::Image, Mark::OnOk, Mark::OnOk, 0, nullptr},
         {ID_CONTEXT_UNCROP, "Uncrop", Needs::CroppedImage, Mark::Yes, Mark::No, 0, &OnUncrop},
         {ID_CONTEXT_ROTATEMODE, "Rotate mode", Needs::Nothing, Mark::No, Mark::No, 0, &OnRotateMode},
@@ -204,6 +208,31 @@ bool ViewCommands::OnDeleteObject(CTavolView& view)
 bool ViewCommands::OnRepaint(CTavolView&)
 {
     return true;
+}
+
+OutputContext ViewCommands::outputContext(CTavolView& view)
+{
+    OutputContext context(*view.GetDocument());
+    // The output shows the selection's handles as the page does.
+    context.overlay.selected = view.selectedForEditing() ? view.m_selected_object : -1;
+    context.overlay.rotateMode = view.m_rotate_mode;
+    ViewHost* host = view.host();
+    context.parent = host ? host->dialogParent() : &view;
+    if (host) {
+        context.showWait = [host](const QString& text) { host->showWaitWindow(text); };
+        context.hideWait = [host] { host->hideWaitWindow(); };
+    }
+    return context;
+}
+
+bool ViewCommands::OnGenerateImage(CTavolView& view)
+{
+    ViewHost* host = view.host();
+    const QString folder = host ? QString::fromStdString(host->lastOutputFolder()) : QString();
+    return OutputCommands::OnGenerateImage(outputContext(view), folder, [host](const QString& chosen) {
+        if (host)
+            host->setLastOutputFolder(chosen.toStdString());
+    });
 }
 
 } // namespace tavol

@@ -7,6 +7,7 @@
 namespace tavol {
 
 class CDrawableImage;
+struct OutputContext;
 class CTavolView;
 
 // One command of the page view, as one row of its table.
@@ -76,6 +77,11 @@ private:
     static bool OnRotate90(CTavolView& view);
     static bool OnDeleteObject(CTavolView& view);
     static bool OnRepaint(CTavolView& view);
+
+    // What the output commands need of the view: the document, the overlay, the dialogs' owner
+    // and the host's wait window.
+    static OutputContext outputContext(CTavolView& view);
+    static bool OnGenerateImage(CTavolView& view);
 };
 
 } // namespace tavol

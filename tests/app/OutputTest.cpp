@@ -1,0 +1,181 @@
+#include "AppFixture.h"
+
+#include "app/MainFrame.h"
+#include "app/MsgDlg.h"
+#include "model/TavolDoc.h"
+#include "output/GenerationDlg.h"
+#include "output/OutputCommands.h"
+#include "platform/CommandIds.h"
+#include "support/Modal.h"
+#include "support/Pictures.h"
+#include "view/TavolView.h"
+
+#include <FreeImage.h>
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+namespace tavol {
+namespace {
+
+using testing::AppFixture;
+
+// What the wait window went through, seen from outside: each time it painted, whether it was on
+// the screen and whether the output file was there yet.
+class WaitWatcher : public QObject {
+public:
+    explicit WaitWatcher(QString output) : m_output(std::move(output)) { qApp->installEventFilter(this); }
+    ~WaitWatcher() override { qApp->removeEventFilter(this); }
+
+    struct Paint {
+        QString text;
+        bool exposed;
+        bool outputExisted;
+    };
+    std::vector<Paint> paints;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            if (auto* label = qobject_cast<QLabel*>(watched))
+                if (auto* wait = qobject_cast<CMsgDlg*>(label->window()))
+                    paints.push_back({label->text(), wait->windowHandle() && wait->windowHandle()->isExposed(),
+                                      QFile::exists(m_output)});
+        return false;
+    }
+
+private:
+    QString m_output;
+};
+
+class Output : public AppFixture {
+protected:
+    CMainFrame* frame() const { return app->mainFrame(); }
+
+    // Starts the program on a composition of one red picture in the middle of an A4 landscape page.
+    CTavolView* startOnOnePicture()
+    {
+        EXPECT_TRUE(start({writeComposition("one.tavol", {testing::kRed})}));
+        CTavolView* view = frame()->activeView();
+        EXPECT_NE(view, nullptr);
+        if (view)
+            view->viewport()->grab();
+        return view;
+    }
+
+    // The centre of a picture as the view now shows it, in the viewport's pixels.
+    static QPoint centreOf(CTavolView* view, int index)
+    {
+        const IntRect r = view->GetDocument()->objectAt(index)->m_screen_rect;
+        const IntPoint scroll = view->scrollPosition();
+        return {(r.left + r.right) / 2 - scroll.x, (r.top + r.bottom) / 2 - scroll.y};
+    }
+
+    // Answers the generation dialog with a folder and a file name, or cancels it when the name
+    // is empty.
+    void answerGeneration(const QString& folder, const QString& name)
+    {
+        testing::answerNextModal([=](QWidget* shown) {
+            auto* dialog = qobject_cast<CGenerationDlg*>(shown);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->resolutionField()->text(), QStringLiteral("200"));
+            if (name.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->folderField()->setText(folder);
+            dialog->fileNameField()->setText(name);
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            if (dialog->isVisible())
+                dialog->reject(); // refused: the test fails on what it expected
+        });
+    }
+};
+
+TEST_F(Output, GenerateImageWritesThePageBehindAPaintedWaitWindowAndTheViewStillResponds)
+{
+    CTavolView* view = startOnOnePicture();
+    ASSERT_NE(view, nullptr);
+    frame()->setLastOutputFolder(dir.path().toStdString());
+    const QPoint picture = centreOf(view, 0);
+    const QString output = path("page.png");
+
+    WaitWatcher watcher(output);
+    answerGeneration(dir.path() + "/", "page.png");
+    frame()->commandAction(ID_OUTPUT_GENERATEIMAGE)->trigger();
+
+    EXPECT_EQ(messages.texts(), std::vector<std::string>({"Image has been generated in file " + output.toStdString()}));
+    FIBITMAP* written = FreeImage_Load(FIF_PNG, output.toUtf8().constData(), 0);
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(FreeImage_GetWidth(written), 2339u);
+    EXPECT_EQ(FreeImage_GetHeight(written), 1654u);
+    RGBQUAD centre{};
+    FreeImage_GetPixelColor(written, 2339 / 2, 1654 / 2, &centre);
+    EXPECT_EQ(RGB(centre.rgbRed, centre.rgbGreen, centre.rgbBlue), testing::kRed);
+    FreeImage_Unload(written);
+
+    // Painted on the screen before the rendering, gone afterwards.
+    ASSERT_FALSE(watcher.paints.empty());
+    EXPECT_EQ(watcher.paints.front().text, QString::fromLatin1(OutputCommands::kWaitText));
+    EXPECT_TRUE(watcher.paints.front().exposed);
+    EXPECT_FALSE(watcher.paints.front().outputExisted);
+    EXPECT_EQ(frame()->waitWindow(), nullptr);
+    EXPECT_TRUE(frame()->findChildren<CMsgDlg*>().isEmpty());
+
+    EXPECT_TRUE(view->cacheDirty());
+    EXPECT_FALSE(view->GetDocument()->getChanged());
+    EXPECT_EQ(view->selectedObject(), -1);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, picture);
+    EXPECT_EQ(view->selectedObject(), 0);
+}
+
+TEST_F(Output, TheFolderIsStoredOnOkEvenWhenSavingFailsAndKeptOnCancel)
+{
+    CTavolView* view = startOnOnePicture();
+    ASSERT_NE(view, nullptr);
+    frame()->setLastOutputFolder("/where/it/was");
+
+    answerGeneration(dir.path(), {});
+    frame()->routeCommand(ID_CONTEXT_GENERATEIMAGE);
+    EXPECT_EQ(frame()->lastOutputFolder(), "/where/it/was");
+    EXPECT_TRUE(messages.shown().empty());
+
+    // No extension names no format: the generation fails, the folder is stored all the same.
+    answerGeneration(dir.path(), "page");
+    frame()->routeCommand(ID_CONTEXT_GENERATEIMAGE);
+    EXPECT_EQ(frame()->lastOutputFolder(), dir.path().toStdString());
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>({"Generation of file " + path("page").toStdString() + " failed"}));
+    EXPECT_FALSE(QFile::exists(path("page")));
+    EXPECT_EQ(frame()->waitWindow(), nullptr);
+
+    // Stored where the program keeps it when it ends.
+    stop();
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Ombrelay", "Tavol");
+    EXPECT_EQ(settings.value("Software/Ombrelay/Settings/FolderGenerated").toString(), dir.path());
+}
+
+TEST_F(Output, TheWaitWindowIsOnTheScreenWhenShowReturns)
+{
+    ASSERT_TRUE(start());
+    frame()->showWaitWindow(QString::fromLatin1(OutputCommands::kWaitText));
+    CMsgDlg* wait = frame()->waitWindow();
+    ASSERT_NE(wait, nullptr);
+    EXPECT_TRUE(wait->isVisible());
+    ASSERT_NE(wait->windowHandle(), nullptr);
+    EXPECT_TRUE(wait->windowHandle()->isExposed());
+    EXPECT_EQ(wait->textControl()->text(), QString::fromLatin1(OutputCommands::kWaitText));
+    EXPECT_EQ(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor,
+              Qt::WaitCursor);
+    frame()->hideWaitWindow();
+    EXPECT_EQ(frame()->waitWindow(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
+} // namespace tavol
