@@ -25,7 +25,6 @@ bool applies(Mark mark, bool confirmed)
 
 std::span<const ViewCommand> ViewCommands::table()
 {
-    // Output and printing have no action in this build yet: their items show disabled.
     // Output and printing draw every picture at another scale, so the cache is painted anew at
     // their end; their work is in output/ (OutputCommands), handed what it needs by outputContext.
     static const ViewCommand commands[] = {
@@ -46,8 +45,8 @@ std::span<const ViewCommand> ViewCommands::table()
         {ID_CONTEXT_ROTATE90, "Rotate 90\u00B0", Needs::Image, Mark::Yes, Mark::No, 0, &OnRotate90},
         {ID_CONTEXT_DELETEOBJECT, "Delete object", Needs::Selection, Mark::Yes, Mark::Yes, Qt::Key_Delete,
          &OnDeleteObject},
-        {ID_OUTPUT_PRINT, "Print", Needs::Nothing, Mark::No, Mark::AtEnd, 0, nullptr},
-        {ID_CONTEXT_PRINT, "Print", Needs::Nothing, Mark::No, Mark::AtEnd, 0, nullptr},
+        {ID_OUTPUT_PRINT, "Print", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnPrintAtResolution},
+        {ID_CONTEXT_PRINT, "Print", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnPrintAtResolution},
         {ID_FILE_PRINT, "&Print...\tCtrl+P", Needs::Nothing, Mark::No, Mark::AtEnd, 0, nullptr},
         {ID_FILE_PRINT_DIRECT, "", Needs::Nothing, Mark::No, Mark::AtEnd, 0, nullptr},
         {ID_FILE_PRINT_PREVIEW, "Print Pre&view", Needs::Nothing, Mark::No, Mark::AtEnd, 0, nullptr},
@@ -233,6 +232,11 @@ bool ViewCommands::OnGenerateImage(CTavolView& view)
         if (host)
             host->setLastOutputFolder(chosen.toStdString());
     });
+}
+
+bool ViewCommands::OnPrintAtResolution(CTavolView& view)
+{
+    return OutputCommands::OnPrintAtResolution(outputContext(view));
 }
 
 } // namespace tavol

@@ -82,6 +82,7 @@ private:
     // and the host's wait window.
     static OutputContext outputContext(CTavolView& view);
     static bool OnGenerateImage(CTavolView& view);
+    static bool OnPrintAtResolution(CTavolView& view);
 };
 
 } // namespace tavol

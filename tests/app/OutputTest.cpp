@@ -5,16 +5,22 @@
 #include "model/TavolDoc.h"
 #include "output/GenerationDlg.h"
 #include "output/OutputCommands.h"
+#include "output/PrintingResolutionDlg.h"
 #include "platform/CommandIds.h"
 #include "support/Modal.h"
+#include "support/Pdf.h"
 #include "support/Pictures.h"
 #include "view/TavolView.h"
 
 #include <FreeImage.h>
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -95,6 +101,57 @@ protected:
                 dialog->reject(); // refused: the test fails on what it expected
         });
     }
+
+    // Answers the resolution dialog with a resolution, or cancels it when empty; whatever prints
+    // next goes to pdf (cancelled when empty).
+    void answerResolution(const QString& dpi, const QString& pdf)
+    {
+        testing::answerNextModal([=, this](QWidget* shown) {
+            auto* dialog = qobject_cast<CPrintingResolutionDlg*>(shown);
+            ASSERT_NE(dialog, nullptr);
+            ++resolutionsAsked;
+            EXPECT_EQ(dialog->resolutionField()->text(), QStringLiteral("200"));
+            if (dpi.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            testing::answerPrintDialog(pdf, [this](QPrintDialog* print) {
+                ++printsAsked;
+                // Asked after the rendering: the wait window is gone by then.
+                EXPECT_EQ(frame()->waitWindow(), nullptr);
+                EXPECT_FALSE(print->testOption(QAbstractPrintDialog::PrintPageRange));
+                EXPECT_FALSE(print->testOption(QAbstractPrintDialog::PrintSelection));
+                EXPECT_EQ(print->printRange(), QAbstractPrintDialog::AllPages);
+            });
+            dialog->resolutionField()->setText(dpi);
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        });
+    }
+
+    // Selects the picture with a click, as the user does.
+    void select(CTavolView* view, int index)
+    {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centreOf(view, index));
+        ASSERT_EQ(view->selectedObject(), index);
+    }
+
+    // After output drew the pictures at another scale, the view is as it was: a click on the
+    // picture where the view shows it lets the selected picture go, a second one selects it.
+    static void expectViewResponds(CTavolView* view, QPoint picture)
+    {
+        EXPECT_TRUE(view->cacheDirty());
+        EXPECT_FALSE(view->GetDocument()->getChanged());
+        ASSERT_EQ(view->selectedObject(), 0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, picture);
+        EXPECT_EQ(view->selectedObject(), -1);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, picture);
+        EXPECT_EQ(view->selectedObject(), 0);
+    }
+
+    int resolutionsAsked = 0;
+    int printsAsked = 0;
+
+    static bool dark(COLORREF c) { return GetRValue(c) < 90 && GetGValue(c) < 90 && GetBValue(c) < 90; }
 };
 
 TEST_F(Output, GenerateImageWritesThePageBehindAPaintedWaitWindowAndTheViewStillResponds)
@@ -175,6 +232,54 @@ TEST_F(Output, TheWaitWindowIsOnTheScreenWhenShowReturns)
     frame()->hideWaitWindow();
     EXPECT_EQ(frame()->waitWindow(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(Output, PrintAtAResolutionPrintsTheFramedPageWithTheSelectionsHandles)
+{
+    CTavolView* view = startOnOnePicture();
+    ASSERT_NE(view, nullptr);
+    select(view, 0);
+    const QPoint picture = centreOf(view, 0);
+    const QString pdf = path("printed.pdf");
+    answerResolution("100", pdf);
+    frame()->commandAction(ID_OUTPUT_PRINT)->trigger();
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(frame()->waitWindow(), nullptr);
+
+    const testing::PdfFacts printed = testing::readPdf(pdf);
+    EXPECT_EQ(printed.pages, 1);
+    ASSERT_EQ(printed.images, QList<QSize>{QSize(1169, 827)}); // 29.7 x 21 cm at 100 dpi
+    ASSERT_EQ(printed.pictures.size(), 1);
+    const QImage& page = printed.pictures.front();
+    ASSERT_EQ(page.size(), QSize(1169, 827));
+    for (const QPoint& p : {QPoint(0, 0), QPoint(584, 0), QPoint(1168, 826), QPoint(0, 413)})
+        EXPECT_TRUE(dark(testing::pixelAt(page, p.x(), p.y()))) << p.x() << "," << p.y();
+    EXPECT_TRUE(testing::near(testing::pixelAt(page, 4, 4), testing::kWhite));
+    const CTavolDoc& doc = *view->GetDocument();
+    const IntRect shown = PageToScreen({0, 0, 1168, 826}, {0, doc.getPaperHeight(), 0, doc.getPaperWidth()},
+                                       doc.objectAt(0)->m_position);
+    EXPECT_TRUE(dark(testing::pixelAt(page, shown.left, shown.top)));  // the handle on its corner
+    EXPECT_TRUE(dark(testing::pixelAt(page, shown.right, shown.bottom)));
+    EXPECT_TRUE(testing::near(testing::pixelAt(page, (shown.left + shown.right) / 2, shown.top + 20), testing::kRed));
+    expectViewResponds(view, picture);
+}
+
+TEST_F(Output, CancellingEitherPrintingDialogPrintsNothing)
+{
+    CTavolView* view = startOnOnePicture();
+    ASSERT_NE(view, nullptr);
+    select(view, 0);
+    const QPoint picture = centreOf(view, 0);
+    answerResolution({}, {});
+    frame()->routeCommand(ID_CONTEXT_PRINT);
+    answerResolution("150", {}); // then the print dialog is cancelled
+    frame()->routeCommand(ID_CONTEXT_PRINT);
+    EXPECT_EQ(resolutionsAsked, 2);
+    EXPECT_EQ(printsAsked, 1);
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(frame()->waitWindow(), nullptr);
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.pdf"}, QDir::Files).isEmpty());
+    expectViewResponds(view, picture);
 }
 
 } // namespace
