@@ -47,9 +47,10 @@ std::span<const ViewCommand> ViewCommands::table()
          &OnDeleteObject},
         {ID_OUTPUT_PRINT, "Print", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnPrintAtResolution},
         {ID_CONTEXT_PRINT, "Print", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnPrintAtResolution},
-        {ID_FILE_PRINT, "&Print...\tCtrl+P", Needs::Nothing, Mark::No, Mark::AtEnd, 0, nullptr},
-        {ID_FILE_PRINT_DIRECT, "", Needs::Nothing, Mark::No, Mark::AtEnd, 0, nullptr},
-        {ID_FILE_PRINT_PREVIEW, "Print Pre&view", Needs::Nothing, Mark::No, Mark::AtEnd, 0, nullptr},
+        {ID_FILE_PRINT, "&Print...\tCtrl+P", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnFilePrint},
+        // Quick print, in no menu, asks like Print...
+        {ID_FILE_PRINT_DIRECT, "", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnFilePrint},
+        {ID_FILE_PRINT_PREVIEW, "Print Pre&view", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnFilePrintPreview},
         {ID_OPTIONS_BACKGROUNDCOLOR, "Backgound color", Needs::Nothing, Mark::OnOk, Mark::OnOk, 0, nullptr},
         {ID_OPTIONS_PAPERSIZE, "Paper size", Needs::Nothing, Mark::OnOk, Mark::OnOk, 0, nullptr},
         // The Info dialog needs the settings, which the main frame holds: it shows the dialog.
@@ -237,6 +238,16 @@ bool ViewCommands::OnGenerateImage(CTavolView& view)
 bool ViewCommands::OnPrintAtResolution(CTavolView& view)
 {
     return OutputCommands::OnPrintAtResolution(outputContext(view));
+}
+
+bool ViewCommands::OnFilePrint(CTavolView& view)
+{
+    return OutputCommands::OnFilePrint(outputContext(view));
+}
+
+bool ViewCommands::OnFilePrintPreview(CTavolView& view)
+{
+    return OutputCommands::OnFilePrintPreview(outputContext(view));
 }
 
 } // namespace tavol

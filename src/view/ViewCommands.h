@@ -83,6 +83,8 @@ private:
     static OutputContext outputContext(CTavolView& view);
     static bool OnGenerateImage(CTavolView& view);
     static bool OnPrintAtResolution(CTavolView& view);
+    static bool OnFilePrint(CTavolView& view);
+    static bool OnFilePrintPreview(CTavolView& view);
 };
 
 } // namespace tavol

@@ -274,11 +274,97 @@ TEST_F(Output, CancellingEitherPrintingDialogPrintsNothing)
     frame()->routeCommand(ID_CONTEXT_PRINT);
     answerResolution("150", {}); // then the print dialog is cancelled
     frame()->routeCommand(ID_CONTEXT_PRINT);
+    int asked = 0;
+    testing::answerPrintDialog({}, [&](QPrintDialog*) { ++asked; });
+    frame()->routeCommand(ID_FILE_PRINT);
+    EXPECT_EQ(asked, 1);
     EXPECT_EQ(resolutionsAsked, 2);
     EXPECT_EQ(printsAsked, 1);
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_EQ(frame()->waitWindow(), nullptr);
     EXPECT_TRUE(QDir(dir.path()).entryList({"*.pdf"}, QDir::Files).isEmpty());
+    expectViewResponds(view, picture);
+}
+
+TEST_F(Output, CtrlPPrintsThePageStretchedToThePrintableAreaWithFrameAndHandles)
+{
+    CTavolView* view = startOnOnePicture();
+    ASSERT_NE(view, nullptr);
+    select(view, 0);
+    const QPoint picture = centreOf(view, 0);
+    for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_DIRECT})
+        EXPECT_TRUE(frame()->commandUI(id).enabled) << id;
+    const QString pdf = path("stretched.pdf");
+    QSize area;
+    testing::answerPrintDialog(pdf, [&](QPrintDialog* dialog) { area = {dialog->printer()->width(), dialog->printer()->height()}; });
+    frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    QTest::keyClick(frame(), Qt::Key_P, Qt::ControlModifier);
+
+    const testing::PdfFacts printed = testing::readPdf(pdf);
+    ASSERT_EQ(printed.pages, 1);
+    EXPECT_EQ(printed.images.size(), 1); // the picture, drawn straight onto the page
+    // The frame: black lines one pixel wide on the outermost device pixels of the printable area.
+    const double right = area.width() - 1, bottom = area.height() - 1;
+    int frameLines = 0, handles = 0, onCorners = 0;
+    const CTavolDoc& doc = *view->GetDocument();
+    const IntRect placed = PageToScreen({0, 0, int(right), int(bottom)},
+                                        {0, doc.getPaperHeight(), 0, doc.getPaperWidth()}, doc.objectAt(0)->m_position);
+    for (const testing::PdfFacts::Fill& fill : printed.fills) {
+        if (fill.colour != QColor(Qt::black))
+            continue;
+        const QRectF r = fill.rect;
+        const bool across = r.height() == 1 && r.width() >= right - 1 && (r.top() == 0 || r.top() == bottom);
+        const bool down = r.width() == 1 && r.height() >= bottom - 1 && (r.left() == 0 || r.left() == right);
+        frameLines += across || down;
+        // The selected picture's eight handles: 12 x 12 black squares, four on its corners.
+        if (r.size() != QSizeF(12, 12))
+            continue;
+        ++handles;
+        for (const QPointF corner : {QPointF(placed.left, placed.top), QPointF(placed.right, placed.top),
+                                     QPointF(placed.left, placed.bottom), QPointF(placed.right, placed.bottom)})
+            onCorners += (r.center() - corner).manhattanLength() <= 3;
+    }
+    EXPECT_EQ(frameLines, 4);
+    EXPECT_EQ(handles, 8);
+    EXPECT_EQ(onCorners, 4);
+    expectViewResponds(view, picture);
+}
+
+TEST_F(Output, PrintPreviewDrawsThePageThroughTheSamePrinting)
+{
+    CTavolView* view = startOnOnePicture();
+    ASSERT_NE(view, nullptr);
+    select(view, 0);
+    const QPoint picture = centreOf(view, 0);
+    const QString pdf = path("preview.pdf");
+    bool answered = false;
+    testing::answerNextModal([&](QWidget* shown) {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(shown);
+        ASSERT_NE(preview, nullptr);
+        answered = true;
+        auto* pages = preview->findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(pages, nullptr);
+        EXPECT_EQ(pages->pageCount(), 1);
+        // What it shows is the page: the red picture on white paper.
+        const QImage shownPage = pages->grab().toImage();
+        bool red = false;
+        for (int y = 0; y < shownPage.height() && !red; y += 2)
+            for (int x = 0; x < shownPage.width() && !red; x += 2)
+                red = shownPage.pixel(x, y) == qRgb(255, 0, 0);
+        EXPECT_TRUE(red);
+        // Its own printing goes through the same drawing.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        emit preview->paintRequested(&printer);
+        preview->reject();
+    });
+    frame()->commandAction(ID_FILE_PRINT_PREVIEW)->trigger();
+    EXPECT_TRUE(answered);
+    const testing::PdfFacts printed = testing::readPdf(pdf);
+    EXPECT_EQ(printed.pages, 1);
+    EXPECT_EQ(printed.images.size(), 1);
     expectViewResponds(view, picture);
 }
 
