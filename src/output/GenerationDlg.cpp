@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,7 +51,9 @@ QLineEdit* numberEdit(QWidget* parent, const char* number)
 // One row of a group: label, field, unit.
 void addRow(QGridLayout* grid, int row, const char* label, QWidget* field, const char* unit)
 {
-    grid->addWidget(new QLabel(QString::fromLatin1(label)), row, 0);
+    auto* text = new QLabel(QString::fromLatin1(label));
+    text->setMinimumWidth(90); // the fields of both groups line up
+    grid->addWidget(text, row, 0);
     grid->addWidget(field, row, 1);
     grid->addWidget(new QLabel(QString::fromLatin1(unit)), row, 2);
 }
@@ -125,18 +128,16 @@ CGenerationDlg::CGenerationDlg(MessageService& messages, QWidget* parent)
     outputGrid->addWidget(new QLabel(QStringLiteral("Filename :")), 1, 0);
     outputGrid->addWidget(m_file_name_edit, 1, 1);
 
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    buttons->addButton(m_ok, QDialogButtonBox::AcceptRole);
     m_ok->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_ok);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(paper);
     layout->addWidget(image);
     layout->addWidget(output);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     // 260 x 250 dialog units.
     resize(390, 406);
 
@@ -146,8 +147,8 @@ CGenerationDlg::CGenerationDlg(MessageService& messages, QWidget* parent)
     connect(m_width_edit, &QLineEdit::textEdited, this, [this] { OnTyped(Field::Width); });
     connect(m_height_edit, &QLineEdit::textEdited, this, [this] { OnTyped(Field::Height); });
     connect(m_choose_folder, &QPushButton::clicked, this, &CGenerationDlg::OnChooseFolder);
-    connect(m_ok, &QPushButton::clicked, this, &CGenerationDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CGenerationDlg::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CGenerationDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CGenerationDlg::reject);
 }
 
 CGenerationDlg::~CGenerationDlg() = default;
@@ -160,6 +161,9 @@ int CGenerationDlg::exec()
     m_image_width = opened.width;
     m_image_height = opened.height;
     UpdateData(false);
+    // The paper fields only show: the first field to type in gets the focus.
+    m_resolution_edit->setFocus();
+    m_resolution_edit->selectAll();
     return QDialog::exec();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/FieldExchange.h"
 #include "platform/MessageService.h"
 
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,20 +26,18 @@ CPrintingResolutionDlg::CPrintingResolutionDlg(MessageService& messages, double 
     row->addWidget(new QLabel(QStringLiteral("dpi"), this));
     row->addStretch(1);
 
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    buttons->addButton(m_ok, QDialogButtonBox::AcceptRole);
     m_ok->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_ok);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     // 189 x 58 dialog units.
     resize(284, 94);
-    connect(m_ok, &QPushButton::clicked, this, &CPrintingResolutionDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CPrintingResolutionDlg::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CPrintingResolutionDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CPrintingResolutionDlg::reject);
 }
 
 int CPrintingResolutionDlg::exec()

@@ -128,11 +128,17 @@ protected:
         });
     }
 
-    // Selects the picture with a click, as the user does.
-    void select(CTavolView* view, int index)
+    // Starts on one picture and selects it with a click, as the user does; picture is where
+    // the view shows it.
+    CTavolView* startSelected(QPoint& picture)
     {
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centreOf(view, index));
-        ASSERT_EQ(view->selectedObject(), index);
+        CTavolView* view = startOnOnePicture();
+        if (!view)
+            return nullptr;
+        picture = centreOf(view, 0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, picture);
+        EXPECT_EQ(view->selectedObject(), 0);
+        return view;
     }
 
     // After output drew the pictures at another scale, the view is as it was: a click on the
@@ -206,8 +212,10 @@ TEST_F(Output, TheFolderIsStoredOnOkEvenWhenSavingFailsAndKeptOnCancel)
     answerGeneration(dir.path(), "page");
     frame()->routeCommand(ID_CONTEXT_GENERATEIMAGE);
     EXPECT_EQ(frame()->lastOutputFolder(), dir.path().toStdString());
-    EXPECT_EQ(messages.texts(),
-              std::vector<std::string>({"Generation of file " + path("page").toStdString() + " failed"}));
+    ASSERT_EQ(messages.texts().size(), 1u);
+    // Its first line; a reason may follow on the next.
+    EXPECT_EQ(QString::fromStdString(messages.texts().front()).section('\n', 0, 0).toStdString(),
+              "Generation of file " + path("page").toStdString() + " failed");
     EXPECT_FALSE(QFile::exists(path("page")));
     EXPECT_EQ(frame()->waitWindow(), nullptr);
 
@@ -236,10 +244,9 @@ TEST_F(Output, TheWaitWindowIsOnTheScreenWhenShowReturns)
 
 TEST_F(Output, PrintAtAResolutionPrintsTheFramedPageWithTheSelectionsHandles)
 {
-    CTavolView* view = startOnOnePicture();
+    QPoint picture;
+    CTavolView* view = startSelected(picture);
     ASSERT_NE(view, nullptr);
-    select(view, 0);
-    const QPoint picture = centreOf(view, 0);
     const QString pdf = path("printed.pdf");
     answerResolution("100", pdf);
     frame()->commandAction(ID_OUTPUT_PRINT)->trigger();
@@ -266,10 +273,9 @@ TEST_F(Output, PrintAtAResolutionPrintsTheFramedPageWithTheSelectionsHandles)
 
 TEST_F(Output, CancellingEitherPrintingDialogPrintsNothing)
 {
-    CTavolView* view = startOnOnePicture();
+    QPoint picture;
+    CTavolView* view = startSelected(picture);
     ASSERT_NE(view, nullptr);
-    select(view, 0);
-    const QPoint picture = centreOf(view, 0);
     answerResolution({}, {});
     frame()->routeCommand(ID_CONTEXT_PRINT);
     answerResolution("150", {}); // then the print dialog is cancelled
@@ -288,10 +294,9 @@ TEST_F(Output, CancellingEitherPrintingDialogPrintsNothing)
 
 TEST_F(Output, CtrlPPrintsThePageStretchedToThePrintableAreaWithFrameAndHandles)
 {
-    CTavolView* view = startOnOnePicture();
+    QPoint picture;
+    CTavolView* view = startSelected(picture);
     ASSERT_NE(view, nullptr);
-    select(view, 0);
-    const QPoint picture = centreOf(view, 0);
     for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_DIRECT})
         EXPECT_TRUE(frame()->commandUI(id).enabled) << id;
     const QString pdf = path("stretched.pdf");
@@ -333,10 +338,9 @@ TEST_F(Output, CtrlPPrintsThePageStretchedToThePrintableAreaWithFrameAndHandles)
 
 TEST_F(Output, PrintPreviewDrawsThePageThroughTheSamePrinting)
 {
-    CTavolView* view = startOnOnePicture();
+    QPoint picture;
+    CTavolView* view = startSelected(picture);
     ASSERT_NE(view, nullptr);
-    select(view, 0);
-    const QPoint picture = centreOf(view, 0);
     const QString pdf = path("preview.pdf");
     bool answered = false;
     testing::answerNextModal([&](QWidget* shown) {
