@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -128,16 +127,19 @@ CGenerationDlg::CGenerationDlg(MessageService& messages, QWidget* parent)
     outputGrid->addWidget(new QLabel(QStringLiteral("Filename :")), 1, 0);
     outputGrid->addWidget(m_file_name_edit, 1, 1);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    buttons->addButton(m_ok, QDialogButtonBox::AcceptRole);
+    // Cancel, then OK, as the dialog has always had them, whatever the desktop's own order.
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_ok->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_ok);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(paper);
     layout->addWidget(image);
     layout->addWidget(output);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
     // 260 x 250 dialog units.
     resize(390, 406);
 
@@ -147,8 +149,8 @@ CGenerationDlg::CGenerationDlg(MessageService& messages, QWidget* parent)
     connect(m_width_edit, &QLineEdit::textEdited, this, [this] { OnTyped(Field::Width); });
     connect(m_height_edit, &QLineEdit::textEdited, this, [this] { OnTyped(Field::Height); });
     connect(m_choose_folder, &QPushButton::clicked, this, &CGenerationDlg::OnChooseFolder);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CGenerationDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CGenerationDlg::reject);
+    connect(m_ok, &QPushButton::clicked, this, &CGenerationDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &CGenerationDlg::reject);
 }
 
 CGenerationDlg::~CGenerationDlg() = default;

@@ -4,7 +4,6 @@
 #include "platform/FieldExchange.h"
 #include "platform/MessageService.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,18 +25,21 @@ CPrintingResolutionDlg::CPrintingResolutionDlg(MessageService& messages, double 
     row->addWidget(new QLabel(QStringLiteral("dpi"), this));
     row->addStretch(1);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    buttons->addButton(m_ok, QDialogButtonBox::AcceptRole);
+    // Cancel, then OK, as the dialog has always had them, whatever the desktop's own order.
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_ok->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_ok);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
     // 189 x 58 dialog units.
     resize(284, 94);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CPrintingResolutionDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CPrintingResolutionDlg::reject);
+    connect(m_ok, &QPushButton::clicked, this, &CPrintingResolutionDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &CPrintingResolutionDlg::reject);
 }
 
 int CPrintingResolutionDlg::exec()
