@@ -8,6 +8,7 @@
 #include "app/InfoDlg.h"
 #include "app/KeyLockState.h"
 #include "app/MenuResources.h"
+#include "app/MsgDlg.h"
 #include "app/Profile.h"
 #include "app/WebAddress.h"
 #include "app/SettingsRegistry.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QLayout>
 #include <QLabel>
 #include <QMdiArea>
@@ -31,9 +33,11 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 namespace tavol {
 
@@ -244,6 +248,8 @@ bool CMainFrame::LoadFrame()
             statusBar()->showMessage(idlePrompt());
     });
     statusBar()->showMessage(idlePrompt());
+
+    addContextMenu(kContextMenuName, contextMenu());
 
     // Accelerators.
     for (const Accelerator& accelerator : acceleratorTable()) {
@@ -743,17 +749,73 @@ CustomizeDialog* CMainFrame::customizeDialog() const
     return m_customize;
 }
 
+void CMainFrame::addContextMenu(const std::string& name, std::vector<MenuItem> items)
+{
+    // The items' actions exist from now on, like those of the menu bar.
+    auto makeActions = [this](const auto& self, const std::vector<MenuItem>& list) -> void {
+        for (const MenuItem& item : list) {
+            if (item.kind == MenuItem::Kind::Command)
+                makeAction(item.id, item.text);
+            self(self, item.items);
+        }
+    };
+    makeActions(makeActions, items);
+    m_context_menus[name] = std::move(items);
+}
+
 void CMainFrame::showContextMenu(const char* name, const QPoint& globalPosition, CTavolView* view)
 {
-    // No context menu is registered yet.
-    (void)name;
-    (void)globalPosition;
-    (void)view;
+    const auto found = m_context_menus.find(name ? name : "");
+    if (found == m_context_menus.end() || !view || !m_mdi)
+        return;
+    // The clicked window becomes the active one, so that the route of the menu's commands
+    // starts at its view.
+    for (QMdiSubWindow* window : m_mdi->subWindowList())
+        if (auto* child = dynamic_cast<CChildFrame*>(window); child && child->GetActiveView() == view)
+            m_mdi->setActiveSubWindow(child);
+    if (activeView() != view)
+        return;
+    QMenu menu(this);
+    menu.setObjectName(QString::fromUtf8(name));
+    fillMenu(&menu, found->second);
+    refreshCommandUI();
+    menu.exec(globalPosition);
 }
 
 void CMainFrame::showThumbnailPane()
 {
     // The frame has no thumbnail pane yet.
+}
+
+void CMainFrame::showWaitWindow(const QString& text)
+{
+    if (!m_wait) {
+        m_wait = std::make_unique<CMsgDlg>(this);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    m_wait->show();
+    m_wait->SetMessageText(text);
+    // The caller renders on this thread next, and nothing is painted until it has finished. A new
+    // window can only be painted once the window system has mapped it: wait for that, a bounded
+    // time and taking no input, then paint it and flush it to the screen.
+    QElapsedTimer clock;
+    clock.start();
+    const QWindow* window = m_wait->windowHandle();
+    while (window && !window->isExposed() && clock.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        if (!window->isExposed())
+            QThread::msleep(2);
+    }
+    m_wait->repaint();
+    QGuiApplication::sync();
+}
+
+void CMainFrame::hideWaitWindow()
+{
+    if (!m_wait)
+        return;
+    m_wait.reset();
+    QApplication::restoreOverrideCursor();
 }
 
 } // namespace tavol

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MenuResources.h"
 #include "platform/ClosingState.h"
 #include "platform/CommandTarget.h"
 #include "view/ViewHost.h"
@@ -7,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,13 +23,13 @@ class QToolButton;
 namespace tavol {
 
 class CChildFrame;
+class CMsgDlg;
 class CDocTemplate;
 class CProfile;
 class CTavolDoc;
 class CTavolView;
 class CustomizeDialog;
 class MessageService;
-struct MenuItem;
 
 // The main window: menu bar, "Standard" toolbar, status bar with key indicators, the tabbed
 // document area, visual looks, toolbar customisation with user toolbars, the Windows dialog,
@@ -54,6 +56,8 @@ public:
 
     // The command route for the current window, first target first.
     std::vector<CommandTarget*> commandChain() const;
+    // Context menus by name, as the views ask for them.
+    void addContextMenu(const std::string& name, std::vector<MenuItem> items);
     bool routeCommand(int id);
     CmdUI commandUI(int id) const;
     // Refreshes enabled, checked and radio state of every command item.
@@ -95,6 +99,10 @@ public:
     void showContextMenu(const char* name, const QPoint& globalPosition, CTavolView* view) override;
     void showThumbnailPane() override;
     QWidget* dialogParent() override { return this; }
+    void showWaitWindow(const QString& text) override;
+    void hideWaitWindow() override;
+    // The wait window while one is shown, else null.
+    CMsgDlg* waitWindow() const { return m_wait.get(); }
 
     bool OnCmdMsg(int id) override;
     bool OnUpdateCmdUI(int id, CmdUI& ui) override;
@@ -142,6 +150,7 @@ private:
     QToolBar* m_toolbar = nullptr;
     std::map<int, QToolBar*> m_user_toolbars;
     std::map<int, QAction*> m_actions;
+    std::map<std::string, std::vector<MenuItem>> m_context_menus;
     QActionGroup* m_looks = nullptr;
     QList<QMenu*> m_menus_without_document;
     QList<QMenu*> m_menus_with_document;
@@ -150,6 +159,7 @@ private:
     QTimer* m_idle = nullptr;
     QPointer<CustomizeDialog> m_customize;
     QToolButton* m_document_list = nullptr;
+    std::unique_ptr<CMsgDlg> m_wait;
     // The composition window last activated; stays current while the focus is elsewhere.
     // Cleared when the frame is destroyed.
     CChildFrame* m_current = nullptr;

@@ -1,6 +1,7 @@
 #include "app/MenuResources.h"
 
 #include "platform/CommandIds.h"
+#include "view/ViewCommands.h"
 
 namespace tavol {
 
@@ -85,6 +86,23 @@ std::vector<MenuItem> menuWithDocument()
                                              M::command(QStringLiteral("Paper size"), ID_OPTIONS_PAPERSIZE)}),
         helpMenu(),
     };
+}
+
+std::vector<MenuItem> contextMenu()
+{
+    // The texts are the page view's own, from its command table.
+    auto item = [](int id) {
+        const ViewCommand* command = ViewCommands::find(id);
+        return M::command(command ? QString::fromUtf8(command->text) : QString(), id);
+    };
+    return {item(ID_CONTEXT_FITPAGEINSCREEN), item(ID_CONTEXT_ORIGINALRATIO), M::separator(),
+            item(ID_CONTEXT_DUPLICATE),       M::separator(),
+            item(ID_CONTEXT_GENERATEIMAGE),   M::separator(),
+            item(ID_CONTEXT_CROPIMAGE),       item(ID_CONTEXT_UNCROP),           M::separator(),
+            item(ID_CONTEXT_ROTATEMODE),      item(ID_CONTEXT_NORMALMODE),       item(ID_CONTEXT_UNROTATEIMAGE),
+            item(ID_CONTEXT_ROTATE90),        M::separator(),
+            item(ID_CONTEXT_DELETEOBJECT),    M::separator(),
+            item(ID_CONTEXT_PRINT)};
 }
 
 std::vector<Accelerator> acceleratorTable()

@@ -6,6 +6,7 @@
 #include "model/TavolDoc.h"
 #include "output/OutputRendering.h"
 #include "platform/Surface.h"
+#include "view/ViewCommands.h"
 #include "view/ViewHost.h"
 
 #include <QApplication>
@@ -37,6 +38,9 @@ CTavolView::CTavolView(CTavolDoc* document, QWidget* parent) : QAbstractScrollAr
     viewport()->setAttribute(Qt::WA_NoSystemBackground);
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    // The context menu opens on the right button press itself; no second one on its release.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
@@ -52,15 +56,14 @@ void CTavolView::setHost(ViewHost* host)
 
 bool CTavolView::OnCmdMsg(int id)
 {
-    (void)id;
-    return false;
+    const ViewCommand* command = ViewCommands::find(id);
+    return command && ViewCommands::execute(*this, *command);
 }
 
 bool CTavolView::OnUpdateCmdUI(int id, CmdUI& ui)
 {
-    (void)id;
-    (void)ui;
-    return false;
+    const ViewCommand* command = ViewCommands::find(id);
+    return command && ViewCommands::update(*this, *command, ui);
 }
 
 void CTavolView::OnInitialUpdate()
@@ -68,7 +71,7 @@ void CTavolView::OnInitialUpdate()
     if (!m_document)
         return;
     m_zoom = 1.0;
-    m_client_rect = {0, 0, viewport()->width(), viewport()->height()};
+    m_client_rect = clientArea();
     Layout();
     m_cache_dirty = true;
     invalidate();
@@ -77,6 +80,11 @@ void CTavolView::OnInitialUpdate()
 IntPoint CTavolView::scrollPosition() const
 {
     return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+IntRect CTavolView::clientArea() const
+{
+    return {0, 0, viewport()->width(), viewport()->height()};
 }
 
 IntPoint CTavolView::logicalPoint(const QPointF& client) const
@@ -139,7 +147,7 @@ void CTavolView::OnSize()
 {
     if (!m_document)
         return;
-    m_client_rect = {0, 0, viewport()->width(), viewport()->height()};
+    m_client_rect = clientArea();
     if (m_client_rect.width() == 0)
         return;
     Layout();
@@ -363,7 +371,7 @@ void CTavolView::OnLButtonUp(const IntPoint& p)
 void CTavolView::OnMouseWheel(int delta, Qt::KeyboardModifiers modifiers)
 {
     m_zoom = m_zoom * (delta / 1000.0 + 1);
-    m_client_rect = {0, 0, viewport()->width(), viewport()->height()};
+    m_client_rect = clientArea();
     Layout();
     m_cache_dirty = true;
     invalidate();
@@ -374,38 +382,6 @@ void CTavolView::OnMouseWheel(int delta, Qt::KeyboardModifiers modifiers)
     const int lines = QApplication::wheelScrollLines();
     const int step = std::min(lines * bar->singleStep(), bar->pageStep());
     bar->setValue(bar->value() - step * delta / 120);
-}
-
-void CTavolView::OnKeyDown(int key)
-{
-    switch (key) {
-    case Qt::Key_Delete:
-        if (m_selected_object == -1)
-            return;
-        m_document->deleteObject(m_selected_object);
-        m_selected_object = -1;
-        m_document->setChanged(true);
-        invalidate();
-        return;
-    case Qt::Key_F5:
-        if (m_selected_object == -1)
-            return;
-        if (CDrawableObject* object = selectedForEditing(); object && object->GetType() == "image") {
-            static_cast<CDrawableImage*>(object)->OriginalRatio();
-            m_document->setChanged(true);
-        }
-        invalidate();
-        return;
-    case Qt::Key_F7:
-        m_rotate_mode = !m_rotate_mode;
-        invalidate();
-        return;
-    case Qt::Key_F8:
-        invalidate();
-        return;
-    default:
-        return;
-    }
 }
 
 void CTavolView::OnTab()
@@ -421,9 +397,20 @@ void CTavolView::OnTab()
 void CTavolView::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
-    if (!m_document || event->button() != Qt::LeftButton)
+    if (!m_document)
+        return;
+    if (event->button() == Qt::RightButton)
+        OnRButtonDown(event->globalPosition().toPoint());
+    if (event->button() != Qt::LeftButton)
         return;
     OnLButtonDown(logicalPoint(event->position()));
+}
+
+void CTavolView::OnRButtonDown(const QPoint& globalPosition)
+{
+    // The selection stays as it is: the menu's commands act on it.
+    if (m_host)
+        m_host->showContextMenu("Context", globalPosition, this);
 }
 
 void CTavolView::mouseMoveEvent(QMouseEvent* event)
@@ -468,8 +455,8 @@ void CTavolView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (key == Qt::Key_Delete || key == Qt::Key_F5 || key == Qt::Key_F7 || key == Qt::Key_F8) {
-        OnKeyDown(key);
+    if (const ViewCommand* keyed = ViewCommands::forKey(key)) {
+        ViewCommands::execute(*this, *keyed);
         event->accept();
         return;
     }

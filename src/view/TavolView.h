@@ -90,8 +90,9 @@ private:
     void OnLButtonDown(const IntPoint& p);
     void OnMouseMove(const IntPoint& p);
     void OnLButtonUp(const IntPoint& p);
+    // Opens the context menu at the pointer, through the host.
+    void OnRButtonDown(const QPoint& globalPosition);
     void OnMouseWheel(int delta, Qt::KeyboardModifiers modifiers);
-    void OnKeyDown(int key);
     void OnTab();
     // Moves the picture's index to the top of the stacking order, the ones above it down by one.
     // False when it stood there already.
@@ -99,7 +100,12 @@ private:
     // The selected object ready to move, resize or draw, or null when the selection is stale.
     CDrawableObject* selectedForEditing();
     IntPoint logicalPoint(const QPointF& clientPosition) const;
+    // The client area the layout fits the page into.
+    IntRect clientArea() const;
     void invalidate();
+
+    // The commands are the view's own, kept in their table.
+    friend class ViewCommands;
 
     CTavolDoc* m_document = nullptr;
     ViewHost* m_host = nullptr;

@@ -4,6 +4,7 @@
 #include <string>
 
 class QMenu;
+class QString;
 class QWidget;
 
 namespace tavol {
@@ -28,6 +29,11 @@ public:
     virtual void showThumbnailPane() = 0;
     // The window that owns modal dialogs and the wait window started from the view.
     virtual QWidget* dialogParent() = 0;
+    // The wait window of a page rendered on this thread: shown with text and painted on the screen
+    // before this returns, so that it is seen while nothing else is painted; hidden again by
+    // hideWaitWindow. The frame owns it, the view has no way to the application's dialogs.
+    virtual void showWaitWindow(const QString& text) = 0;
+    virtual void hideWaitWindow() = 0;
 };
 
 } // namespace tavol

@@ -2,11 +2,10 @@
 
 #include "OutputFixture.h"
 #include "platform/Surface.h"
+#include "support/Pdf.h"
 
 #include <QFile>
 #include <QPrinter>
-#include <QRegularExpression>
-#include <zlib.h>
 
 namespace tavol {
 namespace {
@@ -14,70 +13,6 @@ namespace {
 using namespace testing;
 
 constexpr COLORREF kPaper = RGB(250, 250, 210);
-
-// What a PDF file says about its pages and the pictures drawn on them.
-struct PdfFacts {
-    int pages = 0;
-    QList<QSizeF> mediaBoxes;          // in points
-    QList<QSize> images;               // pixel sizes of the embedded pictures
-    QList<QRectF> placements;          // where each picture was drawn, in device pixels
-};
-
-QByteArray inflate(const QByteArray& deflated)
-{
-    QByteArray out(int(deflated.size()) * 20 + 4096, '\0');
-    uLongf size = uLongf(out.size());
-    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(deflated.constData()),
-                   uLong(deflated.size())) != Z_OK)
-        return {};
-    out.resize(qsizetype(size));
-    return out;
-}
-
-PdfFacts readPdf(const QString& path)
-{
-    QFile file(path);
-    PdfFacts facts;
-    if (!file.open(QIODevice::ReadOnly))
-        return facts;
-    const QByteArray pdf = file.readAll();
-    const QString text = QString::fromLatin1(pdf);
-    facts.pages = int(text.count(QRegularExpression("/Type /Page\\b(?!s)")));
-    auto boxes = QRegularExpression("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]").globalMatch(text);
-    while (boxes.hasNext()) {
-        const auto m = boxes.next();
-        facts.mediaBoxes.append(QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()));
-    }
-    auto images = QRegularExpression("/Subtype /Image\\s*/Width (\\d+)\\s*/Height (\\d+)").globalMatch(text);
-    while (images.hasNext()) {
-        const auto m = images.next();
-        facts.images.append(QSize(m.captured(1).toInt(), m.captured(2).toInt()));
-    }
-    // Content streams are deflated; a picture is drawn as "a 0 0 d x y cm" (the placement in
-    // device pixels) followed by "W 0 0 -H 0 H cm /ImN Do".
-    const QRegularExpression place("([-0-9.]+) 0 0 ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) cm\\s+(\\d+) 0 0 -(\\d+) 0 \\d+ cm /Im");
-    qsizetype at = 0;
-    while ((at = pdf.indexOf("stream", at)) >= 0) {
-        qsizetype start = at + 6;
-        if (pdf.mid(start, 2) == "\r\n")
-            start += 2;
-        else if (pdf.mid(start, 1) == "\n")
-            start += 1;
-        const qsizetype end = pdf.indexOf("endstream", start);
-        if (end < 0)
-            break;
-        const QString content = QString::fromLatin1(inflate(pdf.mid(start, end - start)));
-        auto draws = place.globalMatch(content);
-        while (draws.hasNext()) {
-            const auto m = draws.next();
-            const double w = m.captured(5).toDouble(), h = m.captured(6).toDouble();
-            facts.placements.append(QRectF(m.captured(3).toDouble(), m.captured(4).toDouble(),
-                                           m.captured(1).toDouble() * w, m.captured(2).toDouble() * h));
-        }
-        at = end + 9;
-    }
-    return facts;
-}
 
 class Printing : public OutputFixture {
 protected:

@@ -1,0 +1,124 @@
+#include "output/OutputCommands.h"
+
+#include "model/NumberText.h"
+#include "model/TavolDoc.h"
+#include "output/GenerationDlg.h"
+#include "output/ImageGeneration.h"
+#include "output/OutputGeometry.h"
+#include "output/Printing.h"
+#include "output/PrintingResolutionDlg.h"
+#include "platform/MessageService.h"
+
+#include <QCoreApplication>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace tavol {
+
+namespace {
+
+// The core's notice of the rendering, shown as the context's wait window.
+WaitNotice waitWindow(const OutputContext& context)
+{
+    return [&context](bool waiting) {
+        if (waiting && context.showWait)
+            context.showWait(QString::fromLatin1(OutputCommands::kWaitText));
+        else if (!waiting && context.hideWait)
+            context.hideWait();
+    };
+}
+
+} // namespace
+
+void OutputCommands::preparePrintDialog(QPrintDialog& dialog)
+{
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+}
+
+bool OutputCommands::OnGenerateImage(const OutputContext& context, const QString& lastFolder,
+                                     const std::function<void(const QString&)>& storeFolder)
+{
+    CTavolDoc& doc = context.doc;
+    MessageService& messages = doc.messages();
+    CGenerationDlg dialog(messages, context.parent);
+    dialog.m_paper_width = doc.getPaperWidth();
+    dialog.m_paper_height = doc.getPaperHeight();
+    dialog.m_resolution = 200;
+    dialog.m_folder = lastFolder;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (storeFolder)
+        storeFolder(dialog.m_folder);
+    GenerateImage(doc, dialog.m_image_width, dialog.m_image_height, dialog.m_full_path.toStdString(), context.overlay,
+                  messages, waitWindow(context));
+    return true;
+}
+
+bool OutputCommands::OnPrintAtResolution(const OutputContext& context)
+{
+    CTavolDoc& doc = context.doc;
+    MessageService& messages = doc.messages();
+    CPrintingResolutionDlg dialog(messages, doc.getPaperWidth(), doc.getPaperHeight(), context.parent);
+    dialog.m_resolution = 200;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const double dpi = dialog.m_resolution;
+    const std::string failed = formatMessage("Printing at %s dpi failed", shortestDouble(dpi));
+    const auto size = printSizeForResolution(doc.getPaperWidth(), doc.getPaperHeight(), dpi);
+    if (!size) { // the dialog refuses such a resolution; the paper may not be what it was told
+        messages.showMessage(failed);
+        return true;
+    }
+    const WaitNotice wait = waitWindow(context);
+    wait(true);
+    const QImage picture = renderPrintPicture(doc, *size, context.overlay);
+    wait(false);
+    if (picture.isNull()) {
+        messages.showMessage(failed);
+        return true;
+    }
+
+    // The platform's default printer, not the one of Print Setup.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QCoreApplication::applicationName());
+    QPrintDialog printDialog(&printer, context.parent);
+    preparePrintDialog(printDialog);
+    if (printDialog.exec() != QDialog::Accepted)
+        return false;
+    printPicture(printer, picture);
+    return true;
+}
+
+bool OutputCommands::OnPrint(const OutputContext& context, QPrinter& printer)
+{
+    return printStretchedPage(context.doc, printer, context.overlay);
+}
+
+bool OutputCommands::OnFilePrint(const OutputContext& context)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QString::fromStdString(context.doc.GetTitle()));
+    QPrintDialog dialog(&printer, context.parent);
+    preparePrintDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    OnPrint(context, printer);
+    return true;
+}
+
+bool OutputCommands::OnFilePrintPreview(const OutputContext& context)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QString::fromStdString(context.doc.GetTitle()));
+    QPrintPreviewDialog preview(&printer, context.parent);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
+                     [&context](QPrinter* target) { OnPrint(context, *target); });
+    preview.exec();
+    return true;
+}
+
+} // namespace tavol

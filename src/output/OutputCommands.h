@@ -1,0 +1,65 @@
+#pragma once
+
+#include "output/OutputRendering.h"
+
+#include <QString>
+#include <functional>
+
+class QPrintDialog;
+class QPrinter;
+class QWidget;
+
+namespace tavol {
+
+class CTavolDoc;
+
+// What an output command is handed by the window it runs from. The commands know nothing of that
+// window: the page view fills this in, so that output depends on nothing above it.
+struct OutputContext {
+    explicit OutputContext(CTavolDoc& document) : doc(document) {}
+
+    CTavolDoc& doc;
+    RenderOverlay overlay;  // the selection's handles and the rotate mode, as the page shows them
+    QWidget* parent = nullptr; // owner of the dialogs
+    // The wait window: shown with a text and painted before showWait returns, then hidden.
+    // Either may be empty.
+    std::function<void(const QString& text)> showWait;
+    std::function<void()> hideWait;
+};
+
+// The output commands of a composition: "Generate image", "Print" at a resolution, and the
+// framework's Print and Print Preview. Each runs its dialogs modally, renders through the core
+// and reports through the document's message service. None changes the composition; each draws
+// the pictures at another scale, so the caller marks its page cache dirty afterwards.
+// User-interface thread only.
+class OutputCommands {
+public:
+    static constexpr const char* kWaitText = "Wait a while during bitmap generation !";
+
+    // The generation dialog with the paper size, 200 dpi and lastFolder; once the user confirms,
+    // storeFolder gets the dialog's folder, whatever follows; then the page is rendered at the
+    // chosen size behind the wait window and saved. False when the dialog was cancelled.
+    static bool OnGenerateImage(const OutputContext& context, const QString& lastFolder,
+                                const std::function<void(const QString&)>& storeFolder);
+
+    // The resolution dialog (200 dpi), the page rendered at that resolution with a frame behind
+    // the wait window, the print dialog, then the picture fitted into the printable area of the
+    // chosen printer. False when either dialog was cancelled.
+    static bool OnPrintAtResolution(const OutputContext& context);
+
+    // The print dialog, then OnPrint on the chosen printer. False when cancelled.
+    static bool OnFilePrint(const OutputContext& context);
+
+    // The preview window, which draws its page through OnPrint.
+    static bool OnFilePrintPreview(const OutputContext& context);
+
+    // One page: the composition stretched to the printable area, with the page frame and the
+    // overlay; rotated pictures from their display copies. False when the printer did not start.
+    static bool OnPrint(const OutputContext& context, QPrinter& printer);
+
+    // The print dialog's choices: all pages, no page range, selection or current page; printing to
+    // a file stays with the platform's own dialog.
+    static void preparePrintDialog(QPrintDialog& dialog);
+};
+
+} // namespace tavol

@@ -1,0 +1,253 @@
+#include "view/ViewCommands.h"
+
+#include "model/DrawableImage.h"
+#include "model/TavolDoc.h"
+#include "platform/CommandIds.h"
+#include "output/OutputCommands.h"
+#include "view/TavolView.h"
+#include "view/ViewHost.h"
+
+#include <Qt>
+
+namespace tavol {
+
+namespace {
+
+using Needs = ViewCommand::Needs;
+using Mark = ViewCommand::Mark;
+
+bool applies(Mark mark, bool confirmed)
+{
+    return mark == Mark::Yes || mark == Mark::AtEnd || (mark == Mark::OnOk && confirmed);
+}
+
+} // namespace
+
+std::span<const ViewCommand> ViewCommands::table()
+{
+    // Output and printing draw every picture at another scale, so the cache is painted anew at
+    // their end; their work is in output/ (OutputCommands), handed what it needs by outputContext.
+    static const ViewCommand commands[] = {
+        {ID_CONTEXT_FITPAGEINSCREEN, "Fit page in screen", Needs::Nothing, Mark::No, Mark::Yes, 0, &OnFitPageInScreen},
+        {ID_CONTEXT_ORIGINALRATIO, "Original ratio", Needs::Image, Mark::Yes, Mark::No, Qt::Key_F5, &OnOriginalRatio},
+        {ID_CONTEXT_DUPLICATE, "Duplicate", Needs::Selection, Mark::Yes, Mark::Yes, 0, &OnDuplicate},
+        {ID_OUTPUT_GENERATEIMAGE, "Generate image", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnGenerateImage},
+        {ID_CONTEXT_GENERATEIMAGE, "Generate image", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnGenerateImage},
+        {ID_CONTEXT_CROPIMAGE, "Crop image", Needs::Image, Mark::OnOk, Mark::OnOk, 0, nullptr},
+        {ID_CONTEXT_UNCROP, "Uncrop", Needs::CroppedImage, Mark::Yes, Mark::No, 0, &OnUncrop},
+        {ID_CONTEXT_ROTATEMODE, "Rotate mode", Needs::Nothing, Mark::No, Mark::No, 0, &OnRotateMode},
+        {ID_CONTEXT_NORMALMODE, "Normal mode", Needs::Nothing, Mark::No, Mark::No, 0, &OnNormalMode},
+        // F7 switches between the two modes; it stands in no menu.
+        {0, "", Needs::Nothing, Mark::No, Mark::No, Qt::Key_F7, &OnToggleRotateMode},
+        // A turn undone or a quarter turn made is a change of the composition like any other:
+        // without the mark, closing would not ask and the change would be lost.
+        {ID_CONTEXT_UNROTATEIMAGE, "Unrotate image", Needs::Selection, Mark::Yes, Mark::Yes, 0, &OnUnrotateImage},
+        {ID_CONTEXT_ROTATE90, "Rotate 90\u00B0", Needs::Image, Mark::Yes, Mark::No, 0, &OnRotate90},
+        {ID_CONTEXT_DELETEOBJECT, "Delete object", Needs::Selection, Mark::Yes, Mark::Yes, Qt::Key_Delete,
+         &OnDeleteObject},
+        {ID_OUTPUT_PRINT, "Print", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnPrintAtResolution},
+        {ID_CONTEXT_PRINT, "Print", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnPrintAtResolution},
+        {ID_FILE_PRINT, "&Print...\tCtrl+P", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnFilePrint},
+        // Quick print, in no menu, asks like Print...
+        {ID_FILE_PRINT_DIRECT, "", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnFilePrint},
+        {ID_FILE_PRINT_PREVIEW, "Print Pre&view", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnFilePrintPreview},
+        {ID_OPTIONS_BACKGROUNDCOLOR, "Backgound color", Needs::Nothing, Mark::OnOk, Mark::OnOk, 0, nullptr},
+        {ID_OPTIONS_PAPERSIZE, "Paper size", Needs::Nothing, Mark::OnOk, Mark::OnOk, 0, nullptr},
+        // The Info dialog needs the settings, which the main frame holds: it shows the dialog.
+        {ID_HELP_INFO, "Info", Needs::Nothing, Mark::No, Mark::No, 0, nullptr, true},
+        {ID_REPAINT, "", Needs::Nothing, Mark::No, Mark::No, Qt::Key_F8, &OnRepaint},
+    };
+    return commands;
+}
+
+const ViewCommand* ViewCommands::find(int id)
+{
+    if (id == 0)
+        return nullptr;
+    for (const ViewCommand& command : table())
+        if (command.id == id)
+            return &command;
+    return nullptr;
+}
+
+const ViewCommand* ViewCommands::forKey(int key)
+{
+    if (key == 0)
+        return nullptr;
+    for (const ViewCommand& command : table())
+        if (command.key == key)
+            return &command;
+    return nullptr;
+}
+
+bool ViewCommands::needsMet(const CTavolView& view, const ViewCommand& command)
+{
+    const CTavolDoc* doc = view.GetDocument();
+    if (!doc)
+        return false;
+    if (command.needs == Needs::Nothing)
+        return true;
+    const int index = view.selectedObject();
+    if (index < 0 || index >= doc->getObjectCount())
+        return false;
+    const CDrawableObject* object = doc->objectAt(index);
+    if (command.needs == Needs::Selection)
+        return true;
+    if (object->GetType() != "image")
+        return false;
+    return command.needs == Needs::Image || static_cast<const CDrawableImage*>(object)->m_cropped;
+}
+
+bool ViewCommands::execute(CTavolView& view, const ViewCommand& command)
+{
+    if (command.passedOn || !command.action)
+        return false;
+    CTavolDoc* doc = view.GetDocument();
+    if (!doc || !needsMet(view, command))
+        return true; // silently nothing
+    const bool confirmed = command.action(view);
+    if (applies(command.changed, confirmed))
+        doc->setChanged(true);
+    if (applies(command.cache, confirmed))
+        view.m_cache_dirty = true;
+    view.invalidate();
+    return true;
+}
+
+bool ViewCommands::update(const CTavolView&, const ViewCommand& command, CmdUI& ui)
+{
+    if (command.passedOn)
+        return false;
+    // As with every handled command of the framework, an item stays enabled when its Needs are
+    // not met: choosing it then does nothing.
+    ui.enabled = command.action != nullptr;
+    return true;
+}
+
+// ---- actions ------------------------------------------------------------------------------------
+
+CDrawableImage* ViewCommands::selectedImage(CTavolView& view)
+{
+    CDrawableObject* object = view.selectedForEditing();
+    return object && object->GetType() == "image" ? static_cast<CDrawableImage*>(object) : nullptr;
+}
+
+bool ViewCommands::OnFitPageInScreen(CTavolView& view)
+{
+    view.m_zoom = 1.0;
+    view.m_client_rect = view.clientArea();
+    view.Layout();
+    return true;
+}
+
+bool ViewCommands::OnOriginalRatio(CTavolView& view)
+{
+    if (CDrawableImage* image = selectedImage(view))
+        image->OriginalRatio();
+    return true;
+}
+
+bool ViewCommands::OnDuplicate(CTavolView& view)
+{
+    // The copy goes on top of the stacking order; the selection stays on the source.
+    view.GetDocument()->duplicateObject(view.m_selected_object);
+    return true;
+}
+
+bool ViewCommands::OnUncrop(CTavolView& view)
+{
+    if (CDrawableImage* image = selectedImage(view)) {
+        image->m_cropped = false;
+        image->OriginalRatio();
+    }
+    return true;
+}
+
+bool ViewCommands::OnRotateMode(CTavolView& view)
+{
+    view.m_rotate_mode = true;
+    return true;
+}
+
+bool ViewCommands::OnNormalMode(CTavolView& view)
+{
+    view.m_rotate_mode = false;
+    return true;
+}
+
+bool ViewCommands::OnToggleRotateMode(CTavolView& view)
+{
+    view.m_rotate_mode = !view.m_rotate_mode;
+    return true;
+}
+
+bool ViewCommands::OnUnrotateImage(CTavolView& view)
+{
+    if (CDrawableObject* object = view.selectedForEditing()) {
+        object->m_angle = 0;
+        object->m_rotated = false;
+    }
+    view.m_rotate_mode = false;
+    return true;
+}
+
+bool ViewCommands::OnRotate90(CTavolView& view)
+{
+    if (CDrawableImage* image = selectedImage(view))
+        image->Rotate90();
+    return true;
+}
+
+bool ViewCommands::OnDeleteObject(CTavolView& view)
+{
+    view.GetDocument()->deleteObject(view.m_selected_object);
+    view.m_selected_object = -1;
+    return true;
+}
+
+bool ViewCommands::OnRepaint(CTavolView&)
+{
+    return true;
+}
+
+OutputContext ViewCommands::outputContext(CTavolView& view)
+{
+    OutputContext context(*view.GetDocument());
+    // The output shows the selection's handles as the page does.
+    context.overlay.selected = view.selectedForEditing() ? view.m_selected_object : -1;
+    context.overlay.rotateMode = view.m_rotate_mode;
+    ViewHost* host = view.host();
+    context.parent = host ? host->dialogParent() : &view;
+    if (host) {
+        context.showWait = [host](const QString& text) { host->showWaitWindow(text); };
+        context.hideWait = [host] { host->hideWaitWindow(); };
+    }
+    return context;
+}
+
+bool ViewCommands::OnGenerateImage(CTavolView& view)
+{
+    ViewHost* host = view.host();
+    const QString folder = host ? QString::fromStdString(host->lastOutputFolder()) : QString();
+    return OutputCommands::OnGenerateImage(outputContext(view), folder, [host](const QString& chosen) {
+        if (host)
+            host->setLastOutputFolder(chosen.toStdString());
+    });
+}
+
+bool ViewCommands::OnPrintAtResolution(CTavolView& view)
+{
+    return OutputCommands::OnPrintAtResolution(outputContext(view));
+}
+
+bool ViewCommands::OnFilePrint(CTavolView& view)
+{
+    return OutputCommands::OnFilePrint(outputContext(view));
+}
+
+bool ViewCommands::OnFilePrintPreview(CTavolView& view)
+{
+    return OutputCommands::OnFilePrintPreview(outputContext(view));
+}
+
+} // namespace tavol

@@ -1,0 +1,376 @@
+#include "AppFixture.h"
+
+#include "app/MainFrame.h"
+#include "app/MsgDlg.h"
+#include "model/TavolDoc.h"
+#include "output/GenerationDlg.h"
+#include "output/OutputCommands.h"
+#include "output/PrintingResolutionDlg.h"
+#include "platform/CommandIds.h"
+#include "support/Modal.h"
+#include "support/Pdf.h"
+#include "support/Pictures.h"
+#include "view/TavolView.h"
+
+#include <FreeImage.h>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+namespace tavol {
+namespace {
+
+using testing::AppFixture;
+
+// What the wait window went through, seen from outside: each time it painted, whether it was on
+// the screen and whether the output file was there yet.
+class WaitWatcher : public QObject {
+public:
+    explicit WaitWatcher(QString output) : m_output(std::move(output)) { qApp->installEventFilter(this); }
+    ~WaitWatcher() override { qApp->removeEventFilter(this); }
+
+    struct Paint {
+        QString text;
+        bool exposed;
+        bool outputExisted;
+    };
+    std::vector<Paint> paints;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            if (auto* label = qobject_cast<QLabel*>(watched))
+                if (auto* wait = qobject_cast<CMsgDlg*>(label->window()))
+                    paints.push_back({label->text(), wait->windowHandle() && wait->windowHandle()->isExposed(),
+                                      QFile::exists(m_output)});
+        return false;
+    }
+
+private:
+    QString m_output;
+};
+
+class Output : public AppFixture {
+protected:
+    CMainFrame* frame() const { return app->mainFrame(); }
+
+    // Starts the program on a composition of one red picture in the middle of an A4 landscape page.
+    CTavolView* startOnOnePicture()
+    {
+        EXPECT_TRUE(start({writeComposition("one.tavol", {testing::kRed})}));
+        CTavolView* view = frame()->activeView();
+        EXPECT_NE(view, nullptr);
+        if (view)
+            view->viewport()->grab();
+        return view;
+    }
+
+    // The centre of a picture as the view now shows it, in the viewport's pixels.
+    static QPoint centreOf(CTavolView* view, int index)
+    {
+        const IntRect r = view->GetDocument()->objectAt(index)->m_screen_rect;
+        const IntPoint scroll = view->scrollPosition();
+        return {(r.left + r.right) / 2 - scroll.x, (r.top + r.bottom) / 2 - scroll.y};
+    }
+
+    // Answers the generation dialog with a folder and a file name, or cancels it when the name
+    // is empty.
+    void answerGeneration(const QString& folder, const QString& name)
+    {
+        testing::answerNextModal([=](QWidget* shown) {
+            auto* dialog = qobject_cast<CGenerationDlg*>(shown);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->resolutionField()->text(), QStringLiteral("200"));
+            if (name.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->folderField()->setText(folder);
+            dialog->fileNameField()->setText(name);
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            if (dialog->isVisible())
+                dialog->reject(); // refused: the test fails on what it expected
+        });
+    }
+
+    // Answers the resolution dialog with a resolution, or cancels it when empty; whatever prints
+    // next goes to pdf (cancelled when empty).
+    void answerResolution(const QString& dpi, const QString& pdf)
+    {
+        testing::answerNextModal([=, this](QWidget* shown) {
+            auto* dialog = qobject_cast<CPrintingResolutionDlg*>(shown);
+            ASSERT_NE(dialog, nullptr);
+            ++resolutionsAsked;
+            EXPECT_EQ(dialog->resolutionField()->text(), QStringLiteral("200"));
+            if (dpi.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            testing::answerPrintDialog(pdf, [this](QPrintDialog* print) {
+                ++printsAsked;
+                // Asked after the rendering: the wait window is gone by then.
+                EXPECT_EQ(frame()->waitWindow(), nullptr);
+                EXPECT_FALSE(print->testOption(QAbstractPrintDialog::PrintPageRange));
+                EXPECT_FALSE(print->testOption(QAbstractPrintDialog::PrintSelection));
+                EXPECT_EQ(print->printRange(), QAbstractPrintDialog::AllPages);
+            });
+            dialog->resolutionField()->setText(dpi);
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        });
+    }
+
+    // Starts on one picture and selects it with a click, as the user does; picture is where
+    // the view shows it.
+    CTavolView* startSelected(QPoint& picture)
+    {
+        CTavolView* view = startOnOnePicture();
+        if (!view)
+            return nullptr;
+        picture = centreOf(view, 0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, picture);
+        EXPECT_EQ(view->selectedObject(), 0);
+        return view;
+    }
+
+    // After output drew the pictures at another scale, the view is as it was: a click on the
+    // picture where the view shows it lets the selected picture go, a second one selects it.
+    static void expectViewResponds(CTavolView* view, QPoint picture)
+    {
+        EXPECT_TRUE(view->cacheDirty());
+        EXPECT_FALSE(view->GetDocument()->getChanged());
+        ASSERT_EQ(view->selectedObject(), 0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, picture);
+        EXPECT_EQ(view->selectedObject(), -1);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, picture);
+        EXPECT_EQ(view->selectedObject(), 0);
+    }
+
+    int resolutionsAsked = 0;
+    int printsAsked = 0;
+
+    static bool dark(COLORREF c) { return GetRValue(c) < 90 && GetGValue(c) < 90 && GetBValue(c) < 90; }
+};
+
+TEST_F(Output, GenerateImageWritesThePageBehindAPaintedWaitWindowAndTheViewStillResponds)
+{
+    CTavolView* view = startOnOnePicture();
+    ASSERT_NE(view, nullptr);
+    frame()->setLastOutputFolder(dir.path().toStdString());
+    const QPoint picture = centreOf(view, 0);
+    const QString output = path("page.png");
+
+    WaitWatcher watcher(output);
+    answerGeneration(dir.path() + "/", "page.png");
+    frame()->commandAction(ID_OUTPUT_GENERATEIMAGE)->trigger();
+
+    EXPECT_EQ(messages.texts(), std::vector<std::string>({"Image has been generated in file " + output.toStdString()}));
+    FIBITMAP* written = FreeImage_Load(FIF_PNG, output.toUtf8().constData(), 0);
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(FreeImage_GetWidth(written), 2339u);
+    EXPECT_EQ(FreeImage_GetHeight(written), 1654u);
+    RGBQUAD centre{};
+    FreeImage_GetPixelColor(written, 2339 / 2, 1654 / 2, &centre);
+    EXPECT_EQ(RGB(centre.rgbRed, centre.rgbGreen, centre.rgbBlue), testing::kRed);
+    FreeImage_Unload(written);
+
+    // Painted on the screen before the rendering, gone afterwards.
+    ASSERT_FALSE(watcher.paints.empty());
+    EXPECT_EQ(watcher.paints.front().text, QString::fromLatin1(OutputCommands::kWaitText));
+    EXPECT_TRUE(watcher.paints.front().exposed);
+    EXPECT_FALSE(watcher.paints.front().outputExisted);
+    EXPECT_EQ(frame()->waitWindow(), nullptr);
+    EXPECT_TRUE(frame()->findChildren<CMsgDlg*>().isEmpty());
+
+    EXPECT_TRUE(view->cacheDirty());
+    EXPECT_FALSE(view->GetDocument()->getChanged());
+    EXPECT_EQ(view->selectedObject(), -1);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, picture);
+    EXPECT_EQ(view->selectedObject(), 0);
+}
+
+TEST_F(Output, TheFolderIsStoredOnOkEvenWhenSavingFailsAndKeptOnCancel)
+{
+    CTavolView* view = startOnOnePicture();
+    ASSERT_NE(view, nullptr);
+    frame()->setLastOutputFolder("/where/it/was");
+
+    answerGeneration(dir.path(), {});
+    frame()->routeCommand(ID_CONTEXT_GENERATEIMAGE);
+    EXPECT_EQ(frame()->lastOutputFolder(), "/where/it/was");
+    EXPECT_TRUE(messages.shown().empty());
+
+    // No extension names no format: the generation fails, the folder is stored all the same.
+    answerGeneration(dir.path(), "page");
+    frame()->routeCommand(ID_CONTEXT_GENERATEIMAGE);
+    EXPECT_EQ(frame()->lastOutputFolder(), dir.path().toStdString());
+    ASSERT_EQ(messages.texts().size(), 1u);
+    // Its first line; a reason may follow on the next.
+    EXPECT_EQ(QString::fromStdString(messages.texts().front()).section('\n', 0, 0).toStdString(),
+              "Generation of file " + path("page").toStdString() + " failed");
+    EXPECT_FALSE(QFile::exists(path("page")));
+    EXPECT_EQ(frame()->waitWindow(), nullptr);
+
+    // Stored where the program keeps it when it ends.
+    stop();
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Ombrelay", "Tavol");
+    EXPECT_EQ(settings.value("Software/Ombrelay/Settings/FolderGenerated").toString(), dir.path());
+}
+
+TEST_F(Output, TheWaitWindowIsOnTheScreenWhenShowReturns)
+{
+    ASSERT_TRUE(start());
+    frame()->showWaitWindow(QString::fromLatin1(OutputCommands::kWaitText));
+    CMsgDlg* wait = frame()->waitWindow();
+    ASSERT_NE(wait, nullptr);
+    EXPECT_TRUE(wait->isVisible());
+    ASSERT_NE(wait->windowHandle(), nullptr);
+    EXPECT_TRUE(wait->windowHandle()->isExposed());
+    EXPECT_EQ(wait->textControl()->text(), QString::fromLatin1(OutputCommands::kWaitText));
+    EXPECT_EQ(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor,
+              Qt::WaitCursor);
+    frame()->hideWaitWindow();
+    EXPECT_EQ(frame()->waitWindow(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(Output, PrintAtAResolutionPrintsTheFramedPageWithTheSelectionsHandles)
+{
+    QPoint picture;
+    CTavolView* view = startSelected(picture);
+    ASSERT_NE(view, nullptr);
+    const QString pdf = path("printed.pdf");
+    answerResolution("100", pdf);
+    frame()->commandAction(ID_OUTPUT_PRINT)->trigger();
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(frame()->waitWindow(), nullptr);
+
+    const testing::PdfFacts printed = testing::readPdf(pdf);
+    EXPECT_EQ(printed.pages, 1);
+    ASSERT_EQ(printed.images, QList<QSize>{QSize(1169, 827)}); // 29.7 x 21 cm at 100 dpi
+    ASSERT_EQ(printed.pictures.size(), 1);
+    const QImage& page = printed.pictures.front();
+    ASSERT_EQ(page.size(), QSize(1169, 827));
+    for (const QPoint& p : {QPoint(0, 0), QPoint(584, 0), QPoint(1168, 826), QPoint(0, 413)})
+        EXPECT_TRUE(dark(testing::pixelAt(page, p.x(), p.y()))) << p.x() << "," << p.y();
+    EXPECT_TRUE(testing::near(testing::pixelAt(page, 4, 4), testing::kWhite));
+    const CTavolDoc& doc = *view->GetDocument();
+    const IntRect shown = PageToScreen({0, 0, 1168, 826}, {0, doc.getPaperHeight(), 0, doc.getPaperWidth()},
+                                       doc.objectAt(0)->m_position);
+    EXPECT_TRUE(dark(testing::pixelAt(page, shown.left, shown.top)));  // the handle on its corner
+    EXPECT_TRUE(dark(testing::pixelAt(page, shown.right, shown.bottom)));
+    EXPECT_TRUE(testing::near(testing::pixelAt(page, (shown.left + shown.right) / 2, shown.top + 20), testing::kRed));
+    expectViewResponds(view, picture);
+}
+
+TEST_F(Output, CancellingEitherPrintingDialogPrintsNothing)
+{
+    QPoint picture;
+    CTavolView* view = startSelected(picture);
+    ASSERT_NE(view, nullptr);
+    answerResolution({}, {});
+    frame()->routeCommand(ID_CONTEXT_PRINT);
+    answerResolution("150", {}); // then the print dialog is cancelled
+    frame()->routeCommand(ID_CONTEXT_PRINT);
+    int asked = 0;
+    testing::answerPrintDialog({}, [&](QPrintDialog*) { ++asked; });
+    frame()->routeCommand(ID_FILE_PRINT);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(resolutionsAsked, 2);
+    EXPECT_EQ(printsAsked, 1);
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(frame()->waitWindow(), nullptr);
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.pdf"}, QDir::Files).isEmpty());
+    expectViewResponds(view, picture);
+}
+
+TEST_F(Output, CtrlPPrintsThePageStretchedToThePrintableAreaWithFrameAndHandles)
+{
+    QPoint picture;
+    CTavolView* view = startSelected(picture);
+    ASSERT_NE(view, nullptr);
+    for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_DIRECT})
+        EXPECT_TRUE(frame()->commandUI(id).enabled) << id;
+    const QString pdf = path("stretched.pdf");
+    QSize area;
+    testing::answerPrintDialog(pdf, [&](QPrintDialog* dialog) { area = {dialog->printer()->width(), dialog->printer()->height()}; });
+    frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    QTest::keyClick(frame(), Qt::Key_P, Qt::ControlModifier);
+
+    const testing::PdfFacts printed = testing::readPdf(pdf);
+    ASSERT_EQ(printed.pages, 1);
+    EXPECT_EQ(printed.images.size(), 1); // the picture, drawn straight onto the page
+    // The frame: black lines one pixel wide on the outermost device pixels of the printable area.
+    const double right = area.width() - 1, bottom = area.height() - 1;
+    int frameLines = 0, handles = 0, onCorners = 0;
+    const CTavolDoc& doc = *view->GetDocument();
+    const IntRect placed = PageToScreen({0, 0, int(right), int(bottom)},
+                                        {0, doc.getPaperHeight(), 0, doc.getPaperWidth()}, doc.objectAt(0)->m_position);
+    for (const testing::PdfFacts::Fill& fill : printed.fills) {
+        if (fill.colour != QColor(Qt::black))
+            continue;
+        const QRectF r = fill.rect;
+        const bool across = r.height() == 1 && r.width() >= right - 1 && (r.top() == 0 || r.top() == bottom);
+        const bool down = r.width() == 1 && r.height() >= bottom - 1 && (r.left() == 0 || r.left() == right);
+        frameLines += across || down;
+        // The selected picture's eight handles: 12 x 12 black squares, four on its corners.
+        if (r.size() != QSizeF(12, 12))
+            continue;
+        ++handles;
+        for (const QPointF corner : {QPointF(placed.left, placed.top), QPointF(placed.right, placed.top),
+                                     QPointF(placed.left, placed.bottom), QPointF(placed.right, placed.bottom)})
+            onCorners += (r.center() - corner).manhattanLength() <= 3;
+    }
+    EXPECT_EQ(frameLines, 4);
+    EXPECT_EQ(handles, 8);
+    EXPECT_EQ(onCorners, 4);
+    expectViewResponds(view, picture);
+}
+
+TEST_F(Output, PrintPreviewDrawsThePageThroughTheSamePrinting)
+{
+    QPoint picture;
+    CTavolView* view = startSelected(picture);
+    ASSERT_NE(view, nullptr);
+    const QString pdf = path("preview.pdf");
+    bool answered = false;
+    testing::answerNextModal([&](QWidget* shown) {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(shown);
+        ASSERT_NE(preview, nullptr);
+        answered = true;
+        auto* pages = preview->findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(pages, nullptr);
+        EXPECT_EQ(pages->pageCount(), 1);
+        // What it shows is the page: the red picture on white paper.
+        const QImage shownPage = pages->grab().toImage();
+        bool red = false;
+        for (int y = 0; y < shownPage.height() && !red; y += 2)
+            for (int x = 0; x < shownPage.width() && !red; x += 2)
+                red = shownPage.pixel(x, y) == qRgb(255, 0, 0);
+        EXPECT_TRUE(red);
+        // Its own printing goes through the same drawing.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        emit preview->paintRequested(&printer);
+        preview->reject();
+    });
+    frame()->commandAction(ID_FILE_PRINT_PREVIEW)->trigger();
+    EXPECT_TRUE(answered);
+    const testing::PdfFacts printed = testing::readPdf(pdf);
+    EXPECT_EQ(printed.pages, 1);
+    EXPECT_EQ(printed.images.size(), 1);
+    expectViewResponds(view, picture);
+}
+
+} // namespace
+} // namespace tavol
