@@ -53,7 +53,7 @@ protected:
     }
     CDrawableImage& image(int index) { return static_cast<CDrawableImage&>(*doc.objectAt(index)); }
     // Everything a command could change, as the composition file holds it.
-    std::string snapshot() const { return CompositionWriter::text(doc); }
+    std::string snapshot() const { return CompositionWriter::text(doc, dir.path().toStdString()); }
 
     QTemporaryDir dir;
     RecordingMessageService messages;
