@@ -2,6 +2,7 @@
 
 #include "model/Geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavol {
@@ -27,6 +28,21 @@ std::optional<PageLayout> layoutPage(const IntRect& client, double W, double H, 
     layout.scrollRect = {0, 0, int(roundHalfUp(2.0 * L + bw * zoom)), int(roundHalfUp(2.0 * T + bh * zoom))};
     layout.pageRect = {L, T, L + int(roundHalfUp(bw * zoom)), T + int(roundHalfUp(bh * zoom))};
     return layout;
+}
+
+ScrollBars scrollBarsFor(int totalWidth, int totalHeight, int clientWidth, int clientHeight, int barWidth,
+                         int barHeight)
+{
+    ScrollBars bars;
+    bars.horizontal = totalWidth > clientWidth;
+    bars.vertical = totalHeight > clientHeight;
+    if (bars.horizontal && !bars.vertical)
+        bars.vertical = totalHeight > clientHeight - barHeight;
+    if (bars.vertical && !bars.horizontal)
+        bars.horizontal = totalWidth > clientWidth - barWidth;
+    bars.shownWidth = std::max(0, clientWidth - (bars.vertical ? barWidth : 0));
+    bars.shownHeight = std::max(0, clientHeight - (bars.horizontal ? barHeight : 0));
+    return bars;
 }
 
 namespace {

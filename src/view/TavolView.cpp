@@ -6,6 +6,7 @@
 #include "model/TavolDoc.h"
 #include "output/OutputRendering.h"
 #include "platform/Surface.h"
+#include "view/PageScrollBar.h"
 #include "view/ViewCommands.h"
 #include "view/ViewHost.h"
 
@@ -41,6 +42,8 @@ CTavolView::CTavolView(CTavolDoc* document, QWidget* parent) : QAbstractScrollAr
     // The context menu opens on the right button press itself; no second one on its release.
     setContextMenuPolicy(Qt::PreventContextMenu);
     viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
+    setHorizontalScrollBar(new PageScrollBar(Qt::Horizontal));
+    setVerticalScrollBar(new PageScrollBar(Qt::Vertical));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
@@ -84,7 +87,9 @@ IntPoint CTavolView::scrollPosition() const
 
 IntRect CTavolView::clientArea() const
 {
-    return {0, 0, viewport()->width(), viewport()->height()};
+    // Without the scroll bars: whether they show follows from the layout, not the other way.
+    const QSize size = maximumViewportSize();
+    return {0, 0, size.width(), size.height()};
 }
 
 IntPoint CTavolView::logicalPoint(const QPointF& client) const
@@ -130,13 +135,18 @@ void CTavolView::Layout()
     m_page_region = {0, H, 0, W};
 
     // Scroll sizes: one logical unit per pixel; a page is a tenth of the total, a line a tenth
-    // of a page.
+    // of a page. The bars are decided on the client area without them, which the layout above
+    // was fitted to as well (a zoom just above 1 would otherwise show a bar, shrink the
+    // window, fit a smaller page, hide the bar, and so on without end).
     const QSize total(std::max(0, m_scroll_rect.width()), std::max(0, m_scroll_rect.height()));
-    const QSize client = viewport()->size();
-    QScrollBar* h = horizontalScrollBar();
-    QScrollBar* v = verticalScrollBar();
-    h->setRange(0, std::max(0, total.width() - client.width()));
-    v->setRange(0, std::max(0, total.height() - client.height()));
+    auto* h = static_cast<PageScrollBar*>(horizontalScrollBar());
+    auto* v = static_cast<PageScrollBar*>(verticalScrollBar());
+    const ScrollBars bars = scrollBarsFor(total.width(), total.height(), m_client_rect.width(),
+                                          m_client_rect.height(), v->sizeHint().width(), h->sizeHint().height());
+    h->setShownExtent(bars.shownWidth);
+    v->setShownExtent(bars.shownHeight);
+    h->setRange(0, std::max(0, total.width() - bars.shownWidth));
+    v->setRange(0, std::max(0, total.height() - bars.shownHeight));
     h->setPageStep(std::max(1, total.width() / 10));
     v->setPageStep(std::max(1, total.height() / 10));
     h->setSingleStep(std::max(1, total.width() / 100));
@@ -425,7 +435,15 @@ void CTavolView::wheelEvent(QWheelEvent* event)
         return;
     // Qt turns the wheel sideways while Alt is held; it is still the one wheel.
     const QPoint delta = event->angleDelta();
-    OnMouseWheel(delta.y() == 0 && (event->modifiers() & Qt::AltModifier) ? delta.x() : delta.y(), event->modifiers());
+    const int zoomDelta = delta.y() == 0 && (event->modifiers() & Qt::AltModifier) ? delta.x() : delta.y();
+    if (zoomDelta == 0) {
+        // A sideways wheel (or a touchpad's sideways stroke) zooms nothing: it only scrolls across,
+        // with no layout or cache to redo.
+        if (delta.x() != 0)
+            QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    OnMouseWheel(zoomDelta, event->modifiers());
 }
 
 void CTavolView::keyPressEvent(QKeyEvent* event)

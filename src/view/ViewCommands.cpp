@@ -3,8 +3,11 @@
 #include "model/DrawableImage.h"
 #include "model/TavolDoc.h"
 #include "platform/CommandIds.h"
+#include "view/PaperSizeDlg.h"
 #include "view/TavolView.h"
+#include "view/ViewHost.h"
 
+#include <QColorDialog>
 #include <Qt>
 
 namespace tavol {
@@ -17,6 +20,13 @@ using Mark = ViewCommand::Mark;
 bool applies(Mark mark, bool confirmed)
 {
     return mark == Mark::Yes || mark == Mark::AtEnd || (mark == Mark::OnOk && confirmed);
+}
+
+// The owner of the command's dialogs.
+QWidget* dialogParent(CTavolView& view)
+{
+    QWidget* parent = view.host() ? view.host()->dialogParent() : nullptr;
+    return parent ? parent : &view;
 }
 
 } // namespace
@@ -47,8 +57,8 @@ std::span<const ViewCommand> ViewCommands::table()
         {ID_FILE_PRINT, "&Print...\tCtrl+P", Needs::Nothing, Mark::No, Mark::AtEnd, 0, nullptr},
         {ID_FILE_PRINT_DIRECT, "", Needs::Nothing, Mark::No, Mark::AtEnd, 0, nullptr},
         {ID_FILE_PRINT_PREVIEW, "Print Pre&view", Needs::Nothing, Mark::No, Mark::AtEnd, 0, nullptr},
-        {ID_OPTIONS_BACKGROUNDCOLOR, "Backgound color", Needs::Nothing, Mark::OnOk, Mark::OnOk, 0, nullptr},
-        {ID_OPTIONS_PAPERSIZE, "Paper size", Needs::Nothing, Mark::OnOk, Mark::OnOk, 0, nullptr},
+        {ID_OPTIONS_BACKGROUNDCOLOR, "Backgound color", Needs::Nothing, Mark::OnOk, Mark::OnOk, 0, &OnBackgroundColor},
+        {ID_OPTIONS_PAPERSIZE, "Paper size", Needs::Nothing, Mark::OnOk, Mark::OnOk, 0, &OnPaperSize},
         // The Info dialog needs the settings, which the main frame holds: it shows the dialog.
         {ID_HELP_INFO, "Info", Needs::Nothing, Mark::No, Mark::No, 0, nullptr, true},
         {ID_REPAINT, "", Needs::Nothing, Mark::No, Mark::No, Qt::Key_F8, &OnRepaint},
@@ -198,6 +208,34 @@ bool ViewCommands::OnDeleteObject(CTavolView& view)
 {
     view.GetDocument()->deleteObject(view.m_selected_object);
     view.m_selected_object = -1;
+    return true;
+}
+
+bool ViewCommands::OnBackgroundColor(CTavolView& view)
+{
+    // The dialog starts at black, not at the current colour.
+    QColorDialog dialog(Qt::black, dialogParent(view));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QColor chosen = dialog.selectedColor();
+    view.GetDocument()->setBackgroundColor(RGB(chosen.red(), chosen.green(), chosen.blue()));
+    return true;
+}
+
+bool ViewCommands::OnPaperSize(CTavolView& view)
+{
+    CTavolDoc& doc = *view.GetDocument();
+    CPaperSizeDlg dialog(doc.messages(), dialogParent(view));
+    dialog.m_paper_width = doc.getPaperWidth();
+    dialog.m_paper_height = doc.getPaperHeight();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    // Every step also when the values are unchanged: the pictures are placed anew and the zoom
+    // goes back to 1.
+    doc.setPaperSize(dialog.m_paper_width, dialog.m_paper_height);
+    view.m_zoom = 1.0;
+    view.Layout(); // with the client area of the last layout
+    doc.initAllPositions();
     return true;
 }
 

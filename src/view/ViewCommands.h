@@ -75,6 +75,8 @@ private:
     static bool OnUnrotateImage(CTavolView& view);
     static bool OnRotate90(CTavolView& view);
     static bool OnDeleteObject(CTavolView& view);
+    static bool OnBackgroundColor(CTavolView& view);
+    static bool OnPaperSize(CTavolView& view);
     static bool OnRepaint(CTavolView& view);
 };
 

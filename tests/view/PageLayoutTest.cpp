@@ -44,6 +44,38 @@ const LayoutCase kLayoutCases[] = {
 INSTANTIATE_TEST_SUITE_P(Examples, PageLayoutTable, ::testing::ValuesIn(kLayoutCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct BarsCase {
+    const char* name;
+    int totalWidth, totalHeight;
+    ScrollBars bars; // in an 800 x 600 client, bars 15 pixels thick
+};
+
+void PrintTo(const BarsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ScrollBarTable : public ::testing::TestWithParam<BarsCase> {};
+
+TEST_P(ScrollBarTable, AreDecidedOnTheClientWithoutBars)
+{
+    EXPECT_EQ(scrollBarsFor(GetParam().totalWidth, GetParam().totalHeight, 800, 600, 15, 15), GetParam().bars);
+}
+
+const BarsCase kBarsCases[] = {
+    {"FitsExactly", 800, 600, {false, false, 800, 600}},
+    // Zoom 1.001: one pixel too large each way; both bars, never one that goes away again.
+    {"OnePixelTooLarge", 801, 601, {true, true, 785, 585}},
+    {"WiderOnly", 900, 500, {true, false, 800, 585}},
+    // Wider, and the horizontal bar takes the last rows the page needed.
+    {"WiderSoTheHorizontalBarHidesTheBottom", 900, 590, {true, true, 785, 585}},
+    {"TallerSoTheVerticalBarHidesTheRight", 790, 700, {true, true, 785, 585}},
+    {"TallerOnly", 700, 700, {false, true, 785, 600}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScrollBarTable, ::testing::ValuesIn(kBarsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PageLayout, NoLayoutForAClientOfWidthZero)
 {
     EXPECT_FALSE(layoutPage({0, 0, 0, 600}, 29.7, 21.0, 1.0).has_value());

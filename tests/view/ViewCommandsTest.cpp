@@ -5,10 +5,17 @@
 #include "model/TavolDoc.h"
 #include "platform/CommandIds.h"
 #include "platform/RecordingMessageService.h"
+#include "support/Modal.h"
 #include "support/Pictures.h"
+#include "view/PaperSizeDlg.h"
 #include "view/TavolView.h"
 
+#include <QApplication>
+#include <QColorDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -52,6 +59,26 @@ protected:
         view->viewport()->grab();
     }
     CDrawableImage& image(int index) { return static_cast<CDrawableImage&>(*doc.objectAt(index)); }
+    // Runs "Backgound color", answering with colour, or cancelling when it is invalid. Returns
+    // the colour the dialog showed first.
+    QColor backgroundColour(QColor colour)
+    {
+        auto preselected = std::make_shared<QColor>();
+        testing::answerNextModal([preselected, colour](QWidget* modal) {
+            auto* dialog = qobject_cast<QColorDialog*>(modal);
+            if (!dialog)
+                return;
+            *preselected = dialog->currentColor();
+            if (colour.isValid()) {
+                dialog->setCurrentColor(colour);
+                dialog->accept();
+            } else {
+                dialog->reject();
+            }
+        });
+        EXPECT_TRUE(run(ID_OPTIONS_BACKGROUNDCOLOR));
+        return *preselected;
+    }
     // Everything a command could change, as the composition file holds it.
     std::string snapshot() const { return CompositionWriter::text(doc); }
 
@@ -210,6 +237,136 @@ TEST_F(Commands, EveryMenuCommandStandsOnceInTheTable)
     EXPECT_EQ(ViewCommands::forKey(Qt::Key_Delete)->id, ID_CONTEXT_DELETEOBJECT);
     EXPECT_EQ(ViewCommands::forKey(Qt::Key_F5)->id, ID_CONTEXT_ORIGINALRATIO);
     EXPECT_STREQ(ViewCommands::find(ID_CONTEXT_ROTATE90)->text, "Rotate 90\u00B0");
+}
+
+// What the paper size dialog showed and whether it stayed open after OK.
+struct PaperAnswer {
+    bool shown = false;
+    bool stayedOpen = false;
+    QString widthShown, heightShown;
+};
+
+class PaperSize : public Commands {
+protected:
+    // Runs "Paper size", answering with the two texts and OK; when the dialog stays open, it is
+    // cancelled.
+    PaperAnswer paperSize(const QString& width, const QString& height)
+    {
+        auto answer = std::make_shared<PaperAnswer>();
+        testing::answerNextModal([answer, width, height](QWidget* modal) {
+            auto* dialog = qobject_cast<CPaperSizeDlg*>(modal);
+            if (!dialog)
+                return;
+            answer->shown = true;
+            answer->widthShown = dialog->widthField()->text();
+            answer->heightShown = dialog->heightField()->text();
+            dialog->widthField()->setText(width);
+            dialog->heightField()->setText(height);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("1"), Qt::LeftButton);
+            if (dialog->isVisible()) {
+                answer->stayedOpen = true;
+                QTest::mouseClick(dialog->findChild<QPushButton*>("2"), Qt::LeftButton);
+            }
+        });
+        EXPECT_TRUE(run(ID_OPTIONS_PAPERSIZE));
+        return *answer;
+    }
+};
+
+TEST_F(PaperSize, UnchangedValuesStillPlaceEveryPictureAnewAndResetTheZoom)
+{
+    QWheelEvent wheel(QPointF(400, 300), QPointF(400, 300), QPoint(), QPoint(0, 360), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
+    ASSERT_GT(view->zoom(), 1.3);
+    image(A).m_position = {1, 2, 3, 4};
+    view->viewport()->grab();
+    const PaperAnswer answer = paperSize("29.7", "21");
+    EXPECT_TRUE(answer.shown);
+    EXPECT_EQ(answer.widthShown, "29.7");
+    EXPECT_EQ(answer.heightShown, "21");
+    EXPECT_DOUBLE_EQ(view->zoom(), 1.0);
+    EXPECT_EQ(view->pageRect(), (IntRect{15, 28, 785, 572}));
+    CDrawableImage placed(image(A));
+    placed.InitPosition();
+    EXPECT_EQ(image(A).m_position, placed.m_position);
+    EXPECT_NE(image(A).m_position, (PageRect{1, 2, 3, 4}));
+    EXPECT_TRUE(doc.getChanged());
+    EXPECT_TRUE(view->cacheDirty());
+}
+
+TEST_F(PaperSize, NewValuesGoToTheDocumentAndEveryPicture)
+{
+    paperSize("21", " 29.7 ");
+    EXPECT_EQ(doc.getPaperWidth(), 21);
+    EXPECT_EQ(doc.getPaperHeight(), 29.7);
+    for (int i = 0; i < doc.getObjectCount(); ++i) {
+        EXPECT_EQ(doc.objectAt(i)->m_paper_width, 21);
+        EXPECT_EQ(doc.objectAt(i)->m_paper_height, 29.7);
+        EXPECT_LE(doc.objectAt(i)->m_position.bottom, 29.7);
+    }
+}
+
+struct RefusedPaper {
+    const char* name;
+    const char* width;
+    const char* height;
+    const char* message;
+};
+
+void PrintTo(const RefusedPaper& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RefusedPaperSize : public PaperSize, public ::testing::WithParamInterface<RefusedPaper> {};
+
+TEST_P(RefusedPaperSize, IsReportedAndTheDialogStaysOpenWithNothingChanged)
+{
+    const std::string before = snapshot();
+    const PaperAnswer answer = paperSize(GetParam().width, GetParam().height);
+    EXPECT_TRUE(answer.stayedOpen);
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts()[0], GetParam().message);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(doc.getChanged());
+}
+
+const char* const kLimits = "The paper width and height must be above 0 cm and at most 1000 cm.";
+const RefusedPaper kRefused[] = {
+    {"ZeroWidth", "0", "21", kLimits},
+    {"NegativeHeight", "29.7", "-3", kLimits},
+    {"BeyondTheLimit", "1000.5", "21", kLimits},
+    {"Huge", "1e300", "1e300", kLimits},
+    {"NotANumber", "29,7", "21", "Please enter a number."},
+    {"Empty", "29.7", "", "Please enter a number."},
+    {"Infinite", "inf", "21", "Please enter a number."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedPaperSize, ::testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PaperSize, TheLimitItselfIsTaken)
+{
+    paperSize("1000", "0.5");
+    EXPECT_EQ(doc.getPaperWidth(), 1000);
+    EXPECT_EQ(doc.getPaperHeight(), 0.5);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(Commands, BackgroundColourStartsAtBlackAndCancelKeepsEverything)
+{
+    doc.setBackgroundColor(RGB(10, 20, 30));
+    EXPECT_EQ(backgroundColour(QColor()), QColor(Qt::black));
+    EXPECT_EQ(doc.getBackgroundColor(), RGB(10, 20, 30));
+    EXPECT_FALSE(doc.getChanged());
+    EXPECT_FALSE(view->cacheDirty());
+
+    EXPECT_EQ(backgroundColour(QColor(200, 100, 50)), QColor(Qt::black));
+    EXPECT_EQ(doc.getBackgroundColor(), RGB(200, 100, 50));
+    EXPECT_TRUE(doc.getChanged());
+    EXPECT_TRUE(view->cacheDirty());
+    EXPECT_EQ(pixelAt(view->viewport()->grab().toImage(), 20, 300), RGB(200, 100, 50));
 }
 
 } // namespace
