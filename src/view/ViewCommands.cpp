@@ -1,5 +1,7 @@
 #include "view/ViewCommands.h"
 
+#include "crop/CropDlg.h"
+#include "crop/CropWnd.h"
 #include "model/DrawableImage.h"
 #include "model/TavolDoc.h"
 #include "platform/CommandIds.h"
@@ -40,7 +42,7 @@ std::span<const ViewCommand> ViewCommands::table()
         {ID_CONTEXT_DUPLICATE, "Duplicate", Needs::Selection, Mark::Yes, Mark::Yes, 0, &OnDuplicate},
         {ID_OUTPUT_GENERATEIMAGE, "Generate image", Needs::Nothing, Mark::No, Mark::AtEnd, 0, nullptr},
         {ID_CONTEXT_GENERATEIMAGE, "Generate image", Needs::Nothing, Mark::No, Mark::AtEnd, 0, nullptr},
-        {ID_CONTEXT_CROPIMAGE, "Crop image", Needs::Image, Mark::OnOk, Mark::OnOk, 0, nullptr},
+        {ID_CONTEXT_CROPIMAGE, "Crop image", Needs::Image, Mark::OnOk, Mark::OnOk, 0, &OnCropImage},
         {ID_CONTEXT_UNCROP, "Uncrop", Needs::CroppedImage, Mark::Yes, Mark::No, 0, &OnUncrop},
         {ID_CONTEXT_ROTATEMODE, "Rotate mode", Needs::Nothing, Mark::No, Mark::No, 0, &OnRotateMode},
         {ID_CONTEXT_NORMALMODE, "Normal mode", Needs::Nothing, Mark::No, Mark::No, 0, &OnNormalMode},
@@ -157,6 +159,22 @@ bool ViewCommands::OnDuplicate(CTavolView& view)
 {
     // The copy goes on top of the stacking order; the selection stays on the source.
     view.GetDocument()->duplicateObject(view.m_selected_object);
+    return true;
+}
+
+bool ViewCommands::OnCropImage(CTavolView& view)
+{
+    CDrawableImage* image = selectedImage(view);
+    if (!image)
+        return false;
+    // The dialog works on a copy of the whole picture, uncropped, at full resolution.
+    CCropDlg dialog(dialogParent(view));
+    dialog.cropWindow()->setPicture(image->image());
+    if (dialog.exec() != QDialog::Accepted || !dialog.cropWindow()->done())
+        return false;
+    const IntRect crop = dialog.cropWindow()->cropRect();
+    image->SetCrop(crop.left, crop.top, crop.right, crop.bottom);
+    image->OriginalRatio();
     return true;
 }
 

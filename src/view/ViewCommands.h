@@ -68,6 +68,7 @@ private:
     static bool OnFitPageInScreen(CTavolView& view);
     static bool OnOriginalRatio(CTavolView& view);
     static bool OnDuplicate(CTavolView& view);
+    static bool OnCropImage(CTavolView& view);
     static bool OnUncrop(CTavolView& view);
     static bool OnRotateMode(CTavolView& view);
     static bool OnNormalMode(CTavolView& view);

@@ -7,6 +7,8 @@
 #include "platform/RecordingMessageService.h"
 #include "support/Modal.h"
 #include "support/Pictures.h"
+#include "crop/CropDlg.h"
+#include "crop/CropWnd.h"
 #include "view/PaperSizeDlg.h"
 #include "view/TavolView.h"
 
@@ -118,6 +120,7 @@ const NeedsCase kNeedsCases[] = {
     {"OriginalRatioWithoutSelection", ID_CONTEXT_ORIGINALRATIO, false},
     {"DuplicateWithoutSelection", ID_CONTEXT_DUPLICATE, false},
     {"UncropWithoutSelection", ID_CONTEXT_UNCROP, false},
+    {"CropWithoutSelection", ID_CONTEXT_CROPIMAGE, false},
     {"UncropOfAnUncroppedPicture", ID_CONTEXT_UNCROP, true},
     {"UnrotateWithoutSelection", ID_CONTEXT_UNROTATEIMAGE, false},
     {"Rotate90WithoutSelection", ID_CONTEXT_ROTATE90, false},
@@ -352,6 +355,80 @@ TEST_F(PaperSize, TheLimitItselfIsTaken)
     EXPECT_EQ(doc.getPaperWidth(), 1000);
     EXPECT_EQ(doc.getPaperHeight(), 0.5);
     EXPECT_TRUE(messages.shown().empty());
+}
+
+// How the crop dialog is answered.
+enum class CropAnswer { DragThenOk, DragThenCancel, OkWithoutDrag };
+
+class CropImage : public Commands {
+protected:
+    // Runs "Crop image" on the selection: drags over the top-left quarter of the picture as
+    // shown, then OK or Cancel. Returns whether the dialog showed with a picture.
+    bool crop(CropAnswer answer)
+    {
+        auto shown = std::make_shared<bool>(false);
+        testing::answerNextModal([shown, answer](QWidget* modal) {
+            auto* dialog = qobject_cast<CCropDlg*>(modal);
+            if (!dialog)
+                return;
+            CCropWnd* wnd = dialog->cropWindow();
+            *shown = wnd->hasPicture();
+            wnd->grab();
+            const IntRect r = wnd->pictureRect();
+            if (answer != CropAnswer::OkWithoutDrag) {
+                const QPoint from(r.left, r.top), to((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                QTest::mousePress(wnd, Qt::LeftButton, {}, from);
+                QTest::mouseMove(wnd, to);
+                QTest::mouseRelease(wnd, Qt::LeftButton, {}, to);
+            }
+            QTest::mouseClick(answer == CropAnswer::DragThenCancel ? dialog->cancelButton() : dialog->okButton(),
+                              Qt::LeftButton);
+        });
+        EXPECT_TRUE(run(ID_CONTEXT_CROPIMAGE));
+        return *shown;
+    }
+};
+
+TEST_F(CropImage, OkAppliesTheSelectionAndThePictureItsRatioAndItSurvivesSaving)
+{
+    select(A); // 400 x 300, a quadrant each colour
+    ASSERT_TRUE(crop(CropAnswer::DragThenOk));
+    ASSERT_TRUE(image(A).m_cropped);
+    const IntRect c = image(A).m_crop_rect;
+    EXPECT_EQ(c.left, 0);
+    EXPECT_EQ(c.top, 0);
+    EXPECT_NEAR(c.right, 200, 2);
+    EXPECT_NEAR(c.bottom, 150, 2);
+    const PageRect& p = image(A).m_position;
+    EXPECT_NEAR((p.right - p.left) / (p.bottom - p.top), double(c.width()) / c.height(), 1e-9);
+    EXPECT_TRUE(doc.getChanged());
+    EXPECT_TRUE(view->cacheDirty());
+    // The cropped picture shows the red top-left quadrant only.
+    const QImage shown = view->viewport()->grab().toImage();
+    const IntRect r = image(A).m_screen_rect;
+    EXPECT_TRUE(near(pixelAt(shown, (r.left + r.right) / 2 + 20, (r.top + r.bottom) / 2 + 20), kRed));
+
+    const QString file = dir.filePath("cropped.tavol");
+    ASSERT_TRUE(doc.OnSaveDocument(file.toStdString()));
+    CTavolDoc back(messages);
+    ASSERT_TRUE(back.OnOpenDocument(file.toStdString()));
+    const auto& reopened = static_cast<const CDrawableImage&>(*back.objectAt(A));
+    EXPECT_TRUE(reopened.m_cropped);
+    EXPECT_EQ(reopened.m_crop_rect, c);
+    EXPECT_NEAR(reopened.m_position.right, p.right, 1e-4); // six significant digits in the file
+    EXPECT_NEAR(reopened.m_position.bottom, p.bottom, 1e-4);
+}
+
+TEST_F(CropImage, CancelOrOkWithoutASelectionChangesNothing)
+{
+    select(B);
+    const std::string before = snapshot();
+    ASSERT_TRUE(crop(CropAnswer::DragThenCancel));
+    EXPECT_FALSE(image(B).m_cropped);
+    ASSERT_TRUE(crop(CropAnswer::OkWithoutDrag));
+    EXPECT_FALSE(image(B).m_cropped);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(doc.getChanged());
 }
 
 TEST_F(Commands, BackgroundColourStartsAtBlackAndCancelKeepsEverything)
