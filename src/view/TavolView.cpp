@@ -7,6 +7,7 @@
 #include "output/OutputRendering.h"
 #include "platform/Surface.h"
 #include "view/PageScrollBar.h"
+#include "view/ScrollBitmap.h"
 #include "view/ViewCommands.h"
 #include "view/ViewHost.h"
 
@@ -180,9 +181,46 @@ void CTavolView::showEvent(QShowEvent* event)
     QAbstractScrollArea::showEvent(event);
 }
 
+void CTavolView::hideEvent(QHideEvent* event)
+{
+    releaseCache();
+    QAbstractScrollArea::hideEvent(event);
+}
+
+void CTavolView::releaseCache()
+{
+    m_page_cache = QImage();
+    m_cache_dirty = true;
+}
+
 void CTavolView::scrollContentsBy(int, int)
 {
+    const IntPoint now = scrollPosition();
+    if (!m_cache_dirty && !m_page_cache.isNull() && m_page_cache.size() == viewport()->size() && now != m_cache_origin)
+        scrollCache(now);
     invalidate();
+}
+
+void CTavolView::scrollCache(const IntPoint& origin)
+{
+    // How far what the cache shows moves on the window.
+    const int dx = m_cache_origin.x - origin.x, dy = m_cache_origin.y - origin.y;
+    const int w = m_page_cache.width(), h = m_page_cache.height();
+    if (std::abs(dx) >= w || std::abs(dy) >= h) {
+        m_cache_dirty = true; // nothing left to keep
+        return;
+    }
+    scrollBitmap(m_page_cache, dx, dy);
+    m_cache_origin = origin;
+    // Only the strips the move uncovered are painted, in scroll-area pixels.
+    if (dx > 0)
+        paintCacheArea({origin.x, origin.y, origin.x + dx, origin.y + h});
+    else if (dx < 0)
+        paintCacheArea({origin.x + w + dx, origin.y, origin.x + w, origin.y + h});
+    if (dy > 0)
+        paintCacheArea({origin.x, origin.y, origin.x + w, origin.y + dy});
+    else if (dy < 0)
+        paintCacheArea({origin.x, origin.y + h + dy, origin.x + w, origin.y + h});
 }
 
 void CTavolView::paintEvent(QPaintEvent*)
@@ -208,13 +246,28 @@ CDrawableObject* CTavolView::selectedForEditing()
 
 void CTavolView::paintCache()
 {
-    m_page_cache = Surface::CreateCompatibleBitmap(m_scroll_rect.width(), m_scroll_rect.height());
+    // The cache holds what the window shows, not the whole scroll area: its size follows the
+    // window, whatever the zoom.
+    const QSize size = viewport()->size();
+    if (m_page_cache.size() != size)
+        m_page_cache = Surface::CreateCompatibleBitmap(size.width(), size.height());
     if (m_page_cache.isNull())
         return;
-    Surface cache(m_page_cache);
-    cache.FillSolidRect(m_client_rect, kSurroundings);
-    paintPageWithoutSelection(cache);
+    m_cache_origin = scrollPosition();
+    paintCacheArea({m_cache_origin.x, m_cache_origin.y, m_cache_origin.x + size.width(),
+                    m_cache_origin.y + size.height()});
     m_cache_dirty = false;
+}
+
+void CTavolView::paintCacheArea(const IntRect& area)
+{
+    Surface cache(m_page_cache);
+    QPainter& painter = cache.painter();
+    painter.translate(-m_cache_origin.x, -m_cache_origin.y);
+    painter.setClipRect(QRect(area.left, area.top, area.width(), area.height()));
+    // Beyond the scroll area (a page zoomed out below the window) is grey as well.
+    cache.FillSolidRect(area, kSurroundings);
+    paintPageWithoutSelection(cache);
 }
 
 void CTavolView::paintPageWithoutSelection(Surface& surface)
@@ -239,12 +292,13 @@ void CTavolView::OnDraw(Surface& dc)
     if (device && device->devType() == QInternal::Printer)
         return;
     m_page_region = {0, m_document->getPaperHeight(), 0, m_document->getPaperWidth()};
-    if (m_cache_dirty)
+    if (m_cache_dirty || m_page_cache.size() != viewport()->size() || m_cache_origin != scrollPosition())
         paintCache();
 
     dc.FillSolidRect(m_client_rect, kSurroundings);
     if (!m_page_cache.isNull()) {
-        dc.BitBlt(0, 0, m_scroll_rect.width(), m_scroll_rect.height(), m_page_cache, 0, 0);
+        dc.BitBlt(m_cache_origin.x, m_cache_origin.y, m_page_cache.width(), m_page_cache.height(), m_page_cache, 0,
+                  0);
     } else {
         // No memory for the cache: paint the same picture straight onto the target, slower but
         // complete, and try the cache again at the next paint.

@@ -455,15 +455,16 @@ TEST_F(PageView, WheelNeverLeavesTheZoomBounds)
     EXPECT_FALSE(view->cacheDirty());
     EXPECT_EQ(pixelAt(shown, 15, 30), kBlack); // the page is still drawn, tiny
 
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 60; ++i)
         wheel(1200, Qt::ControlModifier);
     const IntRect scroll = view->scrollRect();
-    EXPECT_LE(scroll.width(), kMaxCacheSide);
-    EXPECT_LE(scroll.height(), kMaxCacheSide);
-    EXPECT_LE((long long)scroll.width() * scroll.height(), kMaxCachePixels);
+    EXPECT_LE(scroll.width(), kMaxScrollSide);
+    EXPECT_LE(scroll.height(), kMaxScrollSide);
+    EXPECT_GT(scroll.width(), kMaxScrollSide / 2);
     shown = paint();
     EXPECT_FALSE(view->cacheDirty()); // the cache could be made
     EXPECT_EQ(pixelAt(shown, 15, 300), kBlack);
+    EXPECT_EQ(view->viewport()->grab().size(), view->viewport()->size());
 }
 
 TEST_F(PageView, ZoomedOutThePageIsSmallerAndTheRestOfTheWindowGrey)
