@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace tavol {
 
@@ -16,30 +17,35 @@ CPaperSizeDlg::CPaperSizeDlg(MessageService& messages, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Enter paper size"));
     const DialogUnits du(font());
-    auto label = [&](const char* text, int x, int y, int w) {
-        auto* l = new QLabel(QString::fromLatin1(text), this);
-        du.place(*l, x, y, w, 8);
+    auto* widthLabel = new QLabel(QStringLiteral("Paper width :"), this);
+    auto* heightLabel = new QLabel(QStringLiteral("Paper height :"), this);
+    // The template was made for a narrower font: when a label needs more room than it leaves,
+    // the fields, their units and the dialog move over by the difference.
+    const int labelsEnd = du.x(10) + std::max(widthLabel->sizeHint().width(), heightLabel->sizeHint().width());
+    const int shift = std::max(0, labelsEnd + 2 - du.x(58));
+    auto placeShifted = [&](QWidget& child, int x, int y, int w, int h) {
+        child.setGeometry(du.rect(x, y, w, h).translated(shift, 0));
     };
-    label("Paper width :", 10, 17, 46);
+    widthLabel->setGeometry(du.x(10), du.y(17), labelsEnd - du.x(10), du.y(8));
+    heightLabel->setGeometry(du.x(10), du.y(36), labelsEnd - du.x(10), du.y(8));
     m_width_edit->setObjectName(QStringLiteral("1008"));
-    du.place(*m_width_edit, 58, 14, 67, 14);
-    label("cm", 129, 18, 16);
-    label("Paper height :", 10, 36, 46);
+    placeShifted(*m_width_edit, 58, 14, 67, 14);
     m_height_edit->setObjectName(QStringLiteral("1009"));
-    du.place(*m_height_edit, 58, 34, 67, 14);
-    label("cm", 129, 36, 16);
+    placeShifted(*m_height_edit, 58, 34, 67, 14);
+    placeShifted(*new QLabel(QStringLiteral("cm"), this), 129, 18, 16, 8);
+    placeShifted(*new QLabel(QStringLiteral("cm"), this), 129, 36, 16, 8);
 
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("2"));
-    du.place(*cancel, 33, 64, 50, 14);
+    placeShifted(*cancel, 33, 64, 50, 14);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);
-    du.place(*ok, 98, 64, 50, 14);
+    placeShifted(*ok, 98, 64, 50, 14);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    setFixedSize(du.size(155, 85));
+    setFixedSize(du.size(155, 85) + QSize(shift, 0));
 }
 
 void CPaperSizeDlg::DoDataExchange(FieldExchange& dx, double& width, double& height)
