@@ -26,7 +26,8 @@ struct ViewCommand {
         AtEnd, // once the action has run, confirmed or not (output and printing)
     };
     // Runs the command on a view that has a document and meets the Needs. Returns true when the
-    // user confirmed (always true for commands without a dialog).
+    // user confirmed (always true for commands without a dialog). Commands of other folders (image
+    // generation and printing, in output/) give a free function of this type in their row.
     using Action = bool (*)(CTavolView& view);
 
     int id;           // command number; 0 for a key that stands in no menu
