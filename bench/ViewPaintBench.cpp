@@ -1,8 +1,11 @@
 // What a pointer move costs in the page view: a paint with a clean page cache (copy the cache,
 // draw the one selected picture and its handles) against a paint with a dirty cache (every
 // picture drawn again), with twenty 24-megapixel pictures on the page in a 1600 x 1000 view.
-// Also a clean paint with one picture, to show that it does not grow with the picture count.
-// The ratios are printed at the end.
+// Also a clean paint with one picture, to show that it does not grow with the picture count;
+// a scroll step of the same view zoomed in against a paint with a dirty cache at that zoom; and
+// a pointer move of a selection drag in the crop dialog over a 24-megapixel picture against one
+// over a 1-megapixel picture. The ratios are printed at the end.
+#include "crop/CropWnd.h"
 #include "model/DrawableObject.h"
 #include "model/TavolDoc.h"
 #include "platform/RecordingMessageService.h"
@@ -11,6 +14,8 @@
 #include <FreeImage.h>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWindow>
@@ -138,6 +143,104 @@ void BM_PaintDirtyCache(benchmark::State& state, int pictures)
     }
 }
 
+// The view of twenty pictures zoomed in three times, scrolled to the middle, for scrolling.
+std::unique_ptr<Scene> zoomed;
+
+Scene& zoomedScene()
+{
+    if (!zoomed) {
+        zoomed = std::make_unique<Scene>(20); // its own view, away from the dragging one
+        CTavolView& view = *zoomed->view;
+        const QPoint at(kViewWidth / 2, kViewHeight / 2);
+        for (int delta : {1200, 380}) { // 2.2 x 1.38: about 3 times
+            QWheelEvent wheel(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view.viewport(), &wheel);
+        }
+        QApplication::processEvents();
+        view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum() / 2);
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
+        view.viewport()->repaint();
+    }
+    return *zoomed;
+}
+
+// One line down and back, as the wheel or an arrow of the scroll bar does, each with its paint.
+void BM_ScrollStep(benchmark::State& state)
+{
+    Scene& s = zoomedScene();
+    QScrollBar* bar = s.view->verticalScrollBar();
+    for (auto _ : state) {
+        s.step = -s.step;
+        bar->setValue(bar->value() + s.step * bar->singleStep());
+        s.view->viewport()->repaint();
+        if (s.view->cacheDirty())
+            state.SkipWithError("the scroll painted the whole cache");
+    }
+}
+
+void BM_PaintDirtyZoomed(benchmark::State& state)
+{
+    Scene& s = zoomedScene();
+    for (auto _ : state) {
+        s.view->invalidateCache();
+        s.view->viewport()->repaint();
+    }
+}
+
+// The crop window of the crop dialog as it opens, over a gradient picture of w x h pixels, with a
+// selection being dragged.
+struct CropScene {
+    CropScene(unsigned w, unsigned h)
+    {
+        fipImage picture;
+        if (!picture.setSize(FIT_BITMAP, w, h, 32))
+            std::abort();
+        for (unsigned y = 0; y < h; ++y) {
+            auto* line = reinterpret_cast<uint32_t*>(picture.getScanLine(y));
+            for (unsigned x = 0; x < w; ++x)
+                line[x] = 0xff000000u | ((x * 255 / w) << 16) | ((y * 255 / h) << 8) | ((x + y) & 0xff);
+        }
+        wnd.resize(606, 528); // the template's picture window at the usual dialog font
+        wnd.setPicture(picture);
+        wnd.show();
+        for (int i = 0; i < 500 && !(wnd.windowHandle() && wnd.windowHandle()->isExposed()); ++i) {
+            QApplication::processEvents();
+            QThread::msleep(10);
+        }
+        wnd.repaint();
+        const IntRect r = wnd.pictureRect();
+        start = QPoint(r.left + 10, r.top + 10);
+        QMouseEvent down(QEvent::MouseButtonPress, start, wnd.mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&wnd, &down);
+    }
+    void move()
+    {
+        step = -step;
+        const QPoint at = start + QPoint(300 + step, 200 + step);
+        QMouseEvent event(QEvent::MouseMove, at, wnd.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&wnd, &event);
+        wnd.repaint();
+    }
+    CCropWnd wnd;
+    QPoint start;
+    int step = 1;
+};
+
+std::map<int, std::unique_ptr<CropScene>> cropScenes;
+
+void BM_CropDrag(benchmark::State& state, int megapixels)
+{
+    auto& s = cropScenes[megapixels];
+    if (!s)
+        s = megapixels == 24 ? std::make_unique<CropScene>(6000, 4000) : std::make_unique<CropScene>(1224, 816);
+    for (auto _ : state)
+        s->move();
+    if (!s->wnd.dragging())
+        state.SkipWithError("no selection was being dragged");
+}
+
 // The console table, and the fastest repetition's real time per paint of every benchmark, in ms.
 class FastestReporter : public benchmark::ConsoleReporter {
 public:
@@ -181,6 +284,14 @@ int main(int argc, char** argv)
         ->UseRealTime()->Iterations(20)->Repetitions(15)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("paint_dirty_cache_20", BM_PaintDirtyCache, 20)->Unit(benchmark::kNanosecond)
         ->UseRealTime()->Iterations(3)->Repetitions(15)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("scroll_step_zoomed_20", BM_ScrollStep)->Unit(benchmark::kNanosecond)
+        ->UseRealTime()->Iterations(20)->Repetitions(15)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("paint_dirty_zoomed_20", BM_PaintDirtyZoomed)->Unit(benchmark::kNanosecond)
+        ->UseRealTime()->Iterations(3)->Repetitions(15)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("crop_drag_24mp", BM_CropDrag, 24)->Unit(benchmark::kNanosecond)
+        ->UseRealTime()->Iterations(20)->Repetitions(15)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("crop_drag_1mp", BM_CropDrag, 1)->Unit(benchmark::kNanosecond)
+        ->UseRealTime()->Iterations(20)->Repetitions(15)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
 
     FastestReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -188,6 +299,8 @@ int main(int argc, char** argv)
 
     const double clean = reporter.ms("paint_clean_cache_20"), dirty = reporter.ms("paint_dirty_cache_20");
     const double cleanOne = reporter.ms("paint_clean_cache_1");
+    const double scroll = reporter.ms("scroll_step_zoomed_20"), dirtyZoomed = reporter.ms("paint_dirty_zoomed_20");
+    const double crop24 = reporter.ms("crop_drag_24mp"), crop1 = reporter.ms("crop_drag_1mp");
     auto line = [](const char* what, double value, const char* target, bool met, bool measured) {
         if (!measured)
             std::printf("  %-58s not measured\n", what);
@@ -199,11 +312,19 @@ int main(int argc, char** argv)
          clean > 0 && dirty > 0);
     line("page view paint, clean cache: 20 pictures / 1 picture", clean / cleanOne, "<= 1.25",
          clean <= 1.25 * cleanOne, clean > 0 && cleanOne > 0);
+    line("page view scroll step / dirty paint (zoomed, 20 x 24 MP)", scroll / dirtyZoomed, "<= 0.5",
+         scroll <= 0.5 * dirtyZoomed, scroll > 0 && dirtyZoomed > 0);
+    line("crop dialog drag repaint: 24 MP picture / 1 MP picture", crop24 / crop1, "<= 2", crop24 <= 2 * crop1,
+         crop24 > 0 && crop1 > 0);
+    std::printf("  figures: scroll step %.2f ms, dirty paint zoomed %.2f ms; crop drag %.2f ms (24 MP), %.2f ms (1 MP)\n",
+                scroll, dirtyZoomed, crop24, crop1);
     std::printf("  figures: paint in a %d x %d view with a clean cache %.2f ms (20 pictures), %.2f ms (1 picture), "
                 "with a dirty cache %.2f ms (20 pictures)\n",
                 kViewWidth, kViewHeight, clean, cleanOne, dirty);
 
     scenes.clear();
+    zoomed.reset();
+    cropScenes.clear();
     FreeImage_DeInitialise();
     return 0;
 }

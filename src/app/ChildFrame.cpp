@@ -3,6 +3,7 @@
 #include "view/TavolView.h"
 
 #include <QCloseEvent>
+#include <QMdiArea>
 
 namespace tavol {
 
@@ -11,6 +12,15 @@ CChildFrame::CChildFrame(CTavolDoc* document, CTavolView* view, CloseRequest clo
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(view);
+    // A tab in the background is covered by the active one: its page cache would only hold
+    // memory until the tab comes back, when it is painted anew anyway.
+    connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
+        if (now & Qt::WindowActive)
+            return;
+        if (QMdiArea* area = mdiArea(); area && area->viewMode() == QMdiArea::TabbedView)
+            if (auto* shown = qobject_cast<CTavolView*>(widget()))
+                shown->releaseCache();
+    });
 }
 
 CChildFrame::~CChildFrame()

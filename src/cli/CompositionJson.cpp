@@ -89,8 +89,11 @@ std::string boolean(bool v)
 
 std::string compositionJson(const CTavolDoc& doc)
 {
+    const COLORREF background = doc.getBackgroundColor();
     std::string out = "{\"paper\":{\"width\":" + number(doc.getPaperWidth()) +
-                      ",\"height\":" + number(doc.getPaperHeight()) + "},\"objects\":[";
+                      ",\"height\":" + number(doc.getPaperHeight()) + "},\"background\":{\"red\":" +
+                      std::to_string(GetRValue(background)) + ",\"green\":" + std::to_string(GetGValue(background)) +
+                      ",\"blue\":" + std::to_string(GetBValue(background)) + "},\"objects\":[";
     for (int i = 0; i < doc.getObjectCount(); ++i) {
         const CDrawableObject& object = *doc.objectAt(i);
         if (i > 0)

@@ -6,7 +6,8 @@ namespace tavol {
 
 class CTavolDoc;
 
-// The composition as one JSON object, for scripts: paper, objects with their geometry, crop,
+// The composition as one JSON object, for scripts: paper, paper colour (red, green, blue, each
+// 0 to 255), objects with their geometry, crop,
 // rotation, quarter turns and picture size as loaded, and the stacking order. Doubles are
 // written in the shortest form that reads back exactly.
 std::string compositionJson(const CTavolDoc& doc);

@@ -114,6 +114,24 @@ bool readFlag(std::string_view field, bool& value)
     return true;
 }
 
+// The paper colour as the writer puts it: R;G;B, three decimal numbers of 0 to 255.
+bool parseColour(std::string_view text, COLORREF& colour)
+{
+    const auto parts = split(text, ';');
+    if (parts.size() != 3 || text.front() == ';' || text.back() == ';' || text.find(";;") != std::string_view::npos)
+        return false;
+    int channel[3];
+    for (size_t i = 0; i < 3; ++i) {
+        long long v = 0;
+        size_t used = 0;
+        if (!parseLeadingInteger(parts[i], v, &used) || used != parts[i].size() || v < 0 || v > 255)
+            return false;
+        channel[i] = int(v);
+    }
+    colour = RGB(channel[0], channel[1], channel[2]);
+    return true;
+}
+
 // One record as parsed before its picture is read.
 struct Record {
     std::string path;
@@ -395,6 +413,14 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
         seen[size_t(entry)] = 1;
         zorder.push_back(int(entry));
     }
+
+    // The paper colour follows the stacking order on two lines of its own; older files end there
+    // or carry something else, which is ignored.
+    if (!records.empty())
+        in.skipLine(); // the rest of the order's last line
+    std::string_view keyword, colour;
+    if (in.readLine(keyword) && keyword == "background" && in.readLine(colour))
+        parseColour(colour, result.background);
 
     for (size_t i = 0; i < records.size(); ++i) {
         CDrawableImage& image = *objects[i];

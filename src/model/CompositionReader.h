@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Rect.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,7 +11,9 @@ namespace tavol {
 
 class CDrawableImage;
 
-// Reads a .tavol file: paper size, one "|"-separated record per picture, the stacking order.
+// Reads a .tavol file: paper size, one "|"-separated record per picture, the stacking order, and
+// after it, optionally, a "background" line and the paper colour as R;G;B (each 0 to 255).
+// Anything else after the stacking order is ignored.
 // Trusts nothing in the file: every malformed case is refused, nothing is allocated for a count
 // the file does not back with records, and no picture of a refused file stays in memory.
 //
@@ -27,6 +31,8 @@ public:
         double paperHeight = 0;
         std::vector<std::unique_ptr<CDrawableImage>> objects;
         std::vector<int> zorder;
+        // The paper colour: white unless a "background" line after the stacking order names one.
+        COLORREF background = RGB(255, 255, 255);
         // The file did not start with a number: not a composition, taken as an empty one.
         bool notAComposition = false;
     };

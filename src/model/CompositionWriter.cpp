@@ -65,6 +65,13 @@ std::string CompositionWriter::text(const CTavolDoc& doc, const std::string& fol
     out += std::string("z order") + kLineEnd;
     for (int entry : doc.getZOrder())
         out += std::to_string(entry) + kLineEnd;
+    // The paper colour only when it is not white, so that white compositions stay as they were.
+    const COLORREF background = doc.getBackgroundColor();
+    if (background != RGB(255, 255, 255)) {
+        out += std::string("background") + kLineEnd;
+        out += std::to_string(GetRValue(background)) + ";" + std::to_string(GetGValue(background)) + ";" +
+               std::to_string(GetBValue(background)) + kLineEnd;
+    }
     return out;
 }
 

@@ -9,7 +9,8 @@ class CTavolDoc;
 
 // Writes a composition as a .tavol file: CR LF line ends, numbers in C's %g form with
 // precision 6 whatever the locale, an 8th record field with the quarter turns when there are
-// any. The file is written beside its target under a temporary name and replaces the target
+// any, and a paper colour other than white on two lines after the stacking order ("background",
+// then R;G;B). The file is written beside its target under a temporary name and replaces the target
 // only once every byte is on disk, so a failure never leaves a half-written composition.
 //
 // A picture path that was relative stays relative, to the folder of the file being written, so

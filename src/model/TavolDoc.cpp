@@ -144,6 +144,7 @@ bool CTavolDoc::OnOpenDocument(const std::string& path)
         return false;
     }
     adopt(read.paperWidth, read.paperHeight, std::move(read.objects), std::move(read.zorder));
+    m_background_color = read.background;
     m_changed = false;
     m_open_result = OpenResult::Opened;
     m_opened_foreign_file = read.notAComposition;

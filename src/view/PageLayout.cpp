@@ -2,6 +2,7 @@
 
 #include "model/Geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavol {
@@ -29,15 +30,29 @@ std::optional<PageLayout> layoutPage(const IntRect& client, double W, double H, 
     return layout;
 }
 
+ScrollBars scrollBarsFor(int totalWidth, int totalHeight, int clientWidth, int clientHeight, int barWidth,
+                         int barHeight)
+{
+    ScrollBars bars;
+    bars.horizontal = totalWidth > clientWidth;
+    bars.vertical = totalHeight > clientHeight;
+    if (bars.horizontal && !bars.vertical)
+        bars.vertical = totalHeight > clientHeight - barHeight;
+    if (bars.vertical && !bars.horizontal)
+        bars.horizontal = totalWidth > clientWidth - barWidth;
+    bars.shownWidth = std::max(0, clientWidth - (bars.vertical ? barWidth : 0));
+    bars.shownHeight = std::max(0, clientHeight - (bars.horizontal ? barHeight : 0));
+    return bars;
+}
+
 namespace {
 
-bool cacheFits(const IntRect& client, double W, double H, double zoom)
+bool scrollAreaFits(const IntRect& client, double W, double H, double zoom)
 {
     const std::optional<PageLayout> layout = layoutPage(client, W, H, zoom);
     if (!layout)
         return true;
-    const long long w = layout->scrollRect.width(), h = layout->scrollRect.height();
-    return w <= kMaxCacheSide && h <= kMaxCacheSide && w * h <= kMaxCachePixels;
+    return layout->scrollRect.width() <= kMaxScrollSide && layout->scrollRect.height() <= kMaxScrollSide;
 }
 
 } // namespace
@@ -47,16 +62,16 @@ double boundedZoom(const IntRect& client, double W, double H, double zoom)
     // A zoom that is not a number, or not above zero, is no zoom the user asked for.
     if (!(zoom >= kMinZoom))
         zoom = kMinZoom;
-    // Far beyond any cache; keeps the arithmetic below in range.
+    // Far beyond any scroll area; keeps the arithmetic below in range.
     if (zoom > 1e6)
         zoom = 1e6;
-    if (cacheFits(client, W, H, zoom))
+    if (scrollAreaFits(client, W, H, zoom))
         return zoom;
-    // The scroll area grows with the zoom: bisect for the largest zoom whose cache still fits.
+    // The scroll area grows with the zoom: bisect for the largest zoom that still fits.
     double low = 0, high = zoom;
     for (int i = 0; i < 60; ++i) {
         const double middle = (low + high) / 2;
-        (cacheFits(client, W, H, middle) ? low : high) = middle;
+        (scrollAreaFits(client, W, H, middle) ? low : high) = middle;
     }
     return low;
 }

@@ -25,16 +25,31 @@ struct PageLayout {
 // scrollRect (0, 0, 800, 600) at zoom 1. No layout (nullopt) for a client of width 0.
 std::optional<PageLayout> layoutPage(const IntRect& client, double paperWidth, double paperHeight, double zoom);
 
-// The zoom bounds. The page cache is one bitmap of the whole scroll area, so the zoom stops where
-// that bitmap could no longer be made: the scroll area stays within kMaxCacheSide pixels on each
-// side and kMaxCachePixels pixels in all (128 MB at 32 bits per pixel). Below, the zoom stops at
+// Which scroll bars a scroll area of total pixels needs in a client area whose size without any
+// bar is client, and how much of the area the window then shows. Decided on the size without
+// bars, taking each bar's room (barWidth for the vertical one, barHeight for the horizontal
+// one) only once the other bar is needed: the layout is fitted to that same size, so showing a
+// bar never changes it and the decision settles at once.
+struct ScrollBars {
+    bool horizontal = false;
+    bool vertical = false;
+    int shownWidth = 0;  // the viewport with the bars shown
+    int shownHeight = 0;
+    friend bool operator==(const ScrollBars&, const ScrollBars&) = default;
+};
+ScrollBars scrollBarsFor(int totalWidth, int totalHeight, int clientWidth, int clientHeight, int barWidth,
+                         int barHeight);
+
+// The zoom bounds. The page cache holds only what the window shows, so the zoom is not bounded
+// by memory; above, it stops where the scroll area reaches kMaxScrollSide pixels on a side,
+// far enough for one picture pixel per screen pixel of a 24-megapixel photo on any sensible
+// page, and well within the drawing engine's coordinate range. Below, the zoom stops at
 // kMinZoom, where an A4 page in a large window is still a few dozen pixels wide.
 constexpr double kMinZoom = 0.1;
-constexpr int kMaxCacheSide = 16384;
-constexpr long long kMaxCachePixels = 1LL << 25;
+constexpr int kMaxScrollSide = 1 << 22;
 
 // zoom brought within the bounds above for this client and paper. Where even kMinZoom would
-// exceed the cache limits, the cache limits win.
+// exceed the side limit, the side limit wins.
 double boundedZoom(const IntRect& client, double paperWidth, double paperHeight, double zoom);
 
 } // namespace tavol

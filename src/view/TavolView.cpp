@@ -6,6 +6,8 @@
 #include "model/TavolDoc.h"
 #include "output/OutputRendering.h"
 #include "platform/Surface.h"
+#include "view/PageScrollBar.h"
+#include "view/ScrollBitmap.h"
 #include "view/ViewCommands.h"
 #include "view/ViewHost.h"
 
@@ -41,6 +43,8 @@ CTavolView::CTavolView(CTavolDoc* document, QWidget* parent) : QAbstractScrollAr
     // The context menu opens on the right button press itself; no second one on its release.
     setContextMenuPolicy(Qt::PreventContextMenu);
     viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
+    setHorizontalScrollBar(new PageScrollBar(Qt::Horizontal));
+    setVerticalScrollBar(new PageScrollBar(Qt::Vertical));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
@@ -84,7 +88,9 @@ IntPoint CTavolView::scrollPosition() const
 
 IntRect CTavolView::clientArea() const
 {
-    return {0, 0, viewport()->width(), viewport()->height()};
+    // Without the scroll bars: whether they show follows from the layout, not the other way.
+    const QSize size = maximumViewportSize();
+    return {0, 0, size.width(), size.height()};
 }
 
 IntPoint CTavolView::logicalPoint(const QPointF& client) const
@@ -130,13 +136,18 @@ void CTavolView::Layout()
     m_page_region = {0, H, 0, W};
 
     // Scroll sizes: one logical unit per pixel; a page is a tenth of the total, a line a tenth
-    // of a page.
+    // of a page. The bars are decided on the client area without them, which the layout above
+    // was fitted to as well (a zoom just above 1 would otherwise show a bar, shrink the
+    // window, fit a smaller page, hide the bar, and so on without end).
     const QSize total(std::max(0, m_scroll_rect.width()), std::max(0, m_scroll_rect.height()));
-    const QSize client = viewport()->size();
-    QScrollBar* h = horizontalScrollBar();
-    QScrollBar* v = verticalScrollBar();
-    h->setRange(0, std::max(0, total.width() - client.width()));
-    v->setRange(0, std::max(0, total.height() - client.height()));
+    auto* h = static_cast<PageScrollBar*>(horizontalScrollBar());
+    auto* v = static_cast<PageScrollBar*>(verticalScrollBar());
+    const ScrollBars bars = scrollBarsFor(total.width(), total.height(), m_client_rect.width(),
+                                          m_client_rect.height(), v->sizeHint().width(), h->sizeHint().height());
+    h->setShownExtent(bars.shownWidth);
+    v->setShownExtent(bars.shownHeight);
+    h->setRange(0, std::max(0, total.width() - bars.shownWidth));
+    v->setRange(0, std::max(0, total.height() - bars.shownHeight));
     h->setPageStep(std::max(1, total.width() / 10));
     v->setPageStep(std::max(1, total.height() / 10));
     h->setSingleStep(std::max(1, total.width() / 100));
@@ -170,9 +181,46 @@ void CTavolView::showEvent(QShowEvent* event)
     QAbstractScrollArea::showEvent(event);
 }
 
+void CTavolView::hideEvent(QHideEvent* event)
+{
+    releaseCache();
+    QAbstractScrollArea::hideEvent(event);
+}
+
+void CTavolView::releaseCache()
+{
+    m_page_cache = QImage();
+    m_cache_dirty = true;
+}
+
 void CTavolView::scrollContentsBy(int, int)
 {
+    const IntPoint now = scrollPosition();
+    if (!m_cache_dirty && !m_page_cache.isNull() && m_page_cache.size() == viewport()->size() && now != m_cache_origin)
+        scrollCache(now);
     invalidate();
+}
+
+void CTavolView::scrollCache(const IntPoint& origin)
+{
+    // How far what the cache shows moves on the window.
+    const int dx = m_cache_origin.x - origin.x, dy = m_cache_origin.y - origin.y;
+    const int w = m_page_cache.width(), h = m_page_cache.height();
+    if (std::abs(dx) >= w || std::abs(dy) >= h) {
+        m_cache_dirty = true; // nothing left to keep
+        return;
+    }
+    scrollBitmap(m_page_cache, dx, dy);
+    m_cache_origin = origin;
+    // Only the strips the move uncovered are painted, in scroll-area pixels.
+    if (dx > 0)
+        paintCacheArea({origin.x, origin.y, origin.x + dx, origin.y + h});
+    else if (dx < 0)
+        paintCacheArea({origin.x + w + dx, origin.y, origin.x + w, origin.y + h});
+    if (dy > 0)
+        paintCacheArea({origin.x, origin.y, origin.x + w, origin.y + dy});
+    else if (dy < 0)
+        paintCacheArea({origin.x, origin.y + h + dy, origin.x + w, origin.y + h});
 }
 
 void CTavolView::paintEvent(QPaintEvent*)
@@ -198,13 +246,28 @@ CDrawableObject* CTavolView::selectedForEditing()
 
 void CTavolView::paintCache()
 {
-    m_page_cache = Surface::CreateCompatibleBitmap(m_scroll_rect.width(), m_scroll_rect.height());
+    // The cache holds what the window shows, not the whole scroll area: its size follows the
+    // window, whatever the zoom.
+    const QSize size = viewport()->size();
+    if (m_page_cache.size() != size)
+        m_page_cache = Surface::CreateCompatibleBitmap(size.width(), size.height());
     if (m_page_cache.isNull())
         return;
-    Surface cache(m_page_cache);
-    cache.FillSolidRect(m_client_rect, kSurroundings);
-    paintPageWithoutSelection(cache);
+    m_cache_origin = scrollPosition();
+    paintCacheArea({m_cache_origin.x, m_cache_origin.y, m_cache_origin.x + size.width(),
+                    m_cache_origin.y + size.height()});
     m_cache_dirty = false;
+}
+
+void CTavolView::paintCacheArea(const IntRect& area)
+{
+    Surface cache(m_page_cache);
+    QPainter& painter = cache.painter();
+    painter.translate(-m_cache_origin.x, -m_cache_origin.y);
+    painter.setClipRect(QRect(area.left, area.top, area.width(), area.height()));
+    // Beyond the scroll area (a page zoomed out below the window) is grey as well.
+    cache.FillSolidRect(area, kSurroundings);
+    paintPageWithoutSelection(cache);
 }
 
 void CTavolView::paintPageWithoutSelection(Surface& surface)
@@ -229,12 +292,13 @@ void CTavolView::OnDraw(Surface& dc)
     if (device && device->devType() == QInternal::Printer)
         return;
     m_page_region = {0, m_document->getPaperHeight(), 0, m_document->getPaperWidth()};
-    if (m_cache_dirty)
+    if (m_cache_dirty || m_page_cache.size() != viewport()->size() || m_cache_origin != scrollPosition())
         paintCache();
 
     dc.FillSolidRect(m_client_rect, kSurroundings);
     if (!m_page_cache.isNull()) {
-        dc.BitBlt(0, 0, m_scroll_rect.width(), m_scroll_rect.height(), m_page_cache, 0, 0);
+        dc.BitBlt(m_cache_origin.x, m_cache_origin.y, m_page_cache.width(), m_page_cache.height(), m_page_cache, 0,
+                  0);
     } else {
         // No memory for the cache: paint the same picture straight onto the target, slower but
         // complete, and try the cache again at the next paint.
@@ -439,7 +503,15 @@ void CTavolView::wheelEvent(QWheelEvent* event)
         return;
     // Qt turns the wheel sideways while Alt is held; it is still the one wheel.
     const QPoint delta = event->angleDelta();
-    OnMouseWheel(delta.y() == 0 && (event->modifiers() & Qt::AltModifier) ? delta.x() : delta.y(), event->modifiers());
+    const int zoomDelta = delta.y() == 0 && (event->modifiers() & Qt::AltModifier) ? delta.x() : delta.y();
+    if (zoomDelta == 0) {
+        // A sideways wheel (or a touchpad's sideways stroke) zooms nothing: it only scrolls across,
+        // with no layout or cache to redo.
+        if (delta.x() != 0)
+            QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    OnMouseWheel(zoomDelta, event->modifiers());
 }
 
 void CTavolView::keyPressEvent(QKeyEvent* event)

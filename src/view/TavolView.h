@@ -20,7 +20,8 @@ class ViewHost;
 // enlarged or shrunk by the zoom, the pictures in stacking order with the selected one drawn
 // last and marked by its handles, and everything the user does on it with pointer and keys.
 //
-// Owns its page cache (the scroll area painted with every picture except the selected one),
+// Owns its page cache (what the window shows of the scroll area, painted with every picture
+// except the selected one; freed while nobody sees the window),
 // its selection (an index into the document's objects, -1 for none) and its drag state. It does
 // not own the document, and it never notifies other views of the same document: each change
 // marks its own cache dirty where needed and repaints its own viewport.
@@ -61,6 +62,10 @@ public:
     bool cacheDirty() const { return m_cache_dirty; }
     // Marks the cache to be painted again and repaints.
     void invalidateCache();
+    // Frees the cache (a window nobody sees); the next paint makes it again.
+    void releaseCache();
+    // Empty while there is none.
+    QSize cacheSize() const { return m_page_cache.size(); }
     const IntRect& clientRect() const { return m_client_rect; }
     const IntRect& scrollRect() const { return m_scroll_rect; }
     const IntRect& pageRect() const { return m_page_rect; }
@@ -81,10 +86,15 @@ protected:
     bool focusNextPrevChild(bool next) override;
     void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void OnSize();
     void paintCache();
+    // Paints the part of the cache that shows area (scroll-area pixels).
+    void paintCacheArea(const IntRect& area);
+    // Moves the cache to show the scroll area from origin, painting only what it did not show.
+    void scrollCache(const IntPoint& origin);
     // Surroundings, shadow, border, paper and every picture but the selected one.
     void paintPageWithoutSelection(Surface& surface);
     void OnLButtonDown(const IntPoint& p);
@@ -116,7 +126,9 @@ private:
     IntRect m_scroll_rect;
     IntRect m_page_rect;
     PageRect m_page_region;
+    // What the window shows of the scroll area without the selected picture, from m_cache_origin.
     QImage m_page_cache;
+    IntPoint m_cache_origin;
     bool m_cache_dirty = true;
     std::vector<IntRect> m_handle_rects;
     bool m_rotate_mode = false;

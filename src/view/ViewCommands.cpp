@@ -1,12 +1,16 @@
 #include "view/ViewCommands.h"
 
+#include "crop/CropDlg.h"
+#include "crop/CropWnd.h"
 #include "model/DrawableImage.h"
 #include "model/TavolDoc.h"
 #include "platform/CommandIds.h"
 #include "output/OutputCommands.h"
+#include "view/PaperSizeDlg.h"
 #include "view/TavolView.h"
 #include "view/ViewHost.h"
 
+#include <QColorDialog>
 #include <Qt>
 
 namespace tavol {
@@ -21,6 +25,13 @@ bool applies(Mark mark, bool confirmed)
     return mark == Mark::Yes || mark == Mark::AtEnd || (mark == Mark::OnOk && confirmed);
 }
 
+// The owner of the command's dialogs.
+QWidget* dialogParent(CTavolView& view)
+{
+    QWidget* parent = view.host() ? view.host()->dialogParent() : nullptr;
+    return parent ? parent : &view;
+}
+
 } // namespace
 
 std::span<const ViewCommand> ViewCommands::table()
@@ -33,7 +44,7 @@ std::span<const ViewCommand> ViewCommands::table()
         {ID_CONTEXT_DUPLICATE, "Duplicate", Needs::Selection, Mark::Yes, Mark::Yes, 0, &OnDuplicate},
         {ID_OUTPUT_GENERATEIMAGE, "Generate image", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnGenerateImage},
         {ID_CONTEXT_GENERATEIMAGE, "Generate image", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnGenerateImage},
-        {ID_CONTEXT_CROPIMAGE, "Crop image", Needs::Image, Mark::OnOk, Mark::OnOk, 0, nullptr},
+        {ID_CONTEXT_CROPIMAGE, "Crop image", Needs::Image, Mark::OnOk, Mark::OnOk, 0, &OnCropImage},
         {ID_CONTEXT_UNCROP, "Uncrop", Needs::CroppedImage, Mark::Yes, Mark::No, 0, &OnUncrop},
         {ID_CONTEXT_ROTATEMODE, "Rotate mode", Needs::Nothing, Mark::No, Mark::No, 0, &OnRotateMode},
         {ID_CONTEXT_NORMALMODE, "Normal mode", Needs::Nothing, Mark::No, Mark::No, 0, &OnNormalMode},
@@ -51,8 +62,8 @@ std::span<const ViewCommand> ViewCommands::table()
         // Quick print, in no menu, asks like Print...
         {ID_FILE_PRINT_DIRECT, "", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnFilePrint},
         {ID_FILE_PRINT_PREVIEW, "Print Pre&view", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnFilePrintPreview},
-        {ID_OPTIONS_BACKGROUNDCOLOR, "Backgound color", Needs::Nothing, Mark::OnOk, Mark::OnOk, 0, nullptr},
-        {ID_OPTIONS_PAPERSIZE, "Paper size", Needs::Nothing, Mark::OnOk, Mark::OnOk, 0, nullptr},
+        {ID_OPTIONS_BACKGROUNDCOLOR, "Backgound color", Needs::Nothing, Mark::OnOk, Mark::OnOk, 0, &OnBackgroundColor},
+        {ID_OPTIONS_PAPERSIZE, "Paper size", Needs::Nothing, Mark::OnOk, Mark::OnOk, 0, &OnPaperSize},
         // The Info dialog needs the settings, which the main frame holds: it shows the dialog.
         {ID_HELP_INFO, "Info", Needs::Nothing, Mark::No, Mark::No, 0, nullptr, true},
         {ID_REPAINT, "", Needs::Nothing, Mark::No, Mark::No, Qt::Key_F8, &OnRepaint},
@@ -154,6 +165,22 @@ bool ViewCommands::OnDuplicate(CTavolView& view)
     return true;
 }
 
+bool ViewCommands::OnCropImage(CTavolView& view)
+{
+    CDrawableImage* image = selectedImage(view);
+    if (!image)
+        return false;
+    // The dialog works on a copy of the whole picture, uncropped, at full resolution.
+    CCropDlg dialog(dialogParent(view));
+    dialog.cropWindow()->setPicture(image->image());
+    if (dialog.exec() != QDialog::Accepted || !dialog.cropWindow()->done())
+        return false;
+    const IntRect crop = dialog.cropWindow()->cropRect();
+    image->SetCrop(crop.left, crop.top, crop.right, crop.bottom);
+    image->OriginalRatio();
+    return true;
+}
+
 bool ViewCommands::OnUncrop(CTavolView& view)
 {
     if (CDrawableImage* image = selectedImage(view)) {
@@ -202,6 +229,34 @@ bool ViewCommands::OnDeleteObject(CTavolView& view)
 {
     view.GetDocument()->deleteObject(view.m_selected_object);
     view.m_selected_object = -1;
+    return true;
+}
+
+bool ViewCommands::OnBackgroundColor(CTavolView& view)
+{
+    // The dialog starts at black, not at the current colour.
+    QColorDialog dialog(Qt::black, dialogParent(view));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QColor chosen = dialog.selectedColor();
+    view.GetDocument()->setBackgroundColor(RGB(chosen.red(), chosen.green(), chosen.blue()));
+    return true;
+}
+
+bool ViewCommands::OnPaperSize(CTavolView& view)
+{
+    CTavolDoc& doc = *view.GetDocument();
+    CPaperSizeDlg dialog(doc.messages(), dialogParent(view));
+    dialog.m_paper_width = doc.getPaperWidth();
+    dialog.m_paper_height = doc.getPaperHeight();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    // Every step also when the values are unchanged: the pictures are placed anew and the zoom
+    // goes back to 1.
+    doc.setPaperSize(dialog.m_paper_width, dialog.m_paper_height);
+    view.m_zoom = 1.0;
+    view.Layout(); // with the client area of the last layout
+    doc.initAllPositions();
     return true;
 }
 

@@ -27,7 +27,8 @@ struct ViewCommand {
         AtEnd, // once the action has run, confirmed or not (output and printing)
     };
     // Runs the command on a view that has a document and meets the Needs. Returns true when the
-    // user confirmed (always true for commands without a dialog).
+    // user confirmed (always true for commands without a dialog). Commands of other folders (image
+    // generation and printing, in output/) give a free function of this type in their row.
     using Action = bool (*)(CTavolView& view);
 
     int id;           // command number; 0 for a key that stands in no menu
@@ -69,6 +70,7 @@ private:
     static bool OnFitPageInScreen(CTavolView& view);
     static bool OnOriginalRatio(CTavolView& view);
     static bool OnDuplicate(CTavolView& view);
+    static bool OnCropImage(CTavolView& view);
     static bool OnUncrop(CTavolView& view);
     static bool OnRotateMode(CTavolView& view);
     static bool OnNormalMode(CTavolView& view);
@@ -76,6 +78,8 @@ private:
     static bool OnUnrotateImage(CTavolView& view);
     static bool OnRotate90(CTavolView& view);
     static bool OnDeleteObject(CTavolView& view);
+    static bool OnBackgroundColor(CTavolView& view);
+    static bool OnPaperSize(CTavolView& view);
     static bool OnRepaint(CTavolView& view);
 
     // What the output commands need of the view: the document, the overlay, the dialogs' owner

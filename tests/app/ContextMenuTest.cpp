@@ -85,6 +85,7 @@ TEST_F(ContextMenu, OpensAtThePointerWithTheItemsInOrderAndKeepsTheSelection)
                                   "Crop image", "Uncrop", "-", "Rotate mode", "Normal mode", "Unrotate image",
                                   QString::fromUtf8("Rotate 90\u00B0"), "-", "Delete object", "-", "Print"}));
     EXPECT_TRUE(enabled["Duplicate"]);
+    EXPECT_TRUE(enabled["Crop image"]);
     // Output and printing show disabled until they have an action.
     EXPECT_EQ(enabled["Generate image"], ViewCommands::find(ID_CONTEXT_GENERATEIMAGE)->action != nullptr);
     EXPECT_EQ(shownAt, view->viewport()->mapToGlobal(at));

@@ -307,6 +307,28 @@ TEST_F(Desktop, ClosingTheLastWindowOfAChangedCompositionAsksTheComposition)
     EXPECT_TRUE(documents().empty());
 }
 
+TEST_F(Desktop, ATabInTheBackgroundKeepsNoPageCache)
+{
+    ASSERT_TRUE(start({writeComposition("first.tavol", {testing::kRed})}));
+    CTavolView* first = frame()->activeView();
+    first->viewport()->grab();
+    ASSERT_FALSE(first->cacheSize().isEmpty());
+    ASSERT_NE(app->OpenDocumentFile(writeComposition("second.tavol", {testing::kBlue})), nullptr);
+    CTavolView* second = frame()->activeView();
+    ASSERT_NE(second, first);
+    for (int i = 0; i < 3; ++i) {
+        first->viewport()->update(); // asked to repaint, but nobody sees it
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(first->cacheSize().isEmpty());
+    // Back in front, it paints again.
+    frame()->mdiArea()->setActiveSubWindow(app->docTemplate()->framesOf(first->GetDocument()).front());
+    EXPECT_EQ(testing::pixelAt(first->viewport()->grab().toImage(), 3, 3), RGB(128, 128, 128));
+    EXPECT_FALSE(first->cacheSize().isEmpty());
+    QApplication::processEvents();
+    EXPECT_TRUE(second->cacheSize().isEmpty());
+}
+
 TEST_F(Desktop, OpeningAnOpenCompositionActivatesIt)
 {
     const QString file = writeComposition("one.tavol", {testing::kBlue});

@@ -237,6 +237,30 @@ const PrintCase kPrints[] = {
     {"page in millimetres", {"--page", "100x150mm"}, 425.2, 283.5},
 };
 
+TEST_F(CliOutput, RenderPaintsThePaperInItsColour)
+{
+    const QString picture = path("a.png");
+    writeSolidPicture(picture.toStdString(), 40, 30, kRed);
+    const QString file = path("coloured.tavol");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("29.7\r\n21\r\n1\r\nimage|" + picture.toUtf8() +
+             "|5;15;8;22|false|0;0;0;0|false|0\r\nz order\r\n0\r\nbackground\r\n10;20;200\r\n"));
+    f.close();
+    const QString out = path("page.png");
+    const CliRun run = cli({"render", file, "-o", out, "--width", "300"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    FIBITMAP* dib = FreeImage_Load(FIF_PNG, out.toLocal8Bit().constData(), 0);
+    ASSERT_NE(dib, nullptr);
+    RGBQUAD corner{}, middle{};
+    const unsigned h = FreeImage_GetHeight(dib);
+    FreeImage_GetPixelColor(dib, 3, h - 1 - 3, &corner); // rows bottom-up
+    FreeImage_GetPixelColor(dib, 150, h - 1 - 106, &middle);
+    FreeImage_Unload(dib);
+    EXPECT_EQ(RGB(corner.rgbRed, corner.rgbGreen, corner.rgbBlue), RGB(10, 20, 200));
+    EXPECT_EQ(RGB(middle.rgbRed, middle.rgbGreen, middle.rgbBlue), kRed);
+}
+
 class CliPrint : public CliOutput, public ::testing::WithParamInterface<PrintCase> {};
 
 TEST_P(CliPrint, WritesOnePageOrientedLikeThePaper)

@@ -59,6 +59,7 @@ TEST(Cli, InfoDescribesTheSampleFromAnyFolder)
     const QJsonObject json = QJsonDocument::fromJson(run.out).object();
     EXPECT_EQ(json["paper"].toObject()["width"].toDouble(), 29.7);
     EXPECT_EQ(json["paper"].toObject()["height"].toDouble(), 21.0);
+    EXPECT_EQ(json["background"].toObject(), (QJsonObject{{"red", 255}, {"green", 255}, {"blue", 255}}));
     const QJsonArray objects = json["objects"].toArray();
     ASSERT_EQ(objects.size(), 4);
     const QJsonObject landscape = objects[0].toObject();
@@ -77,6 +78,20 @@ TEST(Cli, InfoDescribesTheSampleFromAnyFolder)
     EXPECT_EQ(turned["quarter_turns"].toInt(), 1);
     EXPECT_EQ(turned["picture"].toObject()["width"].toInt(), 320); // after the quarter turn
     EXPECT_EQ(json["z_order"].toArray(), (QJsonArray{2, 3, 1, 0}));
+}
+
+TEST(Cli, InfoShowsThePaperColourAndSaveKeepsIt)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("dark.tavol");
+    writeAll(file, "29.7\r\n21\r\n0\r\nz order\r\nbackground\r\n0;64;128\r\n");
+    const CliRun run = cli({"info", file});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject json = QJsonDocument::fromJson(run.out).object();
+    EXPECT_EQ(json["background"].toObject(), (QJsonObject{{"red", 0}, {"green", 64}, {"blue", 128}}));
+    const QString copy = dir.filePath("copy.tavol");
+    ASSERT_EQ(cli({"save", file, "-o", copy}).exitCode, 0);
+    EXPECT_EQ(readAll(copy), readAll(file));
 }
 
 TEST(Cli, SaveWritesTheSampleBackByteForByte)

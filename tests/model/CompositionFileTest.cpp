@@ -366,6 +366,87 @@ INSTANTIATE_TEST_SUITE_P(
         {"nine_fields", "29.7\n21\n1\n" + kRecord + "|1|1\nz order\n0\n", false},
     }));
 
+TEST_F(CompositionFileTest, APaperColourOtherThanWhiteFollowsTheStackingOrder)
+{
+    CTavolDoc doc(m_messages);
+    doc.OnNewDocument();
+    const std::string a = picture("a.png");
+    ASSERT_TRUE(doc.addImage(a));
+    imageAt(doc, 0).m_position = {1, 5, 2, 6};
+    const std::string white = "29.7\r\n21\r\n1\r\nimage|" + a + "|1;5;2;6|false|0;0;0;0|false|0\r\nz order\r\n0\r\n";
+    ASSERT_TRUE(doc.OnSaveDocument(path("white.tavol")));
+    EXPECT_EQ(readText(path("white.tavol")), white); // as every white composition always was
+
+    doc.setBackgroundColor(RGB(255, 128, 0));
+    ASSERT_TRUE(doc.OnSaveDocument(path("orange.tavol")));
+    EXPECT_EQ(readText(path("orange.tavol")), white + "background\r\n255;128;0\r\n");
+    CTavolDoc back(m_messages);
+    ASSERT_TRUE(back.OnOpenDocument(path("orange.tavol")));
+    EXPECT_EQ(back.getBackgroundColor(), RGB(255, 128, 0));
+    EXPECT_EQ(back.getObjectCount(), 1);
+    EXPECT_FALSE(back.getChanged());
+    // Written again, byte for byte the same.
+    ASSERT_TRUE(back.OnSaveDocument(path("again.tavol")));
+    EXPECT_EQ(readText(path("again.tavol")), readText(path("orange.tavol")));
+
+    CTavolDoc empty(m_messages);
+    empty.OnNewDocument();
+    empty.setBackgroundColor(RGB(0, 0, 0));
+    ASSERT_TRUE(empty.OnSaveDocument(path("black.tavol")));
+    EXPECT_EQ(readText(path("black.tavol")), "29.7\r\n21\r\n0\r\nz order\r\nbackground\r\n0;0;0\r\n");
+    CTavolDoc blackBack(m_messages);
+    ASSERT_TRUE(blackBack.OnOpenDocument(path("black.tavol")));
+    EXPECT_EQ(blackBack.getBackgroundColor(), RGB(0, 0, 0));
+    EXPECT_TRUE(m_messages.shown().empty());
+}
+
+struct ColourCase {
+    const char* name;
+    std::string tail; // after the stacking order
+    COLORREF colour;  // as read; the file is always accepted
+};
+
+void PrintTo(const ColourCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ColourCases : public CompositionFileTest, public ::testing::WithParamInterface<ColourCase> {};
+
+TEST_P(ColourCases, ATailThatIsNoColourIsIgnored)
+{
+    for (const std::string& head : {"29.7\n21\n1\n" + kRecord + "\nz order\n0\n", std::string("29.7\n21\n0\nz order\n")}) {
+        std::string text = head + GetParam().tail;
+        const std::string pic = picture("a.png");
+        if (const size_t at = text.find("PIC"); at != std::string::npos)
+            text.replace(at, 3, pic);
+        writeText(path("colour.tavol"), text);
+        CTavolDoc doc(m_messages);
+        ASSERT_TRUE(doc.OnOpenDocument(path("colour.tavol"))) << head;
+        EXPECT_EQ(doc.getBackgroundColor(), GetParam().colour) << head;
+    }
+    EXPECT_TRUE(m_messages.shown().empty());
+}
+
+const ColourCase kColourCases[] = {
+    {"Colour", "background\n10;20;30\n", RGB(10, 20, 30)},
+    {"ColourWithCrLf", "background\r\n0;0;255\r\n", RGB(0, 0, 255)},
+    {"ColourWithoutLastLineBreak", "background\n1;2;3", RGB(1, 2, 3)},
+    {"Nothing", "", RGB(255, 255, 255)},
+    {"KeywordOnly", "background\n", RGB(255, 255, 255)},
+    {"ChannelAbove255", "background\n256;0;0\n", RGB(255, 255, 255)},
+    {"NegativeChannel", "background\n-1;0;0\n", RGB(255, 255, 255)},
+    {"TwoChannels", "background\n1;2\n", RGB(255, 255, 255)},
+    {"FourChannels", "background\n1;2;3;4\n", RGB(255, 255, 255)},
+    {"EmptyChannel", "background\n1;;3\n", RGB(255, 255, 255)},
+    {"Letters", "background\n1;2;3x\n", RGB(255, 255, 255)},
+    {"OtherKeyword", "Background\n1;2;3\n", RGB(255, 255, 255)},
+    {"SomethingElseFirst", "notes\nbackground\n1;2;3\n", RGB(255, 255, 255)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tails, ColourCases, ::testing::ValuesIn(kColourCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CompositionFileTest, ATextFileOpensEmptyOnTheDefaultPaper)
 {
     writeText(path("notes.tavol"), "shopping list\n");

@@ -44,6 +44,38 @@ const LayoutCase kLayoutCases[] = {
 INSTANTIATE_TEST_SUITE_P(Examples, PageLayoutTable, ::testing::ValuesIn(kLayoutCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct BarsCase {
+    const char* name;
+    int totalWidth, totalHeight;
+    ScrollBars bars; // in an 800 x 600 client, bars 15 pixels thick
+};
+
+void PrintTo(const BarsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ScrollBarTable : public ::testing::TestWithParam<BarsCase> {};
+
+TEST_P(ScrollBarTable, AreDecidedOnTheClientWithoutBars)
+{
+    EXPECT_EQ(scrollBarsFor(GetParam().totalWidth, GetParam().totalHeight, 800, 600, 15, 15), GetParam().bars);
+}
+
+const BarsCase kBarsCases[] = {
+    {"FitsExactly", 800, 600, {false, false, 800, 600}},
+    // Zoom 1.001: one pixel too large each way; both bars, never one that goes away again.
+    {"OnePixelTooLarge", 801, 601, {true, true, 785, 585}},
+    {"WiderOnly", 900, 500, {true, false, 800, 585}},
+    // Wider, and the horizontal bar takes the last rows the page needed.
+    {"WiderSoTheHorizontalBarHidesTheBottom", 900, 590, {true, true, 785, 585}},
+    {"TallerSoTheVerticalBarHidesTheRight", 790, 700, {true, true, 785, 585}},
+    {"TallerOnly", 700, 700, {false, true, 785, 600}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScrollBarTable, ::testing::ValuesIn(kBarsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PageLayout, NoLayoutForAClientOfWidthZero)
 {
     EXPECT_FALSE(layoutPage({0, 0, 0, 600}, 29.7, 21.0, 1.0).has_value());
@@ -61,25 +93,33 @@ TEST(PageLayout, ZoomNeverFallsBelowTheMinimumNorToZeroOrBelow)
         EXPECT_DOUBLE_EQ(boundedZoom({0, 0, 800, 600}, 29.7, 21.0, zoom), kMinZoom) << zoom;
 }
 
-TEST(PageLayout, ZoomStopsWhereThePageCacheCouldStillBeMade)
+TEST(PageLayout, ZoomStopsWhereTheScrollAreaReachesItsSideLimit)
 {
     const IntRect client{0, 0, 1600, 1000};
-    for (double zoom : {5.0, 50.0, 1e9}) {
+    for (double zoom : {5e3, 1e5, 1e9}) {
         const double bounded = boundedZoom(client, 29.7, 21.0, zoom);
         EXPECT_LT(bounded, zoom);
         const PageLayout layout = *layoutPage(client, 29.7, 21.0, bounded);
-        const long long w = layout.scrollRect.width(), h = layout.scrollRect.height();
-        EXPECT_LE(w, kMaxCacheSide);
-        EXPECT_LE(h, kMaxCacheSide);
-        EXPECT_LE(w * h, kMaxCachePixels);
+        EXPECT_LE(layout.scrollRect.width(), kMaxScrollSide);
+        EXPECT_LE(layout.scrollRect.height(), kMaxScrollSide);
         // The bound is the largest such zoom, not an arbitrary small one.
-        const PageLayout beyond = *layoutPage(client, 29.7, 21.0, bounded * 1.01);
-        EXPECT_GT((long long)beyond.scrollRect.width() * beyond.scrollRect.height(), kMaxCachePixels);
+        EXPECT_GT(layoutPage(client, 29.7, 21.0, bounded * 1.01)->scrollRect.width(), kMaxScrollSide);
     }
-    // A tall narrow paper reaches the side limit before the pixel limit.
-    const double tall = boundedZoom({0, 0, 800, 600}, 1.0, 100.0, 1e3);
-    EXPECT_LE(layoutPage({0, 0, 800, 600}, 1.0, 100.0, tall)->scrollRect.height(), kMaxCacheSide);
-    EXPECT_GT(layoutPage({0, 0, 800, 600}, 1.0, 100.0, tall * 1.01)->scrollRect.height(), kMaxCacheSide);
+    // A tall narrow paper reaches the limit with its height.
+    const double tall = boundedZoom({0, 0, 800, 600}, 1.0, 100.0, 1e6);
+    EXPECT_LE(layoutPage({0, 0, 800, 600}, 1.0, 100.0, tall)->scrollRect.height(), kMaxScrollSide);
+    EXPECT_GT(layoutPage({0, 0, 800, 600}, 1.0, 100.0, tall * 1.01)->scrollRect.height(), kMaxScrollSide);
+}
+
+TEST(PageLayout, ZoomReachesOnePicturePixelPerScreenPixelOfALargePhoto)
+{
+    // A 6000 x 4000 photo over a quarter of an A4 page's width in a small window: one photo
+    // pixel per screen pixel needs the page 24000 pixels wide.
+    const IntRect client{0, 0, 800, 600};
+    const PageLayout fitted = *layoutPage(client, 29.7, 21.0, 1.0);
+    const double needed = 24000.0 / fitted.pageRect.width();
+    EXPECT_DOUBLE_EQ(boundedZoom(client, 29.7, 21.0, needed), needed);
+    EXPECT_DOUBLE_EQ(boundedZoom(client, 29.7, 21.0, 100 * needed), 100 * needed);
 }
 
 } // namespace

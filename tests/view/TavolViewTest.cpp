@@ -4,6 +4,7 @@
 #include "model/TavolDoc.h"
 #include "platform/RecordingMessageService.h"
 #include "support/Pictures.h"
+#include "view/PageScrollBar.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -431,6 +432,66 @@ TEST_F(PageView, WheelWithAltHeldStillZooms)
     EXPECT_NEAR(view->zoom(), 1.12, 1e-12);
 }
 
+TEST_F(PageView, AZoomJustAboveOneSettlesItsScrollBars)
+{
+    int resizes = 0;
+    struct Counter : QObject {
+        int& count;
+        explicit Counter(int& c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Resize;
+            return false;
+        }
+    } counter(resizes);
+    view->viewport()->installEventFilter(&counter);
+    wheel(1, Qt::ControlModifier); // a fine wheel: zoom 1.001
+    ASSERT_NEAR(view->zoom(), 1.001, 1e-12);
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        paint();
+    }
+    EXPECT_TRUE(view->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(view->verticalScrollBar()->isVisible());
+    EXPECT_LE(resizes, 1); // the bars came once and stayed
+    const IntRect page = view->pageRect();
+    EXPECT_EQ(page, (IntRect{15, 28, 786, 573}));
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), view->scrollRect().width() - view->viewport()->width());
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), view->scrollRect().height() - view->viewport()->height());
+    EXPECT_FALSE(view->cacheDirty());
+}
+
+TEST_F(PageView, TheScrollBarThumbShowsTheShareOfThePageInView)
+{
+    wheel(1000, Qt::ControlModifier); // zoom 2
+    ASSERT_NEAR(view->zoom(), 2.0, 1e-12);
+    QApplication::processEvents();
+    for (auto* bar : {view->horizontalScrollBar(), view->verticalScrollBar()}) {
+        auto* page = static_cast<PageScrollBar*>(bar);
+        const int total = bar->maximum() + page->shownExtent();
+        const double share = double(page->shownExtent()) / total;
+        EXPECT_NEAR(share, 0.5, 0.03);
+        const double thumb = bar->orientation() == Qt::Horizontal ? double(page->thumbRect().width()) / bar->width()
+                                                                 : double(page->thumbRect().height()) / bar->height();
+        EXPECT_NEAR(thumb, share, 0.1) << bar->orientation(); // the groove is the bar less its arrows
+        EXPECT_EQ(bar->pageStep(), total / 10);
+    }
+}
+
+TEST_F(PageView, ASidewaysWheelScrollsAcrossWithoutLayingOutAgain)
+{
+    wheel(1000, Qt::ControlModifier); // zoom 2
+    QApplication::processEvents();
+    paint();
+    const IntRect page = view->pageRect();
+    ASSERT_FALSE(view->cacheDirty());
+    wheel(-120, {}, true);
+    EXPECT_DOUBLE_EQ(view->zoom(), 2.0);
+    EXPECT_EQ(view->pageRect(), page);
+    EXPECT_FALSE(view->cacheDirty());
+    EXPECT_GT(view->scrollPosition().x, 0);
+}
+
 TEST_F(PageView, WheelNeverLeavesTheZoomBounds)
 {
     // A single wheel event of ten notches backwards would make the factor negative.
@@ -441,15 +502,16 @@ TEST_F(PageView, WheelNeverLeavesTheZoomBounds)
     EXPECT_FALSE(view->cacheDirty());
     EXPECT_EQ(pixelAt(shown, 15, 30), kBlack); // the page is still drawn, tiny
 
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 60; ++i)
         wheel(1200, Qt::ControlModifier);
     const IntRect scroll = view->scrollRect();
-    EXPECT_LE(scroll.width(), kMaxCacheSide);
-    EXPECT_LE(scroll.height(), kMaxCacheSide);
-    EXPECT_LE((long long)scroll.width() * scroll.height(), kMaxCachePixels);
+    EXPECT_LE(scroll.width(), kMaxScrollSide);
+    EXPECT_LE(scroll.height(), kMaxScrollSide);
+    EXPECT_GT(scroll.width(), kMaxScrollSide / 2);
     shown = paint();
     EXPECT_FALSE(view->cacheDirty()); // the cache could be made
     EXPECT_EQ(pixelAt(shown, 15, 300), kBlack);
+    EXPECT_EQ(view->viewport()->grab().size(), view->viewport()->size());
 }
 
 TEST_F(PageView, ZoomedOutThePageIsSmallerAndTheRestOfTheWindowGrey)
@@ -470,6 +532,7 @@ TEST_F(PageView, ATallZoomedPortraitPageShowsItsShadowAtTheBottomOfTheScrollArea
     for (int i = 0; i < 10; ++i)
         wheel(120, Qt::ControlModifier);
     ASSERT_GT(view->scrollRect().height(), view->scrollRect().width());
+    QApplication::processEvents(); // the bars show
     paint();
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
     const QImage shown = paint();

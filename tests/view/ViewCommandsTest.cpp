@@ -5,10 +5,19 @@
 #include "model/TavolDoc.h"
 #include "platform/CommandIds.h"
 #include "platform/RecordingMessageService.h"
+#include "support/Modal.h"
 #include "support/Pictures.h"
+#include "crop/CropDlg.h"
+#include "crop/CropWnd.h"
+#include "view/PaperSizeDlg.h"
 #include "view/TavolView.h"
 
+#include <QApplication>
+#include <QColorDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -52,6 +61,26 @@ protected:
         view->viewport()->grab();
     }
     CDrawableImage& image(int index) { return static_cast<CDrawableImage&>(*doc.objectAt(index)); }
+    // Runs "Backgound color", answering with colour, or cancelling when it is invalid. Returns
+    // the colour the dialog showed first.
+    QColor backgroundColour(QColor colour)
+    {
+        auto preselected = std::make_shared<QColor>();
+        testing::answerNextModal([preselected, colour](QWidget* modal) {
+            auto* dialog = qobject_cast<QColorDialog*>(modal);
+            if (!dialog)
+                return;
+            *preselected = dialog->currentColor();
+            if (colour.isValid()) {
+                dialog->setCurrentColor(colour);
+                dialog->accept();
+            } else {
+                dialog->reject();
+            }
+        });
+        EXPECT_TRUE(run(ID_OPTIONS_BACKGROUNDCOLOR));
+        return *preselected;
+    }
     // Everything a command could change, as the composition file holds it.
     std::string snapshot() const { return CompositionWriter::text(doc, dir.path().toStdString()); }
 
@@ -91,6 +120,7 @@ const NeedsCase kNeedsCases[] = {
     {"OriginalRatioWithoutSelection", ID_CONTEXT_ORIGINALRATIO, false},
     {"DuplicateWithoutSelection", ID_CONTEXT_DUPLICATE, false},
     {"UncropWithoutSelection", ID_CONTEXT_UNCROP, false},
+    {"CropWithoutSelection", ID_CONTEXT_CROPIMAGE, false},
     {"UncropOfAnUncroppedPicture", ID_CONTEXT_UNCROP, true},
     {"UnrotateWithoutSelection", ID_CONTEXT_UNROTATEIMAGE, false},
     {"Rotate90WithoutSelection", ID_CONTEXT_ROTATE90, false},
@@ -210,6 +240,210 @@ TEST_F(Commands, EveryMenuCommandStandsOnceInTheTable)
     EXPECT_EQ(ViewCommands::forKey(Qt::Key_Delete)->id, ID_CONTEXT_DELETEOBJECT);
     EXPECT_EQ(ViewCommands::forKey(Qt::Key_F5)->id, ID_CONTEXT_ORIGINALRATIO);
     EXPECT_STREQ(ViewCommands::find(ID_CONTEXT_ROTATE90)->text, "Rotate 90\u00B0");
+}
+
+// What the paper size dialog showed and whether it stayed open after OK.
+struct PaperAnswer {
+    bool shown = false;
+    bool stayedOpen = false;
+    QString widthShown, heightShown;
+};
+
+class PaperSize : public Commands {
+protected:
+    // Runs "Paper size", answering with the two texts and OK; when the dialog stays open, it is
+    // cancelled.
+    PaperAnswer paperSize(const QString& width, const QString& height)
+    {
+        auto answer = std::make_shared<PaperAnswer>();
+        testing::answerNextModal([answer, width, height](QWidget* modal) {
+            auto* dialog = qobject_cast<CPaperSizeDlg*>(modal);
+            if (!dialog)
+                return;
+            answer->shown = true;
+            answer->widthShown = dialog->widthField()->text();
+            answer->heightShown = dialog->heightField()->text();
+            dialog->widthField()->setText(width);
+            dialog->heightField()->setText(height);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("1"), Qt::LeftButton);
+            if (dialog->isVisible()) {
+                answer->stayedOpen = true;
+                QTest::mouseClick(dialog->findChild<QPushButton*>("2"), Qt::LeftButton);
+            }
+        });
+        EXPECT_TRUE(run(ID_OPTIONS_PAPERSIZE));
+        return *answer;
+    }
+};
+
+TEST_F(PaperSize, UnchangedValuesStillPlaceEveryPictureAnewAndResetTheZoom)
+{
+    QWheelEvent wheel(QPointF(400, 300), QPointF(400, 300), QPoint(), QPoint(0, 360), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
+    ASSERT_GT(view->zoom(), 1.3);
+    image(A).m_position = {1, 2, 3, 4};
+    view->viewport()->grab();
+    const PaperAnswer answer = paperSize("29.7", "21");
+    EXPECT_TRUE(answer.shown);
+    EXPECT_EQ(answer.widthShown, "29.7");
+    EXPECT_EQ(answer.heightShown, "21");
+    EXPECT_DOUBLE_EQ(view->zoom(), 1.0);
+    EXPECT_EQ(view->pageRect(), (IntRect{15, 28, 785, 572}));
+    CDrawableImage placed(image(A));
+    placed.InitPosition();
+    EXPECT_EQ(image(A).m_position, placed.m_position);
+    EXPECT_NE(image(A).m_position, (PageRect{1, 2, 3, 4}));
+    EXPECT_TRUE(doc.getChanged());
+    EXPECT_TRUE(view->cacheDirty());
+}
+
+TEST_F(PaperSize, NewValuesGoToTheDocumentAndEveryPicture)
+{
+    paperSize("21", " 29.7 ");
+    EXPECT_EQ(doc.getPaperWidth(), 21);
+    EXPECT_EQ(doc.getPaperHeight(), 29.7);
+    for (int i = 0; i < doc.getObjectCount(); ++i) {
+        EXPECT_EQ(doc.objectAt(i)->m_paper_width, 21);
+        EXPECT_EQ(doc.objectAt(i)->m_paper_height, 29.7);
+        EXPECT_LE(doc.objectAt(i)->m_position.bottom, 29.7);
+    }
+}
+
+struct RefusedPaper {
+    const char* name;
+    const char* width;
+    const char* height;
+    const char* message;
+};
+
+void PrintTo(const RefusedPaper& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RefusedPaperSize : public PaperSize, public ::testing::WithParamInterface<RefusedPaper> {};
+
+TEST_P(RefusedPaperSize, IsReportedAndTheDialogStaysOpenWithNothingChanged)
+{
+    const std::string before = snapshot();
+    const PaperAnswer answer = paperSize(GetParam().width, GetParam().height);
+    EXPECT_TRUE(answer.stayedOpen);
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts()[0], GetParam().message);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(doc.getChanged());
+}
+
+const char* const kLimits = "The paper width and height must be above 0 cm and at most 1000 cm.";
+const RefusedPaper kRefused[] = {
+    {"ZeroWidth", "0", "21", kLimits},
+    {"NegativeHeight", "29.7", "-3", kLimits},
+    {"BeyondTheLimit", "1000.5", "21", kLimits},
+    {"Huge", "1e300", "1e300", kLimits},
+    {"NotANumber", "29,7", "21", "Please enter a number."},
+    {"Empty", "29.7", "", "Please enter a number."},
+    {"Infinite", "inf", "21", "Please enter a number."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedPaperSize, ::testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PaperSize, TheLimitItselfIsTaken)
+{
+    paperSize("1000", "0.5");
+    EXPECT_EQ(doc.getPaperWidth(), 1000);
+    EXPECT_EQ(doc.getPaperHeight(), 0.5);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+// How the crop dialog is answered.
+enum class CropAnswer { DragThenOk, DragThenCancel, OkWithoutDrag };
+
+class CropImage : public Commands {
+protected:
+    // Runs "Crop image" on the selection: drags over the top-left quarter of the picture as
+    // shown, then OK or Cancel. Returns whether the dialog showed with a picture.
+    bool crop(CropAnswer answer)
+    {
+        auto shown = std::make_shared<bool>(false);
+        testing::answerNextModal([shown, answer](QWidget* modal) {
+            auto* dialog = qobject_cast<CCropDlg*>(modal);
+            if (!dialog)
+                return;
+            CCropWnd* wnd = dialog->cropWindow();
+            *shown = wnd->hasPicture();
+            wnd->grab();
+            const IntRect r = wnd->pictureRect();
+            if (answer != CropAnswer::OkWithoutDrag) {
+                const QPoint from(r.left, r.top), to((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                QTest::mousePress(wnd, Qt::LeftButton, {}, from);
+                QTest::mouseMove(wnd, to);
+                QTest::mouseRelease(wnd, Qt::LeftButton, {}, to);
+            }
+            QTest::mouseClick(answer == CropAnswer::DragThenCancel ? dialog->cancelButton() : dialog->okButton(),
+                              Qt::LeftButton);
+        });
+        EXPECT_TRUE(run(ID_CONTEXT_CROPIMAGE));
+        return *shown;
+    }
+};
+
+TEST_F(CropImage, OkAppliesTheSelectionAndThePictureItsRatioAndItSurvivesSaving)
+{
+    select(A); // 400 x 300, a quadrant each colour
+    ASSERT_TRUE(crop(CropAnswer::DragThenOk));
+    ASSERT_TRUE(image(A).m_cropped);
+    const IntRect c = image(A).m_crop_rect;
+    EXPECT_EQ(c.left, 0);
+    EXPECT_EQ(c.top, 0);
+    EXPECT_NEAR(c.right, 200, 2);
+    EXPECT_NEAR(c.bottom, 150, 2);
+    const PageRect& p = image(A).m_position;
+    EXPECT_NEAR((p.right - p.left) / (p.bottom - p.top), double(c.width()) / c.height(), 1e-9);
+    EXPECT_TRUE(doc.getChanged());
+    EXPECT_TRUE(view->cacheDirty());
+    // The cropped picture shows the red top-left quadrant only.
+    const QImage shown = view->viewport()->grab().toImage();
+    const IntRect r = image(A).m_screen_rect;
+    EXPECT_TRUE(near(pixelAt(shown, (r.left + r.right) / 2 + 20, (r.top + r.bottom) / 2 + 20), kRed));
+
+    const QString file = dir.filePath("cropped.tavol");
+    ASSERT_TRUE(doc.OnSaveDocument(file.toStdString()));
+    CTavolDoc back(messages);
+    ASSERT_TRUE(back.OnOpenDocument(file.toStdString()));
+    const auto& reopened = static_cast<const CDrawableImage&>(*back.objectAt(A));
+    EXPECT_TRUE(reopened.m_cropped);
+    EXPECT_EQ(reopened.m_crop_rect, c);
+    EXPECT_NEAR(reopened.m_position.right, p.right, 1e-4); // six significant digits in the file
+    EXPECT_NEAR(reopened.m_position.bottom, p.bottom, 1e-4);
+}
+
+TEST_F(CropImage, CancelOrOkWithoutASelectionChangesNothing)
+{
+    select(B);
+    const std::string before = snapshot();
+    ASSERT_TRUE(crop(CropAnswer::DragThenCancel));
+    EXPECT_FALSE(image(B).m_cropped);
+    ASSERT_TRUE(crop(CropAnswer::OkWithoutDrag));
+    EXPECT_FALSE(image(B).m_cropped);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(doc.getChanged());
+}
+
+TEST_F(Commands, BackgroundColourStartsAtBlackAndCancelKeepsEverything)
+{
+    doc.setBackgroundColor(RGB(10, 20, 30));
+    EXPECT_EQ(backgroundColour(QColor()), QColor(Qt::black));
+    EXPECT_EQ(doc.getBackgroundColor(), RGB(10, 20, 30));
+    EXPECT_FALSE(doc.getChanged());
+    EXPECT_FALSE(view->cacheDirty());
+
+    EXPECT_EQ(backgroundColour(QColor(200, 100, 50)), QColor(Qt::black));
+    EXPECT_EQ(doc.getBackgroundColor(), RGB(200, 100, 50));
+    EXPECT_TRUE(doc.getChanged());
+    EXPECT_TRUE(view->cacheDirty());
+    EXPECT_EQ(pixelAt(view->viewport()->grab().toImage(), 20, 300), RGB(200, 100, 50));
 }
 
 } // namespace
