@@ -3,6 +3,7 @@
 #include "platform/Surface.h"
 
 #include <FreeImage.h>
+#include <QFile>
 #include <cstdlib>
 
 namespace tavol::testing {
@@ -40,6 +41,25 @@ std::string writeQuadrantPicture(const std::string& path, int w, int h)
             return right ? kGreen : kRed;
         return right ? kWhite : kBlue;
     });
+}
+
+std::string writeTaggedJpeg(const std::string& path, int w, int h, int orientation)
+{
+    writeQuadrantPicture(path, w, h);
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        std::abort();
+    QByteArray jpeg = file.readAll();
+    file.close();
+    // APP1 "Exif", little-endian TIFF header, IFD0 with one entry: Orientation (0x0112), SHORT.
+    const unsigned char exif[] = {0xFF, 0xE1, 0x00, 0x22, 'E',  'x',  'i',  'f',  0,    0,    'I',  'I',
+                                  0x2A, 0x00, 0x08, 0x00, 0x00, 0x00, 0x01, 0x00, 0x12, 0x01, 0x03, 0x00,
+                                  0x01, 0x00, 0x00, 0x00, (unsigned char)orientation, 0x00, 0x00, 0x00,
+                                  0x00, 0x00, 0x00, 0x00};
+    jpeg.insert(2, reinterpret_cast<const char*>(exif), sizeof exif); // right after the SOI marker
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(jpeg) != jpeg.size())
+        std::abort();
+    return path;
 }
 
 QImage filledImage(int w, int h, COLORREF colour)
