@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FramePanes.h"
 #include "platform/ClosingState.h"
 #include "platform/CommandTarget.h"
 #include "view/ViewHost.h"
@@ -95,6 +96,8 @@ public:
     void showContextMenu(const char* name, const QPoint& globalPosition, CTavolView* view) override;
     void showThumbnailPane() override;
     QWidget* dialogParent() override { return this; }
+    // The navigation pane with the folder tree, and the thumbnail pane.
+    const FramePanes& panes() const { return m_panes; }
 
     bool OnCmdMsg(int id) override;
     bool OnUpdateCmdUI(int id, CmdUI& ui) override;
@@ -150,6 +153,7 @@ private:
     QTimer* m_idle = nullptr;
     QPointer<CustomizeDialog> m_customize;
     QToolButton* m_document_list = nullptr;
+    FramePanes m_panes;
     // The composition window last activated; stays current while the focus is elsewhere.
     // Cleared when the frame is destroyed.
     CChildFrame* m_current = nullptr;
