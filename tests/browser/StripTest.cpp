@@ -55,6 +55,15 @@ protected:
     {
         return QTest::qWaitFor([&] { return !s.isLoading(); }, 20000);
     }
+    // A folder of eight 2400 x 1600 photos, shown until the worker is busy with the second.
+    void showBigPicturesUntilTheFirstIsReady()
+    {
+        ASSERT_TRUE(QDir(dir.path()).mkdir("big"));
+        for (int i = 0; i < 8; ++i)
+            writeQuadrantPicture(path(("big/p" + std::to_string(i) + ".jpg").c_str()), 2400, 1600);
+        strip->ShowFolder(path("big"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return strip->isReady(0); }, 20000));
+    }
     QImage shown() const { return strip->grab().toImage(); }
     QPoint centre(const IntRect& r) const { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
     void click(QPoint at) { QTest::mouseClick(strip.get(), Qt::LeftButton, {}, at); }
@@ -173,11 +182,7 @@ TEST_F(Strip, BandClicksScrollByAHundredAndHoveringBringsTheRowBack)
 
 TEST_F(Strip, ChangingTheFolderDuringALoadShowsTheNewOneFromPlaceholders)
 {
-    ASSERT_TRUE(QDir(dir.path()).mkdir("big"));
-    for (int i = 0; i < 8; ++i)
-        writeQuadrantPicture(path(("big/p" + std::to_string(i) + ".jpg").c_str()), 2400, 1600);
-    strip->ShowFolder(path("big"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->isReady(0); }, 20000));
+    ASSERT_NO_FATAL_FAILURE(showBigPicturesUntilTheFirstIsReady());
     strip->ShowFolder(folder());
     EXPECT_EQ(strip->pictureCount(), 6);
     // Nothing of the old folder (its thumbnails are 400 x 267) is left in the new one's cells.
@@ -190,11 +195,7 @@ TEST_F(Strip, ChangingTheFolderDuringALoadShowsTheNewOneFromPlaceholders)
 
 TEST_F(Strip, DestroyingTheStripDuringALoadWaitsForThePictureInProgress)
 {
-    ASSERT_TRUE(QDir(dir.path()).mkdir("big"));
-    for (int i = 0; i < 8; ++i)
-        writeQuadrantPicture(path(("big/p" + std::to_string(i) + ".jpg").c_str()), 2400, 1600);
-    strip->ShowFolder(path("big"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->isReady(0); }, 20000));
+    ASSERT_NO_FATAL_FAILURE(showBigPicturesUntilTheFirstIsReady());
     strip.reset();
     QApplication::processEvents(); // repaint requests of a strip that is gone are dropped
     SUCCEED();
