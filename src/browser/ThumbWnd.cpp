@@ -185,6 +185,11 @@ void CThumbWnd::mouseMoveEvent(QMouseEvent* event)
     QWidget::mouseMoveEvent(event);
 }
 
+void CThumbWnd::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept(); // not handed to the press handler a second time
+}
+
 void CThumbWnd::startDrag()
 {
     // One drag per press: the drag loop takes the button's release.

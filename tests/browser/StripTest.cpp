@@ -175,9 +175,13 @@ TEST_F(Strip, BandClicksScrollByAHundredAndHoveringBringsTheRowBack)
     shown();
     EXPECT_EQ(strip->cellRect(0).left, 30);
 
-    // The right band clicked moves the row right without a limit.
+    // The right band clicked moves the row right without a limit. A double click is its two
+    // clicks: the double-click event that follows the second adds nothing.
     click(band);
     EXPECT_EQ(strip->scrollOffset(), 100);
+    click(band);
+    QTest::mouseDClick(strip.get(), Qt::LeftButton, {}, band);
+    EXPECT_EQ(strip->scrollOffset(), 200);
 }
 
 TEST_F(Strip, ChangingTheFolderDuringALoadShowsTheNewOneFromPlaceholders)
