@@ -2,7 +2,7 @@
 // itself (below $TAVOL_BENCH_DIR):
 //   - the thumbnail worker over twenty-four 24-megapixel JPEGs, against reading each whole
 //     picture and reducing it (fipImage::load and makeThumbnail, one thread), and against its
-//     floor, the scaled JPEG decode alone on one thread;
+//     floor, the scaled JPEG decode alone on one thread, the three back to back in each round;
 //   - changing folders just as the worker has begun a 24-megapixel picture, against one scaled
 //     decode plus 10 ms;
 //   - painting a 1200 x 124 strip with 500 listed pictures, against 10.
@@ -86,38 +86,72 @@ std::unique_ptr<CThumbWnd> makeStrip()
 
 std::unique_ptr<CThumbWnd> worker, many, few;
 
-void BM_WorkerFolder(benchmark::State& state)
+// The three ways of reading the folder's thumbnails, timed back to back in each round (in an
+// order that turns from round to round), so that each round compares them under the same load
+// of a shared machine: the worker, reading each whole picture and reducing it, and the scaled
+// decode alone.
+std::vector<double> workMs, wholeMs, floorMs;
+
+double workerRun(benchmark::State& state)
 {
-    for (auto _ : state) {
-        worker->ShowFolder(folders().folder24);
-        if (!waitFor([] { return !worker->isLoading(); }))
-            state.SkipWithError("the worker did not end");
-    }
+    const auto start = Clock::now();
+    worker->ShowFolder(folders().folder24);
+    if (!waitFor([] { return !worker->isLoading(); }))
+        state.SkipWithError("the worker did not end");
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     for (int i = 0; i < worker->pictureCount(); ++i)
         if (!worker->isReady(i))
             state.SkipWithError("a thumbnail was not made");
+    return ms;
 }
 
-void BM_WholePictureReduced(benchmark::State& state)
+double wholePicturesReduced(benchmark::State& state)
 {
-    for (auto _ : state)
-        for (const std::string& path : folders().photos24) {
-            fipImage picture;
-            if (!picture.load(path.c_str()) || !picture.makeThumbnail(400, TRUE))
-                state.SkipWithError("a picture was not read");
-        }
+    const auto start = Clock::now();
+    for (const std::string& path : folders().photos24) {
+        fipImage picture;
+        if (!picture.load(path.c_str()) || !picture.makeThumbnail(400, TRUE))
+            state.SkipWithError("a picture was not read");
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void BM_ScaledDecode(benchmark::State& state)
+double scaledDecodes(benchmark::State& state)
 {
-    for (auto _ : state)
-        for (const std::string& path : folders().photos24) {
-            // The size hint asks libjpeg for the smallest scale whose longer side reaches 400.
-            FIBITMAP* dib = FreeImage_Load(FIF_JPEG, path.c_str(), 400 << 16);
-            if (!dib)
-                state.SkipWithError("a picture was not decoded");
-            FreeImage_Unload(dib);
-        }
+    const auto start = Clock::now();
+    for (const std::string& path : folders().photos24) {
+        // The size hint asks libjpeg for the smallest scale whose longer side reaches 400.
+        FIBITMAP* dib = FreeImage_Load(FIF_JPEG, path.c_str(), 400 << 16);
+        if (!dib)
+            state.SkipWithError("a picture was not decoded");
+        FreeImage_Unload(dib);
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void BM_ReadingRounds(benchmark::State& state)
+{
+    for (auto _ : state) {
+        double work = 0, whole = 0, floor = 0;
+        for (int k = 0; k < 3; ++k)
+            switch ((k + int(workMs.size())) % 3) {
+            case 0: work = workerRun(state); break;
+            case 1: whole = wholePicturesReduced(state); break;
+            default: floor = scaledDecodes(state); break;
+            }
+        workMs.push_back(work);
+        wholeMs.push_back(whole);
+        floorMs.push_back(floor);
+        state.SetIterationTime(work / 1e3);
+    }
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 // Changing folders just after the worker has begun a 24-megapixel picture, its worst moment: the
@@ -169,13 +203,8 @@ int main(int argc, char** argv)
         return 1;
 
     auto fastest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-    benchmark::RegisterBenchmark("worker_24_photos", BM_WorkerFolder)->Unit(benchmark::kMillisecond)
-        ->UseRealTime()->Iterations(1)->Repetitions(5)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("whole_picture_reduced_24_photos", BM_WholePictureReduced)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)
-        ->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("scaled_decode_24_photos", BM_ScaledDecode)->Unit(benchmark::kMillisecond)
-        ->UseRealTime()->Iterations(1)->Repetitions(5)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("worker_24_photos_in_rounds", BM_ReadingRounds)->Unit(benchmark::kMillisecond)
+        ->UseManualTime()->Iterations(1)->Repetitions(5)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("change_folder_mid_picture", BM_ChangeFolderMidPicture)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(10)
         ->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
@@ -188,8 +217,14 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const double work = reporter.ms("worker_24_photos"), whole = reporter.ms("whole_picture_reduced_24_photos");
-    const double floor = reporter.ms("scaled_decode_24_photos");
+    // Each round's own ratios; the median round speaks for the run.
+    std::vector<double> speedUp, overFloor;
+    for (size_t i = 0; i < workMs.size(); ++i)
+        if (workMs[i] > 0 && floorMs[i] > 0) {
+            speedUp.push_back(wholeMs[i] / workMs[i]);
+            overFloor.push_back(workMs[i] / floorMs[i]);
+        }
+    const double work = median(workMs), whole = median(wholeMs), floor = median(floorMs);
     const double paintMany = reporter.ms("paint_strip_500"), paintFew = reporter.ms("paint_strip_10");
     auto line = [](const char* what, double value, const char* target, bool met, bool measured) {
         if (!measured)
@@ -206,17 +241,18 @@ int main(int argc, char** argv)
     std::sort(excess.begin(), excess.end());
     const double medianExcess = excess.empty() ? 0 : excess[excess.size() / 2];
     const double worstExcess = excess.empty() ? 0 : excess.back();
-    std::printf("\nRatios (fastest repetitions of this run, %u cores)\n", std::thread::hardware_concurrency());
-    line("worker thumbnails/s / whole picture read and reduced", whole / work, ">= 4", whole >= 4 * work,
-         work > 0 && whole > 0);
-    line("worker time / scaled decode alone (24 x 24 MP, one thread)", work / floor, "<= 1.25", work <= 1.25 * floor,
-         work > 0 && floor > 0);
+    std::printf("\nRatios (median round of the reading, median folder change, fastest paints; %u cores)\n",
+                std::thread::hardware_concurrency());
+    line("worker thumbnails/s / whole picture read and reduced", median(speedUp), ">= 4", median(speedUp) >= 4,
+         !speedUp.empty());
+    line("worker time / scaled decode alone (24 x 24 MP, one thread)", median(overFloor), "<= 1.25",
+         median(overFloor) <= 1.25, !overFloor.empty());
     line("folder change mid-picture, ms beyond one scaled decode (median)", medianExcess, "<= 10",
          medianExcess <= 10, !changeMs.empty());
     line("strip paint, 500 pictures listed / 10", paintMany / paintFew, "<= 1.25", paintMany <= 1.25 * paintFew,
          paintMany > 0 && paintFew > 0);
     std::printf("  figures: worker %.1f thumbnails/s, whole picture read and reduced %.1f/s, scaled decode %.1f/s; "
-                "folder change mid-picture beyond the decode after it %.1f ms (median), %.1f ms (worst), fastest "
+                "folder change mid-picture beyond the decode after it %.1f ms (median), %.1f ms (worst), median "
                 "decode %.1f ms; strip paint %.3f ms (500) and %.3f ms (10)\n",
                 work > 0 ? 24e3 / work : 0, whole > 0 ? 24e3 / whole : 0, floor > 0 ? 24e3 / floor : 0, medianExcess,
                 worstExcess, oneDecode, paintMany, paintFew);
@@ -224,7 +260,10 @@ int main(int argc, char** argv)
     for (int i = 0; i < many->pictureCount(); ++i)
         if (many->isReady(i))
             bytes += double(many->thumbnail(i).getImageSize());
-    std::printf("  folder changes mid-picture, ms (scaled decode just after):");
+    std::printf("  rounds, ms for 24 photos (worker / whole pictures reduced / scaled decode):");
+    for (size_t i = 0; i < workMs.size(); ++i)
+        std::printf(" %.0f/%.0f/%.0f", workMs[i], wholeMs[i], floorMs[i]);
+    std::printf("\n  folder changes mid-picture, ms (scaled decode just after):");
     for (size_t i = 0; i < changeMs.size(); ++i)
         std::printf(" %.0f (%.0f)", changeMs[i], decodeMs[i]);
     std::printf("\n  memory: %d thumbnails of 800 x 600 photos hold %.1f MB (%.0f KB each)\n", many->pictureCount(),
