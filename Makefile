@@ -1,11 +1,14 @@
 # The two commands a new machine needs: `make run` and `make test`. Every target installs what
-# it needs first (scripts/install-deps.sh does nothing when all is there).
+# it needs first (scripts/install-deps.sh does nothing when all is there). Only `make install`
+# puts anything outside the build folder.
 BUILD ?= build
 JOBS ?= 2
 TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps build run test bench test-asan test-tsan clean
+.PHONY: all deps build run test bench test-asan test-tsan install deb clean
 
 all: build
 
@@ -32,6 +35,20 @@ test-asan:
 test-tsan:
 	@TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp $$TSAN_OPTIONS" \
 	  $(MAKE) --no-print-directory test BUILD=build-tsan TYPE=Debug CMAKE_FLAGS=-DTAVOL_SANITIZE=thread
+
+# Both programs, the menu entry, the icon, the file type and the manual pages under PREFIX, below
+# DESTDIR when packaging. Installed for real, the desktop's file type and menu caches are brought
+# up to date, so compositions open with Tavol at once.
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@if [ -z "$(DESTDIR)" ]; then \
+	  if command -v update-mime-database >/dev/null; then update-mime-database "$(PREFIX)/share/mime"; fi; \
+	  if command -v update-desktop-database >/dev/null; then update-desktop-database -q "$(PREFIX)/share/applications"; fi; \
+	fi
+
+# The Debian package of the build: $(BUILD)/tavol_VERSION_ARCH.deb.
+deb: build
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf build build-asan build-tsan

@@ -3,6 +3,7 @@
 #include "app/ChildFrame.h"
 #include "app/DocumentCommands.h"
 #include "model/TavolDoc.h"
+#include "platform/FilePath.h"
 #include "view/TavolView.h"
 
 #include <QFileDialog>
@@ -109,11 +110,11 @@ void CDocTemplate::showFrame(CChildFrame* frame)
 CTavolDoc* CDocTemplate::OpenDocumentFile(const std::string& path)
 {
     if (!path.empty()) {
-        const QString wanted = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
+        const std::string wanted = FilePath::absolute(path);
         for (const auto& entry : m_entries) {
             if (entry->closing || entry->document->GetPathName().empty())
                 continue;
-            if (QFileInfo(QString::fromStdString(entry->document->GetPathName())).absoluteFilePath() == wanted) {
+            if (FilePath::absolute(entry->document->GetPathName()) == wanted) {
                 if (m_area && !entry->frames.empty())
                     m_area->setActiveSubWindow(entry->frames.front());
                 return entry->document.get();
@@ -137,7 +138,7 @@ CTavolDoc* CDocTemplate::OpenDocumentFile(const std::string& path)
         if (ok)
             document->SetTitle((GetDocString(docName) + QString::number(m_untitled_count + 1)).toStdString());
     } else {
-        const std::string full = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+        const std::string full = FilePath::absolute(path);
         ok = document->OnOpenDocument(full);
         if (ok) {
             document->SetPathName(full);
@@ -182,13 +183,13 @@ bool CDocTemplate::DoSave(CTavolDoc* document, bool saveAs)
     std::string path = document->GetPathName();
     // A file that held no composition is never written over by a plain Save: it may be a photo.
     if (saveAs || path.empty() || document->openedFromForeignFile()) {
-        QString proposed = QString::fromStdString(path);
+        QString proposed = FilePath::display(path);
         const QString extension = GetDocString(filterExt);
         if (document->openedFromForeignFile()) {
             const QFileInfo foreign(proposed);
             proposed = foreign.dir().filePath(foreign.completeBaseName() + extension);
         } else if (proposed.isEmpty()) {
-            proposed = QString::fromStdString(document->GetTitle());
+            proposed = FilePath::display(document->GetTitle());
             if (!proposed.endsWith(extension))
                 proposed += extension;
         }
@@ -208,7 +209,7 @@ bool CDocTemplate::DoSave(CTavolDoc* document, bool saveAs)
             return false;
         if (QFileInfo(chosen).suffix().isEmpty())
             chosen += extension;
-        path = QFileInfo(chosen).absoluteFilePath().toStdString();
+        path = FilePath::absolute(FilePath::fromQt(chosen));
     }
     if (!document->OnSaveDocument(path))
         return false;
@@ -272,7 +273,7 @@ void CDocTemplate::onFrameDestroyed(Entry* entry, CChildFrame* frame)
 
 void CDocTemplate::updateTitles(Entry& entry)
 {
-    const QString title = QString::fromStdString(entry.document->GetTitle());
+    const QString title = FilePath::display(entry.document->GetTitle());
     if (entry.frames.size() == 1) {
         entry.frames.front()->setWindowTitle(title);
         return;

@@ -1,7 +1,7 @@
 #include "app/InfoDlg.h"
 
 #include "app/MyHyperLink.h"
-#include "app/ProgramVersion.h"
+#include "platform/ProgramVersion.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -36,7 +36,7 @@ CInfoDlg::CInfoDlg(QString webAddress, QWidget* parent)
 
 QString CInfoDlg::versionLine(int major, int minor, int build)
 {
-    return QStringLiteral("Version : %1.%2 build %3").arg(major).arg(minor).arg(build, 3, 10, QLatin1Char('0'));
+    return QStringLiteral("Version : ") + QString::fromStdString(versionText(major, minor, build));
 }
 
 void CInfoDlg::showEvent(QShowEvent* event)

@@ -9,7 +9,7 @@
 #include "app/KeyLockState.h"
 #include "app/MenuResources.h"
 #include "app/Profile.h"
-#include "app/ProgramVersion.h"
+#include "app/WebAddress.h"
 #include "app/SettingsRegistry.h"
 #include "app/WindowsDialog.h"
 #include "model/TavolDoc.h"

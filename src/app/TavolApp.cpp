@@ -6,10 +6,13 @@
 #include "app/MainFrame.h"
 #include "model/TavolDoc.h"
 #include "platform/CommandIds.h"
+#include "platform/FilePath.h"
 
 #include <FreeImage.h>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
 #include <QPageSetupDialog>
 #include <QPrinter>
 
@@ -43,6 +46,10 @@ bool CTavolApp::InitInstance(const QStringList& arguments)
 
     QCoreApplication::setOrganizationName(QStringLiteral("Ombrelay"));
     QCoreApplication::setApplicationName(QStringLiteral("Tavol"));
+    // Every window shows the menu entry's icon; the desktop file name lets Wayland desktops match
+    // the windows to that entry.
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tavol/tavol.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tavol"));
 
     m_recent.ReadList(m_profile);
     m_preview_pages = m_profile.GetProfileInt("Settings", "PreviewPages", 0);
@@ -86,15 +93,45 @@ int CTavolApp::ExitInstance()
     return 0;
 }
 
+namespace {
+
+// A file the desktop hands over to be opened that is a picture rather than a composition: its
+// content, or failing that its name, gives a format the picture library reads. A composition's
+// extension always means a composition.
+bool isPictureFile(const QString& path)
+{
+    if (path.endsWith(QStringLiteral(".tavol"), Qt::CaseInsensitive))
+        return false;
+    const QByteArray name = path.toUtf8();
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(name.constData(), 0);
+    if (format == FIF_UNKNOWN)
+        format = FreeImage_GetFIFFromFilename(name.constData());
+    return format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format);
+}
+
+} // namespace
+
 bool CTavolApp::ProcessShellCommand(const QStringList& arguments)
 {
     const QString path = arguments.isEmpty() ? QString() : arguments.front();
+    if (!path.isEmpty() && isPictureFile(path)) {
+        // "Open With Tavol" on a photo: a new composition holding it, as if it had been dropped
+        // on a new page. A picture that cannot be read ends the program after its message, as a
+        // composition that cannot be opened does.
+        CTavolDoc* document = OpenDocumentFile(QString());
+        if (!document)
+            return false;
+        if (!document->addImage(QFileInfo(path).absoluteFilePath().toStdString()))
+            return false;
+        document->setChanged();
+        return true;
+    }
     return OpenDocumentFile(path) != nullptr;
 }
 
 CTavolDoc* CTavolApp::OpenDocumentFile(const QString& path)
 {
-    return m_template ? m_template->OpenDocumentFile(path.toStdString()) : nullptr;
+    return m_template ? m_template->OpenDocumentFile(FilePath::fromQt(path)) : nullptr;
 }
 
 void CTavolApp::addToRecent(const std::string& path)

@@ -39,7 +39,8 @@ public:
     bool InitInstance(const QStringList& arguments);
     int ExitInstance();
 
-    // No argument: a new composition; otherwise the composition named first.
+    // No argument: a new composition; otherwise the composition named first, or, for a picture,
+    // a new composition holding it.
     bool ProcessShellCommand(const QStringList& arguments);
     // Opens a composition (or activates it when open already) and records it as recent.
     CTavolDoc* OpenDocumentFile(const QString& path);

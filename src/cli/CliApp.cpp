@@ -6,10 +6,11 @@
 #include "output/ImageGeneration.h"
 #include "output/Printing.h"
 #include "platform/AtomicFile.h"
+#include "platform/FilePath.h"
 #include "platform/MessageService.h"
+#include "platform/ProgramVersion.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -96,6 +97,22 @@ std::string CliApp::usage()
            "  tavol-cli print FILE.tavol -o OUT.pdf [--dpi N] [--page A4|A3|Letter|Legal|WxHmm]\n";
 }
 
+std::string CliApp::help()
+{
+    return usage() +
+           "  tavol-cli --help | --version\n"
+           "\n"
+           "commands:\n"
+           "  info    print the composition as JSON\n"
+           "  new     write a composition of these pictures; --paper in centimetres, 29.7x21 by default\n"
+           "  save    open a composition and write it again\n"
+           "  render  render the page to a picture in the format of OUT's extension, 200 dpi by default\n"
+           "  print   print the page to one PDF page, 200 dpi and A4 by default\n"
+           "\n"
+           "exit status: 0 done, 1 the work failed, 2 bad arguments or not a valid composition.\n"
+           "Messages go to stderr. The manual page tavol-cli(1) says more.\n";
+}
+
 int CliApp::run(const std::vector<std::string>& args)
 {
     if (args.empty()) {
@@ -114,7 +131,11 @@ int CliApp::run(const std::vector<std::string>& args)
     if (command == "print")
         return print(args);
     if (command == "help" || command == "--help" || command == "-h") {
-        std::fputs(usage().c_str(), stdout);
+        std::fputs(help().c_str(), stdout);
+        return Done;
+    }
+    if (command == "--version") {
+        std::printf("tavol-cli %s\n", versionText().c_str());
         return Done;
     }
     std::fprintf(stderr, "tavol-cli: unknown command %s\n%s", command.c_str(), usage().c_str());
@@ -150,8 +171,7 @@ int CliApp::create(const std::vector<std::string>& args)
     }
     for (const std::string& picture : a.positional) {
         // Like a picture dropped from the browser, the composition names it by its full path.
-        const std::string full = QFileInfo(QString::fromStdString(picture)).absoluteFilePath().toStdString();
-        if (!doc.addImage(full))
+        if (!doc.addImage(FilePath::absolute(picture)))
             return Failed;
     }
     return doc.OnSaveDocument(a.options.at("-o")) ? Done : Failed;

@@ -18,6 +18,8 @@ public:
     int run(const std::vector<std::string>& args);
 
     static std::string usage();
+    // --help: the usage, what each command does and the exit codes.
+    static std::string help();
 
 private:
     int info(const std::vector<std::string>& args);

@@ -10,10 +10,52 @@ namespace tavol {
 
 namespace {
 
+// The length of the well-formed UTF-8 sequence at text[i] (RFC 3629: no overlong forms, no
+// surrogates, nothing above U+10FFFF), 0 when the byte there starts none.
+size_t utf8Length(const std::string& text, size_t i)
+{
+    const auto byte = [&](size_t k) { return k < text.size() ? (unsigned char)text[k] : 0u; };
+    const unsigned c = byte(i);
+    const auto follows = [&](size_t k, unsigned low = 0x80, unsigned high = 0xBF) {
+        return byte(k) >= low && byte(k) <= high;
+    };
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        return follows(i + 1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+        return follows(i + 1, low, high) && follows(i + 2) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+        return follows(i + 1, low, high) && follows(i + 2) && follows(i + 3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// A JSON string of text. File names are bytes and need not be UTF-8: a byte that is not part of
+// well-formed UTF-8 is written as the escape of the lone surrogate U+DC00 + byte ("\udcff" for
+// 0xFF), the convention of Python's surrogateescape, so that the bytes can be had back exactly
+// (os.fsencode(json.loads(...)) in Python) and the text stays valid JSON.
 std::string quoted(const std::string& text)
 {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = (unsigned char)text[i];
+        const size_t length = utf8Length(text, i);
+        char escaped[8];
+        if (length == 0) {
+            std::snprintf(escaped, sizeof escaped, "\\udc%02x", c);
+            out += escaped;
+            ++i;
+            continue;
+        }
+        if (length > 1) {
+            out.append(text, i, length);
+            i += length;
+            continue;
+        }
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -22,13 +64,13 @@ std::string quoted(const std::string& text)
         case '\t': out += "\\t"; break;
         default:
             if (c < 0x20) {
-                char escaped[8];
                 std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
                 out += escaped;
             } else {
                 out += char(c);
             }
         }
+        ++i;
     }
     return out + "\"";
 }

@@ -3,10 +3,9 @@
 #include "model/DrawableImage.h"
 #include "model/NumberText.h"
 #include "model/PictureLoader.h"
+#include "platform/FilePath.h"
 #include "platform/MessageService.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -195,13 +194,13 @@ IntRect onPage(const RenderPage& page, const PageRect& position)
     return PageToScreen({0, 0, page.width - 1, page.height - 1}, {0, page.paperHeight, 0, page.paperWidth}, position);
 }
 
-// The size, upright as the file's orientation tag turns it, that the record's picture must cover
+// The size, as the file stores the picture, that the record's picture must cover
 // so that what the page shows of it (the crop, after the quarter turns) has at least as many
 // pixels as its rectangle on the page. False when the whole picture is needed.
-bool coverSize(const Record& r, int uprightW, int uprightH, const RenderPage& page, int& coverW, int& coverH)
+bool coverSize(const Record& r, int storedW, int storedH, const RenderPage& page, int& coverW, int& coverH)
 {
     const bool turned = r.quarterTurns % 2 == 1;
-    const double tw = turned ? uprightH : uprightW, th = turned ? uprightW : uprightH;
+    const double tw = turned ? storedH : storedW, th = turned ? storedW : storedH;
     double shownW = tw, shownH = th;
     if (r.cropped) {
         const IntRect& c = r.crop;
@@ -257,7 +256,7 @@ std::vector<std::unique_ptr<CDrawableImage>> loadPictures(const std::vector<Reco
     // thread is left with a big picture while the others have finished.
     struct Plan {
         size_t index = 0;
-        int uprightW = 0, uprightH = 0, coverW = 0, coverH = 0;
+        int storedW = 0, storedH = 0, coverW = 0, coverH = 0;
         bool reduce = false;
         double pixels = 0;
     };
@@ -265,10 +264,11 @@ std::vector<std::unique_ptr<CDrawableImage>> loadPictures(const std::vector<Reco
     for (size_t i = 0; i < count; ++i) {
         Plan& plan = plans[i];
         plan.index = i;
-        if (!PictureLoader::readSize(CDrawableImage::locate(records[i].path, folder), plan.uprightW, plan.uprightH))
+        if (!PictureLoader::readSize(CDrawableImage::locate(records[i].path, folder), plan.storedW, plan.storedH,
+                                     PictureLoader::Orientation::AsStored))
             continue; // fails again when loaded, with its message
-        plan.reduce = page && coverSize(records[i], plan.uprightW, plan.uprightH, *page, plan.coverW, plan.coverH);
-        plan.pixels = plan.reduce ? double(plan.coverW) * plan.coverH : double(plan.uprightW) * plan.uprightH;
+        plan.reduce = page && coverSize(records[i], plan.storedW, plan.storedH, *page, plan.coverW, plan.coverH);
+        plan.pixels = plan.reduce ? double(plan.coverW) * plan.coverH : double(plan.storedW) * plan.storedH;
     }
     std::stable_sort(plans.begin(), plans.end(), [](const Plan& a, const Plan& b) { return a.pixels > b.pixels; });
 
@@ -285,8 +285,8 @@ std::vector<std::unique_ptr<CDrawableImage>> loadPictures(const std::vector<Reco
                             : 0;
             PointD scale{1, 1};
             if (plan.reduce && loaded[i]) {
-                const double sx = double(image->image().getWidth()) / plan.uprightW;
-                const double sy = double(image->image().getHeight()) / plan.uprightH;
+                const double sx = double(image->image().getWidth()) / plan.storedW;
+                const double sy = double(image->image().getHeight()) / plan.storedH;
                 scale = records[i].quarterTurns % 2 == 1 ? PointD{sy, sx} : PointD{sx, sy};
             }
             // Turns and crops are picture work too: done here, beside the decoding, not after it.
@@ -323,11 +323,10 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
         return failed;
     };
 
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
+    std::string bytes;
+    if (!FilePath::readAll(path, kMaxFileBytes, bytes))
         return refuse(Status::Malformed, malformed);
-    const QByteArray bytes = file.readAll();
-    Cursor in(std::string_view(bytes.constData(), size_t(bytes.size())));
+    Cursor in(bytes);
 
     // Paper size and count: a value that cannot be read keeps its default; a value that is read
     // must make sense.
@@ -369,7 +368,7 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
         }
     }
 
-    const std::string folder = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
+    const std::string folder = FilePath::folderOf(FilePath::absolute(path));
     RenderPage page{0, 0, width, height};
     const bool forRender = renderOnly && renderOnly(width, height, page.width, page.height) && page.width > 0 &&
                            page.height > 0;

@@ -5,6 +5,7 @@
 #include "model/TavolDoc.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FilePath.h"
 
 namespace tavol {
 
@@ -24,7 +25,19 @@ bool CompositionWriter::storablePath(const std::string& path)
     return path.find_first_of("|\r\n") == std::string::npos;
 }
 
-std::string CompositionWriter::text(const CTavolDoc& doc)
+std::string CompositionWriter::pathFor(const CDrawableImage& image, const std::string& folder)
+{
+    const std::string& name = image.m_file_name;
+    const std::string& base = image.relativeTo();
+    if (name.empty() || FilePath::isAbsolute(name) || base.empty())
+        return name;
+    // Unchanged beside the same composition, so that saving again changes no byte.
+    if (base == folder || FilePath::sameFile(base, folder))
+        return name;
+    return FilePath::relativeTo(folder, FilePath::join(base, name));
+}
+
+std::string CompositionWriter::text(const CTavolDoc& doc, const std::string& folder)
 {
     std::string out;
     out += formatDouble(doc.getPaperWidth()) + kLineEnd;
@@ -37,7 +50,7 @@ std::string CompositionWriter::text(const CTavolDoc& doc)
         const auto& image = static_cast<const CDrawableImage&>(*object);
         const PageRect& p = image.m_position;
         const IntRect& c = image.m_crop_rect;
-        out += "image|" + image.m_file_name + "|";
+        out += "image|" + pathFor(image, folder) + "|";
         out += formatDouble(p.top) + ";" + formatDouble(p.bottom) + ";" + formatDouble(p.left) + ";" +
                formatDouble(p.right) + "|";
         out += flag(image.m_cropped) + "|";
@@ -57,7 +70,7 @@ std::string CompositionWriter::text(const CTavolDoc& doc)
 
 bool CompositionWriter::write(const CTavolDoc& doc, const std::string& path, std::string& error)
 {
-    return AtomicFile::write(path, text(doc), error);
+    return AtomicFile::write(path, text(doc, FilePath::folderOf(FilePath::absolute(path))), error);
 }
 
 } // namespace tavol

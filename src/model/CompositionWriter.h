@@ -4,16 +4,23 @@
 
 namespace tavol {
 
+class CDrawableImage;
 class CTavolDoc;
 
 // Writes a composition as a .tavol file: CR LF line ends, numbers in C's %g form with
 // precision 6 whatever the locale, an 8th record field with the quarter turns when there are
 // any. The file is written beside its target under a temporary name and replaces the target
 // only once every byte is on disk, so a failure never leaves a half-written composition.
+//
+// A picture path that was relative stays relative, to the folder of the file being written, so
+// that a Save As elsewhere names the same pictures; absolute when no relative path reaches the
+// picture (another file system). Absolute paths are written as they are.
 class CompositionWriter {
 public:
-    // The whole file as text.
-    static std::string text(const CTavolDoc& doc);
+    // The whole file as text, for a file in folder (an absolute path).
+    static std::string text(const CTavolDoc& doc, const std::string& folder);
+    // How a file in folder names the image's picture.
+    static std::string pathFor(const CDrawableImage& image, const std::string& folder);
     // A picture path the format cannot hold ("|", CR or LF in it) or an empty one.
     static bool storablePath(const std::string& path);
     // False with error set when the file could not be written; the old file is then intact.

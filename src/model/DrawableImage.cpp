@@ -1,12 +1,11 @@
 #include "model/DrawableImage.h"
 
 #include "model/PictureLoader.h"
+#include "platform/FilePath.h"
 #include "platform/MessageService.h"
 #include "platform/PictureView.h"
 #include "platform/Surface.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <cmath>
 #include <cstring>
 
@@ -67,41 +66,59 @@ CDrawableImage::CDrawableImage(const CDrawableImage& o)
       m_display_image(o.m_display_image),
       m_display_cropped_image(o.m_display_cropped_image),
       m_quarter_turns(o.m_quarter_turns),
-      m_one_render(o.m_one_render)
+      m_one_render(o.m_one_render),
+      m_relative_to(o.m_relative_to)
 {
 }
 
 std::string CDrawableImage::locate(const std::string& path, const std::string& relativeTo)
 {
-    if (!relativeTo.empty() && !path.empty() && QFileInfo(QString::fromStdString(path)).isRelative()) {
-        const QString candidate = QDir(QString::fromStdString(relativeTo)).filePath(QString::fromStdString(path));
-        if (QFileInfo::exists(candidate))
-            return candidate.toStdString();
-    }
+    // Only beside the composition: a picture of the same name in whatever folder the program
+    // was started from is another picture.
+    if (!relativeTo.empty() && !path.empty() && !FilePath::isAbsolute(path))
+        return FilePath::join(relativeTo, path);
     return path;
+}
+
+void CDrawableImage::Rename(const std::string& path, const std::string& relativeTo)
+{
+    m_file_name = path;
+    m_relative_to = FilePath::isAbsolute(path) ? std::string() : relativeTo;
 }
 
 bool CDrawableImage::LoadImageFile(const std::string& path, const std::string& relativeTo, int coverWidth,
                                    int coverHeight)
 {
-    m_file_name = path;
+    return Load(path, relativeTo, coverWidth, coverHeight, false);
+}
+
+bool CDrawableImage::LoadImageFileUpright(const std::string& path)
+{
+    return Load(path, {}, 0, 0, true);
+}
+
+bool CDrawableImage::Load(const std::string& path, const std::string& relativeTo, int coverWidth, int coverHeight,
+                          bool upright)
+{
+    Rename(path, relativeTo.empty() ? FilePath::absolute(".") : FilePath::absolute(relativeTo));
     const std::string location = locate(path, relativeTo);
 
     m_cropped_image.clear();
     m_display_cropped_image.clear();
     m_display_image.clear();
-    if (!PictureLoader::load(m_image, location, coverWidth, coverHeight))
+    m_quarter_turns = 0;
+    int tagTurns = 0;
+    if (!PictureLoader::load(m_image, location, PictureLoader::Orientation::AsStored, coverWidth, coverHeight,
+                             upright ? &tagTurns : nullptr))
         return false;
-    if (m_one_render) {
-        // Converted when resampled: only what the page shows of it is worth converting.
-        m_quarter_turns = 0;
-        return true;
-    }
+    if (m_one_render)
+        return true; // converted when resampled: only what the page shows of it is worth converting
     // A picture the library cannot convert stays as read.
     if (m_image.getImageType() != FIT_BITMAP || m_image.getBitsPerPixel() != 32)
         m_image.convertTo32Bits();
+    // Turned before the display copy is made from it, so that only one picture is turned.
+    TurnPictures(tagTurns);
     makeDisplayCopy(m_display_image, m_image);
-    m_quarter_turns = 0;
     return true;
 }
 
@@ -176,29 +193,8 @@ void CDrawableImage::ResizeWithScreenCoordinate(int handle, double dx, double dy
     }
     const fipImage& shown = shownImage();
     const double r = shown.getHeight() > 0 ? double(shown.getWidth()) / shown.getHeight() : 1.0;
-    const double pdx = pixelWidth() * dx;
-    const double pdy = pixelHeight() * dy;
-    const double v = r * pdy;
-    PageRect& p = m_position;
-    switch (handle) {
-    case 0: p.left += v; p.top += pdy; break;
-    case 1: p.right -= v; p.top += pdy; break;
-    case 2: p.right += v; p.bottom += pdy; break;
-    case 3: p.left -= v; p.bottom += pdy; break;
-    case 4: p.top += pdy; break;
-    case 5: p.right += pdx; break;
-    case 6: p.bottom += pdy; break;
-    case 7: p.left += pdx; break;
-    }
-    // Clamped, not shifted: a corner drag stopped by an edge loses the aspect ratio.
-    if (p.left < 0)
-        p.left = 0;
-    if (p.right > m_paper_width)
-        p.right = m_paper_width;
-    if (p.top < 0)
-        p.top = 0;
-    if (p.bottom > m_paper_height)
-        p.bottom = m_paper_height;
+    m_position = ResizedRect(m_position, handle, pixelWidth() * dx, pixelHeight() * dy, r, m_paper_width,
+                             m_paper_height);
     UpdateScreenRect();
 }
 
@@ -218,31 +214,37 @@ void CDrawableImage::OriginalRatio()
     UpdateScreenRect();
 }
 
-void CDrawableImage::TurnPictures()
+void CDrawableImage::TurnPictures(int n)
 {
-    auto turn = [](fipImage& picture) {
+    n = ((n % 4) + 4) % 4;
+    if (n == 0)
+        return;
+    auto turn = [n](fipImage& picture) {
         if (!picture.isValid())
             return;
-        FIBITMAP* turned = FreeImage_Rotate(picture, 90.0);
+        FIBITMAP* turned = FreeImage_Rotate(picture, 90.0 * n);
         if (turned)
             picture = turned;
     };
-    const int oldWidth = int(m_image.getWidth());
+    int width = int(m_image.getWidth()), height = int(m_image.getHeight());
     turn(m_image);
     turn(m_display_image);
     if (m_cropped) {
         // Turning the cropped pictures gives exactly the crop of the turned picture.
         turn(m_cropped_image);
         turn(m_display_cropped_image);
-        const IntRect c = m_crop_rect;
-        m_crop_rect = {c.top, oldWidth - c.right, c.bottom, oldWidth - c.left};
+        for (int i = 0; i < n; ++i) {
+            const IntRect c = m_crop_rect;
+            m_crop_rect = {c.top, width - c.right, c.bottom, width - c.left};
+            std::swap(width, height);
+        }
     }
-    m_quarter_turns = (m_quarter_turns + 1) % 4;
+    m_quarter_turns = (m_quarter_turns + n) % 4;
 }
 
 void CDrawableImage::Rotate90()
 {
-    TurnPictures();
+    TurnPictures(1);
     PageRect& p = m_position;
     const double width = p.right - p.left, height = p.bottom - p.top;
     p.bottom = p.top + width;
@@ -251,8 +253,7 @@ void CDrawableImage::Rotate90()
 
 void CDrawableImage::ApplyQuarterTurns(int n)
 {
-    for (int i = 0; i < n; ++i)
-        TurnPictures();
+    TurnPictures(n);
 }
 
 void CDrawableImage::Draw(Surface& surface)

@@ -25,14 +25,20 @@ public:
     void InitPosition() override;
     void ResizeWithScreenCoordinate(int handle, double dx, double dy) override;
 
-    // Reads the picture at path, 32 bits per pixel, with its display copy. A relative path is
-    // looked for in relativeTo first (the folder of the composition naming it), then as given.
+    // Reads the picture at path as its file stores it (an orientation tag is not applied: a
+    // record of a composition names the picture as stored and carries its own quarter turns),
+    // 32 bits per pixel, with its display copy. A relative path is looked for in relativeTo (the
+    // folder of the composition naming it) when one is given, else in the working folder.
     // m_file_name keeps path as given, also when loading fails.
     // With coverWidth or coverHeight above 0, a JPEG may be decoded smaller than its file, just
-    // large enough to cover that size upright (see PictureLoader::load): for a render that needs
-    // no more, never for editing.
+    // large enough to cover that size as stored (see PictureLoader::load): for a render that
+    // needs no more, never for editing.
     bool LoadImageFile(const std::string& path, const std::string& relativeTo = {}, int coverWidth = 0,
                        int coverHeight = 0);
+    // A picture newly added to a composition: read as stored, then turned upright by the quarter
+    // turns its orientation tag asks for. The object keeps them as its own quarter turns, so the
+    // composition file records them and reading it back shows the same.
+    bool LoadImageFileUpright(const std::string& path);
     // An object made for one render at full resolution (the command line) makes no display
     // copies, keeps its pictures as decoded until ResampleShownPicture, and draws turned pictures
     // from the full ones. Set before loading.
@@ -43,8 +49,13 @@ public:
     // it will be drawn at, so that the render only copies it. Not for editing afterwards.
     void ResampleShownPicture(int width, int height);
 
-    // Where LoadImageFile reads path from.
+    // Where LoadImageFile reads path from: a relative path beside relativeTo when one is given.
     static std::string locate(const std::string& path, const std::string& relativeTo);
+    // The folder a relative m_file_name was found in (the folder of the composition it was read
+    // from, or the working folder of the one who added it); empty while m_file_name is absolute.
+    const std::string& relativeTo() const { return m_relative_to; }
+    // The picture is named by path from now on, relative to relativeTo when path is relative.
+    void Rename(const std::string& path, const std::string& relativeTo);
     void SetCrop(int left, int top, int right, int bottom);
     void OriginalRatio();
     // A quarter turn counter-clockwise. The rectangle keeps its top-left corner and swaps width
@@ -71,7 +82,9 @@ public:
     IntRect m_crop_rect;
 
 private:
-    void TurnPictures();
+    bool Load(const std::string& path, const std::string& relativeTo, int coverWidth, int coverHeight,
+              bool upright);
+    void TurnPictures(int n);
 
     fipImage m_image;
     fipImage m_cropped_image;
@@ -79,6 +92,7 @@ private:
     fipImage m_display_cropped_image;
     int m_quarter_turns = 0;
     bool m_one_render = false;
+    std::string m_relative_to;
 };
 
 // A copy of the whole picture whose longer side is at most 550 pixels (bilinear).

@@ -24,18 +24,46 @@ PointD RotatePoint(double angle, const PointD& p, const PointD& c)
     return {c.x + std::cos(a) * dx + std::sin(a) * dy, c.y + std::cos(a) * dy - std::sin(a) * dx};
 }
 
-double RotationStep(const IntPoint& s, const IntPoint& c, const IntPoint& p)
+double RotateDragAngle(double angleAtPress, const IntPoint& s, const IntPoint& c, const IntPoint& p)
 {
-    const double ux = double(c.x) - s.x, uy = double(c.y) - s.y;
-    const double vx = double(c.x) - p.x, vy = double(c.y) - p.y;
-    const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
-    if (lu == 0 || lv == 0)
-        return 0;
-    const double k = std::clamp((ux * vx + uy * vy) / (lu * lv), -1.0, 1.0);
-    double step = std::acos(k) * 360 / 180;
-    if ((uy * vx - ux * vy) / (lu * lv) < 0)
-        step = -step;
-    return step;
+    const double ux = double(s.x) - c.x, uy = double(s.y) - c.y;
+    const double vx = double(p.x) - c.x, vy = double(p.y) - c.y;
+    if ((ux == 0 && uy == 0) || (vx == 0 && vy == 0))
+        return angleAtPress;
+    // y grows downward, so a counter-clockwise sweep on the surface has a negative cross product
+    // in these coordinates.
+    const double cross = ux * vy - uy * vx, dot = ux * vx + uy * vy;
+    return angleAtPress - std::atan2(cross, dot) * 180 / M_PI;
+}
+
+PageRect ResizedRect(const PageRect& rect, int handle, double pdx, double pdy, double ratio, double paperWidth,
+                     double paperHeight)
+{
+    if (handle < 0 || handle > 7)
+        return rect;
+    // How far each edge may still come towards the opposite one.
+    const double width = rect.right - rect.left, height = rect.bottom - rect.top;
+    const double roomW = std::max(0.0, width - std::min(kMinimumSide, width));
+    const double roomH = std::max(0.0, height - std::min(kMinimumSide, height));
+    // For a corner, pdy moves the horizontal edge and ratio x pdy the vertical one.
+    const double cornerRoom = ratio > 0 ? std::min(roomH, roomW / ratio) : roomH;
+    PageRect p = rect;
+    switch (handle) {
+    case 0: pdy = std::min(pdy, cornerRoom); p.left += ratio * pdy; p.top += pdy; break;
+    case 1: pdy = std::min(pdy, cornerRoom); p.right -= ratio * pdy; p.top += pdy; break;
+    case 2: pdy = std::max(pdy, -cornerRoom); p.right += ratio * pdy; p.bottom += pdy; break;
+    case 3: pdy = std::max(pdy, -cornerRoom); p.left -= ratio * pdy; p.bottom += pdy; break;
+    case 4: p.top += std::min(pdy, roomH); break;
+    case 5: p.right += std::max(pdx, -roomW); break;
+    case 6: p.bottom += std::max(pdy, -roomH); break;
+    case 7: p.left += std::min(pdx, roomW); break;
+    }
+    // Clamped, not shifted: a corner drag stopped by an edge loses the aspect ratio.
+    p.left = std::max(p.left, 0.0);
+    p.right = std::min(p.right, paperWidth);
+    p.top = std::max(p.top, 0.0);
+    p.bottom = std::min(p.bottom, paperHeight);
+    return p;
 }
 
 } // namespace tavol

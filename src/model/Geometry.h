@@ -31,10 +31,27 @@ IntRect PageToScreen(const IntRect& pageRect, const PageRect& pageRegion, const 
 // counter-clockwise on the surface.
 PointD RotatePoint(double angle, const PointD& p, const PointD& centre);
 
-// What a rotate drag adds to the angle on each pointer move: twice the angle in radians swept
-// from the start direction (centre -> start) to the current one (centre -> current),
-// positive for a counter-clockwise sweep on the surface, 0 when either point lies on the centre.
-double RotationStep(const IntPoint& start, const IntPoint& centre, const IntPoint& current);
+// The angle of a picture during a rotate drag: its angle at the press plus the angle, in
+// degrees, that the pointer has swept around centre from start (where the drag began) to current,
+// positive for a counter-clockwise sweep on the surface (y downward). The sweep is taken the
+// short way round, within 180 degrees either way, and is 0 while either point lies on the centre. It depends on
+// the three points only, so it is the same whether the pointer got there in one move or in many,
+// and a pointer brought back to its start direction gives back the angle at the press.
+double RotateDragAngle(double angleAtPress, const IntPoint& start, const IntPoint& centre, const IntPoint& current);
+
+// The smallest width and height, in cm, that dragging a handle leaves a rectangle with: the
+// dragged edge or corner stops there instead of passing the opposite one.
+constexpr double kMinimumSide = 0.5;
+
+// rect after dragging handle 0..7 (corners top-left, top-right, bottom-right, bottom-left, then
+// the middles of the top, right, bottom and left edges) by (pdx, pdy) cm. Corners follow the
+// vertical motion only and keep ratio (width / height): the corner's horizontal edge moves by
+// pdy, its vertical edge by ratio x pdy. Edges move freely. A dragged edge or corner stops where
+// the width or height would fall below kMinimumSide (or below what it already was, for a smaller
+// rectangle); then every edge is clamped to the paper, not shifted, so a corner stopped by the
+// paper's edge loses the ratio. Any other handle leaves rect as it is.
+PageRect ResizedRect(const PageRect& rect, int handle, double pdx, double pdy, double ratio, double paperWidth,
+                     double paperHeight);
 
 // round(x) as the program uses it everywhere: the integer part of x + 0.5.
 inline long long roundHalfUp(double x)

@@ -8,43 +8,60 @@ namespace tavol {
 
 namespace {
 
-int loadFlags(FREE_IMAGE_FORMAT fif)
+// Phones and cameras store upright photos sideways with an orientation tag; only JPEGs are read
+// upright.
+bool turnsUpright(FREE_IMAGE_FORMAT fif, PictureLoader::Orientation orientation)
 {
-    // Phones and cameras store upright photos sideways with an orientation tag.
-    return fif == FIF_JPEG ? JPEG_EXIFROTATE : 0;
+    return fif == FIF_JPEG && orientation == PictureLoader::Orientation::Upright;
 }
 
-bool exifSwapsSides(FIBITMAP* headerWithMetadata);
+// The EXIF orientation of a loaded bitmap or header, 1 (as stored) when it has none.
+int orientationTag(FIBITMAP* withMetadata)
+{
+    FITAG* tag = nullptr;
+    if (!FreeImage_GetMetadata(FIMD_EXIF_MAIN, withMetadata, "Orientation", &tag) || !tag)
+        return 1;
+    if (FreeImage_GetTagType(tag) != FIDT_SHORT || FreeImage_GetTagCount(tag) < 1)
+        return 1;
+    return *static_cast<const unsigned short*>(FreeImage_GetTagValue(tag));
+}
 
-// Size from the header alone, as stored (before the orientation tag), and whether the tag swaps
-// the sides; false when the plugin cannot read headers on their own.
-bool headerSize(FREE_IMAGE_FORMAT fif, const std::string& path, long long& w, long long& h, bool& swaps)
+// Orientations 5 to 8 swap width and height.
+bool swapsSides(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
+
+// Size from the header alone, as stored, and the orientation tag; false when the plugin cannot
+// read headers on their own.
+bool headerSize(FREE_IMAGE_FORMAT fif, const std::string& path, long long& w, long long& h, int& orientation)
 {
     if (!FreeImage_FIFSupportsNoPixels(fif))
         return false;
-    FIBITMAP* header = FreeImage_Load(fif, path.c_str(), FIF_LOAD_NOPIXELS | loadFlags(fif));
+    FIBITMAP* header = FreeImage_Load(fif, path.c_str(), FIF_LOAD_NOPIXELS);
     if (!header)
         return false;
     w = FreeImage_GetWidth(header);
     h = FreeImage_GetHeight(header);
-    swaps = fif == FIF_JPEG && exifSwapsSides(header);
+    orientation = fif == FIF_JPEG ? orientationTag(header) : 1;
     FreeImage_Unload(header);
     return true;
 }
 
-// EXIF orientations 5 to 8 swap width and height; the header-only load does not apply them.
-bool exifSwapsSides(FIBITMAP* headerWithMetadata)
-{
-    FITAG* tag = nullptr;
-    if (!FreeImage_GetMetadata(FIMD_EXIF_MAIN, headerWithMetadata, "Orientation", &tag) || !tag)
-        return false;
-    if (FreeImage_GetTagType(tag) != FIDT_SHORT || FreeImage_GetTagCount(tag) < 1)
-        return false;
-    const unsigned short orientation = *static_cast<const unsigned short*>(FreeImage_GetTagValue(tag));
-    return orientation >= 5 && orientation <= 8;
-}
-
 } // namespace
+
+int PictureLoader::quarterTurnsForTag(int orientation)
+{
+    switch (orientation) {
+    case 3:
+    case 4: return 2;
+    case 5:
+    case 8: return 1;
+    case 6:
+    case 7: return 3;
+    default: return 0;
+    }
+}
 
 int PictureLoader::formatOf(const std::string& path)
 {
@@ -56,43 +73,46 @@ int PictureLoader::formatOf(const std::string& path)
     return fif;
 }
 
-bool PictureLoader::readSize(const std::string& path, int& width, int& height)
+bool PictureLoader::readSize(const std::string& path, int& width, int& height, Orientation orientation)
 {
     const auto fif = FREE_IMAGE_FORMAT(formatOf(path));
     if (fif == FIF_UNKNOWN)
         return false;
-    FIBITMAP* header = FreeImage_Load(fif, path.c_str(),
-                                      FreeImage_FIFSupportsNoPixels(fif) ? FIF_LOAD_NOPIXELS : loadFlags(fif));
+    FIBITMAP* header = FreeImage_Load(fif, path.c_str(), FreeImage_FIFSupportsNoPixels(fif) ? FIF_LOAD_NOPIXELS : 0);
     if (!header)
         return false;
     width = int(FreeImage_GetWidth(header));
     height = int(FreeImage_GetHeight(header));
-    if (fif == FIF_JPEG && exifSwapsSides(header))
+    if (turnsUpright(fif, orientation) && swapsSides(orientationTag(header)))
         std::swap(width, height);
     FreeImage_Unload(header);
     return true;
 }
 
-bool PictureLoader::load(fipImage& picture, const std::string& path, int minWidth, int minHeight)
+bool PictureLoader::load(fipImage& picture, const std::string& path, Orientation orientation, int minWidth,
+                         int minHeight, int* tagQuarterTurns)
 {
     picture.clear();
+    if (tagQuarterTurns)
+        *tagQuarterTurns = 0;
     const auto fif = FREE_IMAGE_FORMAT(formatOf(path));
     if (fif == FIF_UNKNOWN)
         return false;
 
     long long w = 0, h = 0;
-    bool swaps = false;
-    const bool knowSize = headerSize(fif, path, w, h, swaps);
+    int tag = 1;
+    const bool knowSize = headerSize(fif, path, w, h, tag);
     if (knowSize && (w <= 0 || h <= 0 || w * h > kMaxPixels))
         return false;
 
-    int flags = loadFlags(fif);
+    const bool upright = turnsUpright(fif, orientation);
+    int flags = upright ? JPEG_EXIFROTATE : 0;
     if (fif == FIF_JPEG && knowSize && (minWidth > 0 || minHeight > 0)) {
         // libjpeg decodes at 1/2, 1/4 or 1/8 of the size; FreeImage takes the largest reduction
         // that keeps the longer side at or above the hint. The hint asks for the reduction that
         // still covers the wanted size, in the file's own orientation.
         long long wantW = minWidth, wantH = minHeight;
-        if (swaps)
+        if (upright && swapsSides(tag))
             std::swap(wantW, wantH);
         const double factor = std::min(1.0, std::max(double(wantW) / double(w), double(wantH) / double(h)));
         const long long hint = (long long)std::ceil(double(std::max(w, h)) * factor);
@@ -107,6 +127,8 @@ bool PictureLoader::load(fipImage& picture, const std::string& path, int minWidt
         FreeImage_Unload(dib);
         return false;
     }
+    if (tagQuarterTurns && fif == FIF_JPEG)
+        *tagQuarterTurns = quarterTurnsForTag(knowSize ? tag : orientationTag(dib));
     picture = dib;
     return true;
 }

@@ -4,9 +4,9 @@
 #include "model/CompositionWriter.h"
 #include "model/DrawableImage.h"
 #include "platform/ClosingState.h"
+#include "platform/FilePath.h"
 #include "platform/MessageService.h"
 
-#include <QFileInfo>
 #include <algorithm>
 
 namespace tavol {
@@ -43,7 +43,7 @@ bool CTavolDoc::addImage(const std::string& path)
 {
     auto image = std::make_unique<CDrawableImage>();
     prepare(*image);
-    if (!image->LoadImageFile(path)) {
+    if (!image->LoadImageFileUpright(path)) {
         messages().showMessage(formatMessage("Unable to load image file %s", path));
         return false;
     }
@@ -153,10 +153,11 @@ bool CTavolDoc::OnOpenDocument(const std::string& path)
 bool CTavolDoc::OnSaveDocument(const std::string& path)
 {
     // Refuse before anything is written: a path the format cannot hold would break the file.
+    const std::string folder = FilePath::folderOf(FilePath::absolute(path));
     for (const auto& object : m_object) {
         if (object->GetType() != "image")
             continue;
-        const std::string& name = static_cast<const CDrawableImage&>(*object).m_file_name;
+        const std::string name = CompositionWriter::pathFor(static_cast<const CDrawableImage&>(*object), folder);
         if (!CompositionWriter::storablePath(name)) {
             messages().showMessage(formatMessage(
                 "The picture path %s cannot be stored in a composition file: it contains \"|\" or a line break.",
@@ -170,6 +171,13 @@ bool CTavolDoc::OnSaveDocument(const std::string& path)
     if (!CompositionWriter::write(*this, path, error)) {
         messages().showMessage(formatMessage("Unable to save composition file %s", path) + ": " + error);
         return false;
+    }
+    // The pictures are now named as the file just written names them.
+    for (auto& object : m_object) {
+        if (object->GetType() != "image")
+            continue;
+        auto& image = static_cast<CDrawableImage&>(*object);
+        image.Rename(CompositionWriter::pathFor(image, folder), folder);
     }
     m_changed = false;
     m_opened_foreign_file = false;

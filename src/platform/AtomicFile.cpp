@@ -1,11 +1,15 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/FilePath.h"
+
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tavol {
 
@@ -16,36 +20,86 @@ std::string reason(int error)
     return std::strerror(error);
 }
 
-std::string folderOf(const std::string& path)
+// Links followed as the kernel follows them when a file is opened: a link names the file it
+// points to, a relative link from the folder the link lies in.
+bool followLinks(const std::string& path, std::string& target)
 {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat link {};
+        if (lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+            target = at;
+            return true;
+        }
+        std::vector<char> buffer(PATH_MAX + 1);
+        const ssize_t length = readlink(at.c_str(), buffer.data(), buffer.size() - 1);
+        if (length < 0)
+            return false;
+        const std::string points(buffer.data(), size_t(length));
+        at = FilePath::join(FilePath::folderOf(at), points);
+    }
+    errno = ELOOP;
+    return false;
 }
 
-// The mode a new file gets (0666 less the umask), or the mode of the file being replaced.
-mode_t modeFor(const std::string& path)
+// A new file beside path with a name nobody else uses, created with mode (the kernel takes the
+// umask off it, as for any new file, so the umask itself is never read or changed).
+int createTemporary(const std::string& path, mode_t mode, std::string& temp)
 {
-    struct stat existing {};
-    if (stat(path.c_str(), &existing) == 0)
-        return existing.st_mode & 07777;
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = path + ".";
+        for (int i = 0; i < 6; ++i)
+            temp += kLetters[random() % (sizeof kLetters - 1)];
+        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace
 
+bool AtomicFile::writeProtected(const std::string& path)
+{
+    std::string target;
+    struct stat existing {};
+    if (!followLinks(path, target) || stat(target.c_str(), &existing) != 0 || S_ISDIR(existing.st_mode))
+        return false;
+    // No write bit at all is a protection the owner set on purpose, which root would pass by.
+    return access(target.c_str(), W_OK) != 0 || (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::string AtomicFile::targetOf(const std::string& path)
+{
+    std::string target;
+    return followLinks(path, target) ? target : path;
+}
+
 bool AtomicFile::write(const std::string& path, const void* data, size_t size, std::string& error)
 {
-    struct stat target {};
-    if (stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+    std::string target;
+    if (!followLinks(path, target)) {
+        error = reason(errno);
+        return false;
+    }
+    struct stat existing {};
+    const bool exists = stat(target.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
         error = "it is a folder";
         return false;
     }
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
+    // The rename would replace a file its owner protected from writing.
+    if (exists && writeProtected(target)) {
+        error = reason(EACCES);
+        return false;
+    }
+    // Never wider than the file being replaced, even for the moment before its mode is set.
+    const mode_t mode = exists ? (existing.st_mode & 0666) : 0666;
+    std::string temp;
+    const int fd = createTemporary(target, mode, temp);
     if (fd < 0) {
         error = reason(errno);
         return false;
@@ -56,6 +110,8 @@ bool AtomicFile::write(const std::string& path, const void* data, size_t size, s
         unlink(temp.c_str());
         return false;
     };
+    if (exists && fchmod(fd, existing.st_mode & 07777) != 0)
+        return fail(errno);
 
     const char* bytes = static_cast<const char*>(data);
     size_t left = size;
@@ -71,20 +127,20 @@ bool AtomicFile::write(const std::string& path, const void* data, size_t size, s
         bytes += written;
         left -= size_t(written);
     }
-    if (fchmod(fd, modeFor(path)) != 0 || fsync(fd) != 0)
+    if (fsync(fd) != 0)
         return fail(errno);
     if (close(fd) != 0) {
         error = reason(errno);
         unlink(temp.c_str());
         return false;
     }
-    if (rename(temp.c_str(), path.c_str()) != 0) {
+    if (rename(temp.c_str(), target.c_str()) != 0) {
         error = reason(errno);
         unlink(temp.c_str());
         return false;
     }
     // Make the rename itself durable; a failure here no longer risks the content.
-    const int dir = open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
+    const int dir = open(FilePath::folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);

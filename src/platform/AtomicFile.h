@@ -9,11 +9,21 @@ namespace tavol {
 // beside the target, which is checked, synced and renamed over the target. On any failure the
 // temporary file is removed and the target is left as it was.
 //
+// A symbolic link stays a link: the file it points to is the target, replaced beside itself. A
+// write-protected file is refused, never replaced by the rename; a replaced file keeps its
+// permissions, a new one gets what the umask leaves of 0666.
+//
 // Plain POSIX calls with every result checked: a write that stops short (a full disk, a file
 // size limit) must be a failure, never a truncated file reported as saved.
 // Any thread; two writers of the same target race like any two renames.
 class AtomicFile {
 public:
+    // The file path names once symbolic links are followed (itself when it is no link).
+    static std::string targetOf(const std::string& path);
+    // The file exists and may not be written: no permission for this process, or no write
+    // permission for anybody (which root would otherwise pass by).
+    static bool writeProtected(const std::string& path);
+
     // False with error set to a readable reason when the file could not be written.
     static bool write(const std::string& path, const void* data, size_t size, std::string& error);
     static bool write(const std::string& path, const std::string& content, std::string& error)

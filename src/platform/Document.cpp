@@ -1,10 +1,12 @@
 #include "platform/Document.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/FilePath.h"
 #include "platform/MessageService.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tavol {
 
@@ -21,20 +23,27 @@ bool CDocument::OnNewDocument()
 
 bool CDocument::OnOpenDocument(const std::string& path)
 {
-    QFile file(QString::fromStdString(path));
-    if (QFileInfo(file).isDir() || !file.open(QIODevice::ReadOnly)) {
+    struct stat info {};
+    const int fd = stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (fd < 0) {
         m_messages.showMessage(formatMessage("Cannot open the file %s.", path));
         return false;
     }
+    close(fd);
     m_modified = false;
     return true;
 }
 
 bool CDocument::OnSaveDocument(const std::string& path)
 {
-    const QFileInfo info(QString::fromStdString(path));
-    const QFileInfo folder(info.absolutePath());
-    if (info.isDir() || !folder.isDir() || !folder.isWritable() || (info.exists() && !info.isWritable())) {
+    // The file is written beside the one a link points to.
+    const std::string target = AtomicFile::targetOf(path);
+    struct stat info {}, folder {};
+    const std::string folderPath = FilePath::folderOf(target);
+    const bool isDir = stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    const bool folderWritable =
+        stat(folderPath.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode) && access(folderPath.c_str(), W_OK) == 0;
+    if (isDir || !folderWritable || AtomicFile::writeProtected(target)) {
         m_messages.showMessage(formatMessage("Cannot save the file %s: the folder does not exist or cannot be written.", path));
         return false;
     }
@@ -51,7 +60,7 @@ bool CDocument::OnCloseDocument()
 void CDocument::SetPathName(const std::string& path)
 {
     m_path = path;
-    m_title = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+    m_title = FilePath::fileNameOf(path);
 }
 
 } // namespace tavol

@@ -248,14 +248,15 @@ void CTavolView::OnDraw(Surface& dc)
 
 // ---- pointer and keys -------------------------------------------------------------------------
 
-void CTavolView::bringToFront(int index)
+bool CTavolView::bringToFront(int index)
 {
     std::vector<int> order = m_document->getZOrder();
     const auto at = std::find(order.begin(), order.end(), index);
     if (order.size() <= 1 || at == order.end() || at == order.begin())
-        return;
+        return false;
     std::rotate(order.begin(), at, at + 1);
     m_document->setZOrder(order);
+    return true;
 }
 
 void CTavolView::OnLButtonDown(const IntPoint& p)
@@ -271,6 +272,10 @@ void CTavolView::OnLButtonDown(const IntPoint& p)
             if (m_rotate_mode) {
                 m_rotating = true;
                 m_rotate_start = p;
+                if (const CDrawableObject* object = selectedForEditing()) {
+                    m_rotate_start_angle = object->m_angle;
+                    m_rotate_start_rotated = object->m_rotated;
+                }
             } else {
                 m_resizing = true;
                 m_resize_point = p;
@@ -306,7 +311,9 @@ void CTavolView::OnLButtonDown(const IntPoint& p)
         return;
     }
     m_selected_object = topmost;
-    bringToFront(topmost);
+    // The stacking order is part of the composition: a click that raises a picture changes it.
+    if (bringToFront(topmost))
+        m_document->setChanged(true);
     m_moving = true;
     m_move_point = p;
     invalidate();
@@ -316,29 +323,36 @@ void CTavolView::OnMouseMove(const IntPoint& p)
 {
     if (m_selected_object == -1)
         return;
+    CDrawableObject* object = m_moving || m_resizing || m_rotating ? selectedForEditing() : nullptr;
+    const PageRect position = object ? object->m_position : PageRect{};
+    const double angle = object ? object->m_angle : 0;
+    const bool rotated = object && object->m_rotated;
     if (m_moving) {
-        if (CDrawableObject* object = selectedForEditing())
+        if (object)
             object->MoveWithScreenCoordinate(p.x - m_move_point.x, p.y - m_move_point.y);
         m_move_point = p;
         invalidate();
     }
     if (m_resizing) {
-        if (CDrawableObject* object = selectedForEditing())
+        if (object)
             object->ResizeWithScreenCoordinate(m_grabbed_handle, double(p.x - m_resize_point.x),
                                                double(p.y - m_resize_point.y));
         m_resize_point = p;
         invalidate();
     }
     if (m_rotating) {
-        if (CDrawableObject* object = selectedForEditing()) {
+        if (object) {
             const IntRect& r = object->m_screen_rect;
-            const double step = RotationStep(m_rotate_start, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}, p);
-            object->m_angle += step;
-            if (step != 0)
-                object->m_rotated = true;
+            object->m_angle =
+                RotateDragAngle(m_rotate_start_angle, m_rotate_start, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}, p);
+            // Brought back to where it started, the picture is as it was.
+            object->m_rotated = m_rotate_start_rotated || object->m_angle != m_rotate_start_angle;
         }
         invalidate();
     }
+    // A drag that changed the picture is work to keep; a click that moved nothing is not.
+    if (object && (!(object->m_position == position) || object->m_angle != angle || object->m_rotated != rotated))
+        m_document->setChanged(true);
 }
 
 void CTavolView::OnLButtonUp(const IntPoint& p)

@@ -98,7 +98,8 @@ private:
     void OnKeyDown(int key);
     void OnTab();
     // Moves the picture's index to the top of the stacking order, the ones above it down by one.
-    void bringToFront(int index);
+    // False when it stood there already.
+    bool bringToFront(int index);
     // The selected object ready to move, resize or draw, or null when the selection is stale.
     CDrawableObject* selectedForEditing();
     IntPoint logicalPoint(const QPointF& clientPosition) const;
@@ -126,6 +127,9 @@ private:
     IntPoint m_move_point;
     IntPoint m_resize_point;
     IntPoint m_rotate_start;
+    // The turned picture's angle and rotated flag when the rotate drag began.
+    double m_rotate_start_angle = 0;
+    bool m_rotate_start_rotated = false;
 };
 
 } // namespace tavol

@@ -6,6 +6,7 @@
 #include "app/MainFrame.h"
 #include "app/RecentFileList.h"
 #include "app/WindowsDialog.h"
+#include "model/DrawableImage.h"
 #include "model/TavolDoc.h"
 #include "platform/CommandIds.h"
 #include "support/Pictures.h"
@@ -318,7 +319,8 @@ TEST_F(Desktop, OpeningAnOpenCompositionActivatesIt)
     EXPECT_EQ(frame()->activeDocument(), documents()[0]);
 }
 
-// A photo picked by mistake opens as an empty composition; Save must not write over the photo.
+// A photo picked by mistake in the Open dialog opens as an empty composition; Save must not write
+// over the photo.
 TEST_F(Desktop, SaveNeverWritesOverAFileThatHeldNoComposition)
 {
     const std::string photo = testing::writeQuadrantPicture(path("photo.jpg").toStdString(), 20, 10);
@@ -327,8 +329,13 @@ TEST_F(Desktop, SaveNeverWritesOverAFileThatHeldNoComposition)
     const QByteArray bytes = original.readAll();
     original.close();
 
-    ASSERT_TRUE(start({QString::fromStdString(photo)}));
-    ASSERT_EQ(documents().size(), 1u);
+    ASSERT_TRUE(start());
+    app->setOpenPathPrompt([&] { return QString::fromStdString(photo); });
+    frame()->routeCommand(ID_FILE_OPEN);
+    ASSERT_EQ(documents().size(), 2u);
+    CTavolDoc* opened = documents()[1];
+    ASSERT_EQ(frame()->activeDocument(), opened);
+    EXPECT_EQ(opened->getObjectCount(), 0);
     QString proposed;
     app->docTemplate()->setSavePathPrompt([&](const QString& name) {
         proposed = name;
@@ -339,12 +346,37 @@ TEST_F(Desktop, SaveNeverWritesOverAFileThatHeldNoComposition)
     QFile after(QString::fromStdString(photo));
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes);
-    EXPECT_EQ(documents()[0]->GetPathName(), path("photo page.tavol").toStdString());
+    EXPECT_EQ(opened->GetPathName(), path("photo page.tavol").toStdString());
 
     // Once it is a composition of its own, Save writes it without asking.
     proposed.clear();
     frame()->routeCommand(ID_FILE_SAVE);
     EXPECT_TRUE(proposed.isEmpty());
+}
+
+// Save As into a sibling folder writes a composition that opens with the same pictures.
+TEST_F(Desktop, SaveAsIntoAnotherFolderKeepsThePictures)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("album/pics") && QDir(dir.path()).mkpath("other"));
+    testing::writeSolidPicture(path("album/pics/a.png").toStdString(), 60, 40, testing::kRed);
+    QFile album(path("album/page.tavol"));
+    ASSERT_TRUE(album.open(QIODevice::WriteOnly));
+    album.write("29.7\n21\n1\nimage|pics/a.png|1;5;1;7|false|0;0;0;0|false|0\nz order\n0\n");
+    album.close();
+    ASSERT_TRUE(start({path("album/page.tavol")}));
+    app->docTemplate()->setSavePathPrompt([&](const QString&) { return path("other/page.tavol"); });
+    ASSERT_TRUE(frame()->routeCommand(ID_FILE_SAVE_AS));
+    EXPECT_EQ(documents()[0]->GetPathName(), path("other/page.tavol").toStdString());
+
+    // Opened anew, as after a restart.
+    frame()->routeCommand(ID_FILE_CLOSE);
+    flushDeletes();
+    ASSERT_TRUE(documents().empty());
+    ASSERT_NE(app->OpenDocumentFile(path("other/page.tavol")), nullptr)
+        << (messages.texts().empty() ? "" : messages.texts().back());
+    ASSERT_EQ(documents()[0]->getObjectCount(), 1);
+    EXPECT_EQ(static_cast<const CDrawableImage*>(documents()[0]->objectAt(0))->image().getWidth(), 60u);
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 TEST_F(Desktop, ARecentFileThatCannotBeOpenedLeavesTheList)

@@ -87,7 +87,7 @@ TEST_F(ThumbnailReading, FindsTheFormatFromTheContent)
 
 TEST_F(ThumbnailReading, TurnsPhotosTheWayTheirOrientationTagSays)
 {
-    writeTaggedJpeg(path("turned.jpg"), 1600, 800, 6);
+    writeOrientedJpeg(path("turned.jpg"), 1600, 800, 6);
     fipImage thumbnail;
     ASSERT_TRUE(ThumbnailReader::read(thumbnail, path("turned.jpg")));
     ASSERT_EQ(thumbnail.getWidth(), 200u);

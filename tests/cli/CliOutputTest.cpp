@@ -115,6 +115,34 @@ TEST_F(CliOutput, RenderedSampleShowsItsPictures)
     EXPECT_NE(pixelAt(page, 150, 100), kWhite);
 }
 
+// A camera photo stored sideways (orientation 6). tavol-cli new turns it upright by quarter turns
+// that the composition records; a record of seven fields, made before, shows it as stored.
+TEST_F(CliOutput, NewTurnsPhotosUprightOldRecordsShowThemAsStored)
+{
+    const QString photo = QString::fromStdString(writeOrientedJpeg(path("photo.jpg").toStdString(), 400, 200, 6));
+    ASSERT_EQ(cli({"new", "-o", path("new.tavol"), photo}).exitCode, 0);
+    QFile made(path("new.tavol"));
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(made.readAll().contains("|false|0|3\r\n"));
+    ASSERT_EQ(cli({"render", path("new.tavol"), "-o", path("new.png"), "--width", "297"}).exitCode, 0);
+    // Upright, 2 wide by 4 tall in the middle half of the page: 12.225 to 17.475 cm across,
+    // 5.25 to 15.75 cm down; turned clockwise, the stored top-left corner is the top-right.
+    const QImage upright(path("new.png"));
+    EXPECT_TRUE(near(pixelAt(upright, 170, 57), kRed));
+    EXPECT_TRUE(near(pixelAt(upright, 127, 57), kBlue));
+    EXPECT_TRUE(near(pixelAt(upright, 170, 153), kGreen));
+
+    QFile old(path("old.tavol"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("29.7\n21\n1\nimage|photo.jpg|1;5;1;9|false|0;0;0;0|false|0\nz order\n0\n");
+    old.close();
+    ASSERT_EQ(cli({"render", path("old.tavol"), "-o", path("old.png"), "--width", "297"}).exitCode, 0);
+    const QImage stored(path("old.png"));
+    EXPECT_TRUE(near(pixelAt(stored, 15, 15), kRed));
+    EXPECT_TRUE(near(pixelAt(stored, 85, 15), kGreen));
+    EXPECT_TRUE(near(pixelAt(stored, 15, 45), kBlue));
+}
+
 struct FailureCase {
     const char* name;
     QStringList args; // "OUT" stands for the output path, "SAMPLE" for the sample

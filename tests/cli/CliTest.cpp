@@ -1,5 +1,7 @@
 #include "support/Pictures.h"
+#include "support/Processes.h"
 
+#include <FreeImage.h>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -79,9 +81,13 @@ TEST(Cli, InfoDescribesTheSampleFromAnyFolder)
 
 TEST(Cli, SaveWritesTheSampleBackByteForByte)
 {
+    // Beside its pictures, as a copy of the sample's folder: the relative paths stay as they are.
     QTemporaryDir dir;
+    const QDir examples(QStringLiteral(TAVOL_SOURCE_DIR "/examples"));
+    for (const QString& name : {"sample.tavol", "landscape.jpg", "pattern.png", "ripples.jpg", "stripes.bmp"})
+        ASSERT_TRUE(QFile::copy(examples.filePath(name), dir.filePath(name)));
     const QString copy = dir.filePath("copy.tavol");
-    const CliRun run = cli({"save", kSample, "-o", copy});
+    const CliRun run = cli({"save", dir.filePath("sample.tavol"), "-o", copy});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(readAll(copy), readAll(kSample));
 }
@@ -115,6 +121,54 @@ TEST(Cli, DoublesReadBackExactly)
     EXPECT_NE(run.out.indexOf("\"top\":0.1,"), -1) << run.out.toStdString();
     EXPECT_NE(run.out.indexOf("\"bottom\":1.5e-05,"), -1) << run.out.toStdString();
     EXPECT_NE(run.out.indexOf("\"angle\":-7.25,"), -1);
+}
+
+TEST(Cli, SaveIntoAnotherFolderNamesTheSamePictures)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("album/pics") && QDir(dir.path()).mkpath("other"));
+    writeQuadrantPicture(dir.filePath("album/pics/a.png").toStdString(), 40, 30);
+    writeAll(dir.filePath("album/page.tavol"), "29.7\n21\n1\nimage|pics/a.png|1;5;1;5|false|0;0;0;0|false|0\nz order\n0\n");
+    const CliRun saved = cli({"save", "album/page.tavol", "-o", "other/page.tavol"}, dir.path());
+    ASSERT_EQ(saved.exitCode, 0) << saved.err.toStdString();
+    const CliRun info = cli({"info", dir.filePath("other/page.tavol")});
+    ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
+    const QJsonObject picture = QJsonDocument::fromJson(info.out).object()["objects"].toArray()[0].toObject();
+    EXPECT_EQ(picture["file"].toString(), "../album/pics/a.png");
+    EXPECT_EQ(picture["picture"].toObject()["width"].toInt(), 40);
+}
+
+// File names are bytes: a picture and a composition whose names are not UTF-8 go through new,
+// info and render, and info's JSON stays valid, each stray byte escaped as a lone surrogate.
+TEST(Cli, NamesThatAreNotUtf8)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    const std::string picture = folder + "/ph\xe9\xff.png", composition = folder + "/page\xe9.tavol";
+    writeSolidPicture(picture, 60, 40, kRed);
+    ProgramRun run = runProgram(TAVOL_CLI, {"new", "-o", composition, "ph\xe9\xff.png"}, folder);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    run = runProgram(TAVOL_CLI, {"info", composition});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("/ph\\udce9\\udcff.png\""), std::string::npos) << run.out;
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    const QString file = json.object()["objects"].toArray()[0].toObject()["file"].toString();
+    EXPECT_EQ(file, dir.path() + "/ph" + QChar(0xdce9) + QChar(0xdcff) + ".png");
+
+    const std::string page = folder + "/out\xff.png";
+    run = runProgram(TAVOL_CLI, {"render", composition, "-o", page, "--width", "297"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("Image has been generated in file " + page), std::string::npos);
+    // The picture lies in the middle half of the page.
+    RGBQUAD pixel{};
+    FIBITMAP* rendered = FreeImage_Load(FIF_PNG, page.c_str(), 0);
+    ASSERT_NE(rendered, nullptr);
+    EXPECT_TRUE(FreeImage_GetPixelColor(rendered, 148, 105, &pixel));
+    FreeImage_Unload(rendered);
+    EXPECT_EQ(RGB(pixel.rgbRed, pixel.rgbGreen, pixel.rgbBlue), kRed);
 }
 
 struct ExitCase {

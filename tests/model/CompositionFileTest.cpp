@@ -6,10 +6,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tavol {
 namespace {
@@ -148,6 +151,71 @@ TEST_F(CompositionFileTest, RelativePicturePathsAreFoundBesideTheComposition)
     EXPECT_EQ(imageAt(doc, 0).m_file_name, "pics/a.png");
     ASSERT_TRUE(doc.OnSaveDocument(file));
     EXPECT_NE(readText(file).find("image|pics/a.png|"), std::string::npos);
+}
+
+// Save As into another folder: a picture that was named relative to the old composition is
+// named relative to the new one, so the new file opens with the same pictures.
+TEST_F(CompositionFileTest, SaveAsElsewhereNamesTheSamePictures)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("album/pics") && QDir(m_dir.path()).mkpath("other"));
+    picture("album/pics/a.png", 40, 30);
+    const std::string b = picture("b.png", 30, 40);
+    writeText(path("album/page.tavol"), "29.7\n21\n2\nimage|pics/a.png|1;5;1;5|false|0;0;0;0|false|0\n"
+                                        "image|" + b + "|1;5;6;9|false|0;0;0;0|false|0\nz order\n0\n1\n");
+    CTavolDoc doc(m_messages);
+    ASSERT_TRUE(doc.OnOpenDocument(path("album/page.tavol")));
+    ASSERT_TRUE(doc.OnSaveDocument(path("other/page.tavol")));
+    const std::string text = readText(path("other/page.tavol"));
+    EXPECT_NE(text.find("image|../album/pics/a.png|"), std::string::npos) << text;
+    EXPECT_NE(text.find("image|" + b + "|"), std::string::npos) << text; // absolute stays absolute
+    EXPECT_EQ(imageAt(doc, 0).m_file_name, "../album/pics/a.png"); // as the file now says
+
+    CTavolDoc back(m_messages);
+    ASSERT_TRUE(back.OnOpenDocument(path("other/page.tavol"))) << ::testing::PrintToString(m_messages.texts());
+    EXPECT_EQ(imageAt(back, 0).image().getWidth(), 40u);
+    // And back beside the pictures, the path is the short one again.
+    ASSERT_TRUE(back.OnSaveDocument(path("album/copy.tavol")));
+    EXPECT_NE(readText(path("album/copy.tavol")).find("image|pics/a.png|"), std::string::npos);
+    EXPECT_TRUE(m_messages.texts().empty());
+}
+
+// A picture of the same name in the folder the program runs in is another picture.
+TEST_F(CompositionFileTest, ARelativePathIsLookedForBesideTheCompositionOnly)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("album") && QDir(m_dir.path()).mkpath("work"));
+    picture("work/a.png");
+    writeText(path("album/page.tavol"), "29.7\n21\n1\nimage|a.png|1;5;1;5|false|0;0;0;0|false|0\nz order\n0\n");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.filePath("work")));
+    CTavolDoc doc(m_messages);
+    const bool opened = doc.OnOpenDocument(path("album/page.tavol"));
+    QDir::setCurrent(before);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"Image a.png was not found abort loading"});
+}
+
+// A file its owner made read-only is not replaced behind their back; a link stays a link.
+TEST_F(CompositionFileTest, AWriteProtectedCompositionIsRefusedALinkedOneWrittenThrough)
+{
+    CTavolDoc doc(m_messages);
+    doc.OnNewDocument();
+    ASSERT_TRUE(doc.addImage(picture("a.png")));
+    const std::string file = path("kept.tavol");
+    writeText(file, "previous content");
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    doc.setChanged();
+    EXPECT_FALSE(doc.OnSaveDocument(file));
+    EXPECT_EQ(readText(file), "previous content");
+    EXPECT_TRUE(doc.getChanged());
+    EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"Cannot save the file " + file +
+                                                           ": the folder does not exist or cannot be written."});
+
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("real"));
+    writeText(path("real/page.tavol"), "old");
+    ASSERT_EQ(symlink("real/page.tavol", path("link.tavol").c_str()), 0);
+    ASSERT_TRUE(doc.OnSaveDocument(path("link.tavol")));
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(path("link.tavol"))).isSymLink());
+    EXPECT_EQ(readText(path("real/page.tavol")).substr(0, 13), "29.7\r\n21\r\n1\r\n");
 }
 
 TEST_F(CompositionFileTest, AMissingPictureFailsTheOpenNamingIt)

@@ -104,38 +104,76 @@ TEST_F(DrawableImageTest, PicturesTooLargeToHoldAreRefusedFromTheirHeader)
     EXPECT_EQ(picture.getWidth(), 14200u);
 }
 
-// A JPEG whose orientation tag says the camera was turned: the picture is stored sideways and
-// must come out upright.
-TEST_F(DrawableImageTest, PhotosComeOutTheWayTheirOrientationTagSays)
+// The colour near a corner of a picture, seen with y downward.
+COLORREF colourNear(const fipImage& picture, bool right, bool bottom)
 {
-    const std::string stored = writeQuadrantPicture(path("plain.jpg"), 40, 20);
-    QFile in(QString::fromStdString(stored));
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    QByteArray jpeg = in.readAll();
-    in.close();
-    // APP1 Exif segment, little-endian TIFF, IFD0 holding Orientation (0x0112) = 6: turn 90
-    // degrees clockwise to view.
-    const unsigned char exif[] = {0xFF, 0xE1, 0x00, 0x22, 'E',  'x',  'i',  'f',  0,    0,    'I', 'I',
-                                  0x2A, 0x00, 0x08, 0x00, 0x00, 0x00, 0x01, 0x00, 0x12, 0x01, 0x03, 0x00,
-                                  0x01, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-    jpeg.insert(2, reinterpret_cast<const char*>(exif), sizeof exif);
-    QFile out(m_dir.filePath("turned.jpg"));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(jpeg);
-    out.close();
+    const unsigned x = right ? picture.getWidth() - 3 : 2, y = bottom ? 2 : picture.getHeight() - 3;
+    RGBQUAD c{};
+    picture.getPixelColor(x, y, &c); // FreeImage counts rows from the bottom
+    return RGB(c.rgbRed, c.rgbGreen, c.rgbBlue);
+}
+
+struct OrientationCase {
+    int tag;
+    int quarterTurns; // counter-clockwise, as the object keeps them
+    bool redRight, redBottom; // where the stored top-left corner shows once upright
+};
+
+void PrintTo(const OrientationCase& c, std::ostream* os)
+{
+    *os << "orientation " << c.tag;
+}
+
+class Orientation : public DrawableImageTest, public ::testing::WithParamInterface<OrientationCase> {};
+
+// A JPEG of 40 x 20 whose orientation tag says how the camera was held. A picture added to a
+// composition comes upright by quarter turns of its own, which the composition file records; a
+// picture named by a record is read as stored; thumbnails are read upright by the loader.
+TEST_P(Orientation, AddedPicturesTurnUprightByQuarterTurnsRecordsReadAsStored)
+{
+    const OrientationCase& c = GetParam();
+    const std::string photo = writeOrientedJpeg(path("photo.jpg"), 40, 20, c.tag);
+    const bool sideways = c.quarterTurns % 2 == 1;
+
+    CDrawableImage added;
+    ASSERT_TRUE(added.LoadImageFileUpright(photo));
+    EXPECT_EQ(added.quarterTurns(), c.quarterTurns);
+    EXPECT_EQ(added.image().getWidth(), sideways ? 20u : 40u);
+    EXPECT_TRUE(near(colourNear(added.image(), c.redRight, c.redBottom), kRed));
+    EXPECT_EQ(added.displayImage().getWidth(), added.image().getWidth());
+
+    CDrawableImage recorded;
+    ASSERT_TRUE(recorded.LoadImageFile(photo));
+    EXPECT_EQ(recorded.quarterTurns(), 0);
+    EXPECT_EQ(recorded.image().getWidth(), 40u);
+    EXPECT_TRUE(near(colourNear(recorded.image(), false, false), kRed));
 
     int w = 0, h = 0;
-    ASSERT_TRUE(PictureLoader::readSize(path("turned.jpg"), w, h));
+    ASSERT_TRUE(PictureLoader::readSize(photo, w, h, PictureLoader::Orientation::AsStored));
+    EXPECT_EQ(w, 40);
+    EXPECT_EQ(h, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, Orientation,
+                         ::testing::ValuesIn(std::vector<OrientationCase>{
+                             {1, 0, false, false},
+                             {3, 2, true, true},
+                             {6, 3, true, false}, // turned clockwise to view
+                             {8, 1, false, true},
+                             {5, 1, false, true}, // mirrored: its turn only
+                         }));
+
+TEST_F(DrawableImageTest, ThumbnailsReadPhotosUpright)
+{
+    const std::string photo = writeOrientedJpeg(path("turned.jpg"), 40, 20, 6);
+    int w = 0, h = 0;
+    ASSERT_TRUE(PictureLoader::readSize(photo, w, h));
     EXPECT_EQ(w, 20);
     EXPECT_EQ(h, 40);
-    CDrawableImage object;
-    ASSERT_TRUE(object.LoadImageFile(path("turned.jpg")));
-    ASSERT_EQ(object.image().getWidth(), 20u);
-    ASSERT_EQ(object.image().getHeight(), 40u);
-    // Turned clockwise, the stored top-left (red) is now the top-right.
-    RGBQUAD c{};
-    object.image().getPixelColor(17, 37, &c); // y from the bottom: near the top-right corner
-    EXPECT_TRUE(near(RGB(c.rgbRed, c.rgbGreen, c.rgbBlue), kRed));
+    fipImage picture;
+    ASSERT_TRUE(PictureLoader::load(picture, photo));
+    ASSERT_EQ(picture.getWidth(), 20u);
+    EXPECT_TRUE(near(colourNear(picture, true, false), kRed));
 }
 
 TEST_F(DrawableImageTest, InitialPlacementKeepsTheMiddleHalfOfThePage)
@@ -184,10 +222,10 @@ TEST_F(DrawableImageTest, ResizingByHandles)
     EXPECT_NEAR(object->m_position.right, 17, 1e-9);
     EXPECT_DOUBLE_EQ(object->m_position.left, 5);
 
-    // The left edge dragged past the right edge leaves an inverted rectangle.
+    // The left edge dragged past the right edge stops at the minimum width before it.
     object->m_position = start;
     object->ResizeWithScreenCoordinate(7, 150, 0);
-    EXPECT_GT(object->m_position.left, object->m_position.right);
+    EXPECT_NEAR(object->m_position.left, object->m_position.right - kMinimumSide, 1e-9);
 
     // Edges are clamped, not shifted.
     object->m_position = start;

@@ -32,18 +32,92 @@ TEST(RotatePoint, PositiveAnglesTurnCounterClockwiseOnTheSurface)
     EXPECT_NEAR(back.y, 0, 1e-6);
 }
 
-TEST(RotationStep, TwiceTheSweptRadiansSignedByDirection)
+struct DragAngleCase {
+    const char* name;
+    double atPress;
+    IntPoint start, current; // about the centre (0, 0)
+    double angle;
+};
+
+void PrintTo(const DragAngleCase& c, std::ostream* os)
 {
-    const IntPoint centre{0, 0};
-    // From the right to straight up is a counter-clockwise quarter sweep on the surface.
-    EXPECT_NEAR(RotationStep({10, 0}, centre, {0, -10}), M_PI, 1e-9);
-    EXPECT_NEAR(RotationStep({10, 0}, centre, {0, 10}), -M_PI, 1e-9);
-    EXPECT_DOUBLE_EQ(RotationStep({10, 0}, centre, {20, 0}), 0);
-    // On the centre the step is 0, never a NaN.
-    EXPECT_EQ(RotationStep({10, 0}, centre, centre), 0);
-    EXPECT_EQ(RotationStep(centre, centre, {5, 5}), 0);
-    EXPECT_FALSE(std::isnan(RotationStep({10, 0}, centre, {-10, 0})));
+    *os << c.name;
 }
+
+class RotateDrag : public ::testing::TestWithParam<DragAngleCase> {};
+
+TEST_P(RotateDrag, AddsTheDegreesSweptSinceThePress)
+{
+    const DragAngleCase& c = GetParam();
+    const double angle = RotateDragAngle(c.atPress, c.start, {0, 0}, c.current);
+    ASSERT_FALSE(std::isnan(angle));
+    EXPECT_NEAR(std::abs(angle), std::abs(c.angle), 1e-9); // straight opposite is 180 either way
+    if (std::abs(c.angle) < 180) {
+        EXPECT_NEAR(angle, c.angle, 1e-9);
+    }
+}
+
+// y grows downward: from the right to straight up is a counter-clockwise quarter on screen.
+INSTANTIATE_TEST_SUITE_P(Cases, RotateDrag,
+                         ::testing::ValuesIn(std::vector<DragAngleCase>{
+                             {"a quarter counter-clockwise", 0, {10, 0}, {0, -10}, 90},
+                             {"a quarter clockwise", 0, {10, 0}, {0, 10}, -90},
+                             {"added to the angle at the press", 12, {10, 0}, {10, -10}, 57},
+                             {"farther out in the start direction turns nothing", 30, {10, 0}, {40, 0}, 30},
+                             {"back at the start gives the angle at the press", -7.5, {3, 4}, {3, 4}, -7.5},
+                             {"the short way round", 0, {10, 0}, {10, 1}, -std::atan(0.1) * 180 / M_PI},
+                             {"straight opposite", 0, {10, 0}, {-10, 0}, 180},
+                             {"the pointer on the centre", 30, {10, 0}, {0, 0}, 30},
+                             {"the press on the centre", 30, {0, 0}, {5, 5}, 30},
+                         }));
+
+struct ResizeCase {
+    const char* name;
+    PageRect rect;
+    int handle;
+    double pdx, pdy, ratio;
+    PageRect expected;
+};
+
+void PrintTo(const ResizeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ResizeHandles : public ::testing::TestWithParam<ResizeCase> {};
+
+TEST_P(ResizeHandles, MoveTheirEdgesAndStopAtTheMinimumOnTheFarSide)
+{
+    const ResizeCase& c = GetParam();
+    const PageRect r = ResizedRect(c.rect, c.handle, c.pdx, c.pdy, c.ratio, 29.7, 21);
+    EXPECT_NEAR(r.top, c.expected.top, 1e-9);
+    EXPECT_NEAR(r.bottom, c.expected.bottom, 1e-9);
+    EXPECT_NEAR(r.left, c.expected.left, 1e-9);
+    EXPECT_NEAR(r.right, c.expected.right, 1e-9);
+}
+
+// A 10 x 5 cm rectangle of a 2:1 picture (top, bottom, left, right); the minimum is 0.5 cm.
+constexpr PageRect kWide{5, 10, 5, 15};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResizeHandles,
+    ::testing::ValuesIn(std::vector<ResizeCase>{
+        {"corner 2 follows the vertical motion and keeps the ratio", kWide, 2, 55, 1, 2, {5, 11, 5, 17}},
+        {"corner 2 past corner 0 stops at the minimum height", kWide, 2, 0, -100, 2, {5, 5.5, 5, 6}},
+        {"corner 0 past corner 2", kWide, 0, 0, 100, 2, {9.5, 10, 14, 15}},
+        {"corner 1 past corner 3", kWide, 1, 0, 100, 2, {9.5, 10, 5, 6}},
+        {"corner 3 past corner 1", kWide, 3, 0, -100, 2, {5, 5.5, 14, 15}},
+        {"a narrow picture's corner stops at the minimum width", {0, 10, 0, 1}, 2, 0, -100, 0.1, {0, 5, 0, 0.5}},
+        {"the left edge past the right one", kWide, 7, 150, 0, 2, {5, 10, 14.5, 15}},
+        {"the right edge past the left one", kWide, 5, -150, 0, 2, {5, 10, 5, 5.5}},
+        {"the top edge past the bottom one", kWide, 4, 0, 100, 2, {9.5, 10, 5, 15}},
+        {"the bottom edge past the top one", kWide, 6, 0, -100, 2, {5, 5.5, 5, 15}},
+        {"an edge is clamped to the paper, not shifted", kWide, 4, 0, -500, 2, {0, 10, 5, 15}},
+        {"a corner stopped by the paper loses the ratio", kWide, 2, 0, 20, 2, {5, 21, 5, 29.7}},
+        {"a rectangle below the minimum does not shrink", {5, 5.2, 5, 5.3}, 2, 0, -1, 1.5, {5, 5.2, 5, 5.3}},
+        {"nor jump when it grows", {5, 5.2, 5, 5.3}, 5, 1, 0, 1.5, {5, 5.2, 5, 6.3}},
+        {"another handle changes nothing", kWide, 8, 10, 10, 2, kWide},
+    }));
 
 struct Formatted {
     double value;

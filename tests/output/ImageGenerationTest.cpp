@@ -200,6 +200,7 @@ struct FailureCase {
     const char* name;
     const char* file; // in the temporary folder
     int w, h;
+    bool writeProtected = false; // the existing file may not be written
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os)
@@ -216,6 +217,7 @@ const FailureCase kFailures[] = {
     {"negative height", "page.jpg", 100, -5},
     {"too large to allocate", "page.jpg", 40000, 40000},
     {"side beyond the limit", "page.jpg", 40000, 1},
+    {"a write-protected file", "page.jpg", 100, 50, true},
 };
 
 class GenerationFailure : public Generation, public ::testing::WithParamInterface<FailureCase> {};
@@ -230,6 +232,8 @@ TEST_P(GenerationFailure, ReportsAndLeavesTheExistingFileAlone)
     if (hadFile) {
         existing.write("a good picture");
         existing.close();
+        if (c.writeProtected)
+            ASSERT_TRUE(existing.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     }
     const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     EXPECT_FALSE(GenerateImage(doc, c.w, c.h, out, {}, messages));

@@ -3,8 +3,10 @@
 #include "platform/Surface.h"
 
 #include <FreeImage.h>
-#include <QFile>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 namespace tavol::testing {
 
@@ -43,22 +45,27 @@ std::string writeQuadrantPicture(const std::string& path, int w, int h)
     });
 }
 
-std::string writeTaggedJpeg(const std::string& path, int w, int h, int orientation)
+std::string writeOrientedJpeg(const std::string& path, int w, int h, int orientation)
 {
     writeQuadrantPicture(path, w, h);
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
         std::abort();
-    QByteArray jpeg = file.readAll();
-    file.close();
-    // APP1 "Exif", little-endian TIFF header, IFD0 with one entry: Orientation (0x0112), SHORT.
-    const unsigned char exif[] = {0xFF, 0xE1, 0x00, 0x22, 'E',  'x',  'i',  'f',  0,    0,    'I',  'I',
-                                  0x2A, 0x00, 0x08, 0x00, 0x00, 0x00, 0x01, 0x00, 0x12, 0x01, 0x03, 0x00,
-                                  0x01, 0x00, 0x00, 0x00, (unsigned char)orientation, 0x00, 0x00, 0x00,
-                                  0x00, 0x00, 0x00, 0x00};
-    jpeg.insert(2, reinterpret_cast<const char*>(exif), sizeof exif); // right after the SOI marker
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(jpeg) != jpeg.size())
+    std::vector<unsigned char> jpeg;
+    for (int c; (c = std::fgetc(in)) != EOF;)
+        jpeg.push_back((unsigned char)c);
+    std::fclose(in);
+    // APP1 Exif segment after the start marker: little-endian TIFF, IFD0 holding one entry,
+    // Orientation (0x0112), a SHORT.
+    const unsigned char exif[] = {0xFF, 0xE1, 0x00, 0x22, 'E',  'x',  'i',  'f',  0,    0,    'I',
+                                  'I',  0x2A, 0x00, 0x08, 0x00, 0x00, 0x00, 0x01, 0x00, 0x12, 0x01,
+                                  0x03, 0x00, 0x01, 0x00, 0x00, 0x00, (unsigned char)orientation,
+                                  0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    jpeg.insert(jpeg.begin() + 2, std::begin(exif), std::end(exif));
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out || std::fwrite(jpeg.data(), 1, jpeg.size(), out) != jpeg.size())
         std::abort();
+    std::fclose(out);
     return path;
 }
 

@@ -19,9 +19,9 @@ std::string writeSolidPicture(const std::string& path, int w, int h, COLORREF co
 // bottom-left blue, bottom-right white.
 std::string writeQuadrantPicture(const std::string& path, int w, int h);
 
-// The quadrant picture as a JPEG whose orientation tag (an Exif APP1 segment) holds orientation:
-// 6 says the camera was turned a quarter clockwise, so a w x h file shows h x w. Returns the path.
-std::string writeTaggedJpeg(const std::string& path, int w, int h, int orientation);
+// The quadrant picture of w x h pixels as a JPEG whose EXIF orientation tag is orientation (1..8),
+// as cameras store a photo taken turned: the pixels as stored, the tag saying how to show them.
+std::string writeOrientedJpeg(const std::string& path, int w, int h, int orientation);
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 255, 0);

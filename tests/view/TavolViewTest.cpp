@@ -161,7 +161,29 @@ TEST_F(PageView, ClickSelectsTheUpperPictureAndBringsItToTheFront)
     click(shared);
     EXPECT_EQ(view->selectedObject(), B);
     EXPECT_EQ(doc.getZOrder(), (std::vector<int>{B, C, A})); // C stays above A
+    EXPECT_TRUE(doc.getChanged()); // the stacking order is saved with the composition
+}
+
+// Only what changes the composition is asked about when it closes: a click on the topmost
+// picture, a second click that lets it go, a click on the paper and a press and release without
+// moving change nothing; a drag does.
+TEST_F(PageView, AClickThatChangesNothingAsksNothingADragDoes)
+{
+    click(centreOf(C));
+    ASSERT_EQ(view->selectedObject(), C);
+    click(centreOf(C));
+    click({700, 100});
+    drag(centreOf(C), centreOf(C));
+    ASSERT_EQ(view->selectedObject(), C);
     EXPECT_FALSE(doc.getChanged());
+    EXPECT_TRUE(doc.OnCloseDocument());
+    EXPECT_TRUE(messages.shown().empty());
+
+    drag(handle(C, 5), handle(C, 5) + QPoint(15, 0));
+    EXPECT_TRUE(doc.getChanged());
+    messages.scriptAnswer(MessageAnswer::No);
+    EXPECT_FALSE(doc.OnCloseDocument());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Composition have been changed, quit anyway ?"});
 }
 
 TEST_F(PageView, FirstClickSelectsSecondDeselectsThirdSelectsAgain)
@@ -211,7 +233,7 @@ TEST_F(PageView, SelectedPictureIsDrawnAboveTheOthersWithItsHandles)
     EXPECT_EQ(view->handleRects()[0], (IntRect{corner.x() - 8, corner.y() - 8, corner.x() + 8, corner.y() + 8}));
 }
 
-TEST_F(PageView, MoveDragKeepsThePictureInsideThePaperAndDoesNotMarkAChange)
+TEST_F(PageView, MoveDragKeepsThePictureInsideThePaperAndMarksAChange)
 {
     const PageRect before = position(C);
     const QPoint from = centreOf(C);
@@ -228,7 +250,7 @@ TEST_F(PageView, MoveDragKeepsThePictureInsideThePaperAndDoesNotMarkAChange)
     EXPECT_DOUBLE_EQ(position(C).bottom, 21.0);
     EXPECT_NEAR(position(C).right - position(C).left, 6.0, 1e-9);
     EXPECT_NEAR(position(C).bottom - position(C).top, 4.0, 1e-9);
-    EXPECT_FALSE(doc.getChanged());
+    EXPECT_TRUE(doc.getChanged());
 }
 
 TEST_F(PageView, MovingTheSelectionLeavesThePageCacheClean)
@@ -262,13 +284,24 @@ TEST_F(PageView, CornerResizeKeepsTheAspectRatio)
     EXPECT_NEAR(position(C).bottom, before.bottom + grown, 1e-9);
     EXPECT_NEAR(position(C).right, before.right + 1.5 * grown, 1e-9);
     EXPECT_NEAR((position(C).right - position(C).left) / (position(C).bottom - position(C).top), 1.5, 1e-9);
-    EXPECT_FALSE(doc.getChanged());
+    EXPECT_TRUE(doc.getChanged());
 
     // An edge handle stretches freely.
     const QPoint left = handle(C, 7);
     const double leftBefore = position(C).left;
     drag(left, left + QPoint(-10, 30));
     EXPECT_NEAR(position(C).left, leftBefore - 10 * 29.7 / 771, 1e-9);
+}
+
+TEST_F(PageView, ACornerDraggedPastTheOppositeOneStopsAtTheMinimumSize)
+{
+    click(centreOf(C));
+    const PageRect before = position(C);
+    drag(handle(C, 2), handle(C, 0) + QPoint(-200, -200)); // far up and left of the top-left
+    EXPECT_NEAR(position(C).top, before.top, 1e-9);
+    EXPECT_NEAR(position(C).left, before.left, 1e-9);
+    EXPECT_NEAR(position(C).bottom - position(C).top, kMinimumSide, 1e-9);
+    EXPECT_NEAR(position(C).right - position(C).left, 1.5 * kMinimumSide, 1e-9); // its 3:2 kept
 }
 
 TEST_F(PageView, RotateDragTurnsThePictureTheWayThePointerGoes)
@@ -279,42 +312,56 @@ TEST_F(PageView, RotateDragTurnsThePictureTheWayThePointerGoes)
     const IntPoint start = object(C).m_handles[0]; // top-left corner
     const IntPoint centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     const IntPoint to{r.left, r.bottom}; // from up-left to down-left: counter-clockwise on screen
-    const double step = RotationStep(start, centre, to);
-    ASSERT_GT(step, 0);
     drag(client(start), client(to)); // one move, then the release at the same place
     EXPECT_EQ(view->selectedObject(), C);
     EXPECT_TRUE(object(C).m_rotated);
-    EXPECT_NEAR(object(C).m_angle, 2 * step, 1e-9);
+    EXPECT_NEAR(object(C).m_angle, 2 * std::atan2(4.0, 6.0) * 180 / M_PI, 0.5); // the 6 x 4 diagonals
+    EXPECT_DOUBLE_EQ(object(C).m_angle, RotateDragAngle(0, start, centre, to));
     EXPECT_EQ(position(C), (PageRect{10, 14, 18, 24})); // turned, not moved or resized
-    EXPECT_FALSE(doc.getChanged());
+    EXPECT_TRUE(doc.getChanged());
 
-    // The turned picture covers its centre; its unrotated corner does no longer show it.
+    // The turned picture covers its centre.
     const QImage shown = paint();
     EXPECT_EQ(pixelAt(shown, centreOf(C).x(), centreOf(C).y()), kBlue);
 }
 
-TEST_F(PageView, RotateDragKeepsTurningWhileThePointerStaysOffTheStartDirection)
+// The angle follows the pointer, not the number of move events: a sweep of 30 degrees in one
+// event or in thirty turns the picture by 30 degrees; holding still turns nothing; back at the
+// start direction the picture is as it was at the press.
+TEST_F(PageView, ARotateDragTurnsByTheSweepWhateverTheNumberOfEvents)
 {
+    doc.objectAt(C)->m_angle = 10;
+    doc.objectAt(C)->m_rotated = true;
     click(centreOf(C));
     key(Qt::Key_F7);
     const IntRect r = screen(C);
-    const IntPoint start = object(C).m_handles[1]; // top-right corner
     const IntPoint centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    const IntPoint near{centre.x + 20, centre.y + 20};
-    const IntPoint far{centre.x + 60, centre.y + 60}; // the same direction from the centre
+    const IntPoint start = object(C).m_handles[1]; // top-right corner
+    const double radius = std::hypot(start.x - centre.x, start.y - centre.y);
+    const double from = std::atan2(double(start.y - centre.y), double(start.x - centre.x));
+    auto swept = [&](double degrees) { // counter-clockwise on screen, y downward
+        const double a = from - degrees * M_PI / 180;
+        return IntPoint{centre.x + int(std::lround(radius * std::cos(a))), centre.y + int(std::lround(radius * std::sin(a)))};
+    };
+    const IntPoint end = swept(30);
+
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, client(start));
-    QTest::mouseMove(view->viewport(), client(near));
+    QTest::mouseMove(view->viewport(), client(end));
     const double once = object(C).m_angle;
-    EXPECT_NEAR(once, RotationStep(start, centre, near), 1e-9);
-    EXPECT_LT(once, 0); // from up-right to down-right is clockwise on screen
-    QTest::mouseMove(view->viewport(), client(far));
-    EXPECT_NEAR(object(C).m_angle, 2 * once, 1e-6);
-    // Through the centre itself the step is 0: the angle stays a number.
-    QTest::mouseMove(view->viewport(), client(centre));
-    EXPECT_NEAR(object(C).m_angle, 2 * once, 1e-6);
-    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, client(centre));
-    EXPECT_FALSE(std::isnan(object(C).m_angle));
-    paint();
+    QTest::mouseMove(view->viewport(), client(end)); // holding still
+    EXPECT_DOUBLE_EQ(object(C).m_angle, once);
+    QTest::mouseMove(view->viewport(), client(start)); // back to the start direction
+    EXPECT_DOUBLE_EQ(object(C).m_angle, 10);
+    QTest::mouseMove(view->viewport(), client(centre)); // through the centre: still a number
+    EXPECT_DOUBLE_EQ(object(C).m_angle, 10);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, client(start));
+    EXPECT_NEAR(once, 40, 0.5);
+
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, client(start));
+    for (int step = 1; step <= 30; ++step)
+        QTest::mouseMove(view->viewport(), client(step == 30 ? end : swept(step)));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, client(end));
+    EXPECT_DOUBLE_EQ(object(C).m_angle, once);
     EXPECT_EQ(view->selectedObject(), C);
 }
 

@@ -1,0 +1,21 @@
+# The version is kept in one header of the program; the manual pages, the package and the tests
+# read it there. Sets TAVOL_VERSION_TEXT ("1.1 build 008", as the Info dialog and
+# tavol-cli --version show it) and TAVOL_PACKAGE_VERSION ("1.1.8").
+set(TAVOL_VERSION_HEADER ${PROJECT_SOURCE_DIR}/src/platform/ProgramVersion.h)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TAVOL_VERSION_HEADER})
+file(STRINGS ${TAVOL_VERSION_HEADER} version_lines REGEX "constexpr int kVersion(Major|Minor|Build) = [0-9]+;")
+foreach(line IN LISTS version_lines)
+  string(REGEX MATCH "kVersion(Major|Minor|Build) = ([0-9]+)" found "${line}")
+  set(version_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+endforeach()
+if(NOT DEFINED version_Major OR NOT DEFINED version_Minor OR NOT DEFINED version_Build)
+  message(FATAL_ERROR "No kVersionMajor, kVersionMinor and kVersionBuild in ${TAVOL_VERSION_HEADER}")
+endif()
+set(build_padded "${version_Build}")
+string(LENGTH "${build_padded}" build_digits)
+while(build_digits LESS 3)
+  string(PREPEND build_padded "0")
+  math(EXPR build_digits "${build_digits} + 1")
+endwhile()
+set(TAVOL_VERSION_TEXT "${version_Major}.${version_Minor} build ${build_padded}")
+set(TAVOL_PACKAGE_VERSION "${version_Major}.${version_Minor}.${version_Build}")
