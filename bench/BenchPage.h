@@ -3,6 +3,7 @@
 // The bench page shared by the benchmarks: an A4 landscape page at 300 dpi holding six photos of
 // 9 x 6 cm in a 3 x 2 grid (the third turned by 17 degrees, the fifth cropped to its middle), and
 // the synthetic photos it is made of, written once into the bench folder.
+#include "BenchPhotos.h"
 #include "model/Geometry.h"
 #include "platform/Rect.h"
 
@@ -27,13 +28,6 @@ struct Placed {
 
 // The six pictures of the page for photos of photoW x photoH pixels.
 std::vector<Placed> pageLayout(int photoW, int photoH);
-
-// $TAVOL_BENCH_DIR, or tavol-bench in the temporary folder; made when missing.
-std::string workFolder();
-
-// A photo-like JPEG of w x h pixels (broad colour fields, blotches, grain) at quality 90, about
-// the size of a camera's file.
-bool writePhoto(const std::string& path, int w, int h, uint32_t seed);
 
 // The .tavol file of the page with these six photos; returns its path.
 std::string writeComposition(const std::string& path, const std::vector<std::string>& photos, int photoW, int photoH);

@@ -14,6 +14,8 @@
 #include "output/OutputGeometry.h"
 #include "platform/RecordingMessageService.h"
 
+#include "BenchPhotos.h"
+
 #include <FreeImage.h>
 #include <QCoreApplication>
 #include <QDir>

@@ -11,6 +11,8 @@
 #include "platform/RecordingMessageService.h"
 #include "view/TavolView.h"
 
+#include "FastestReporter.h"
+
 #include <FreeImage.h>
 #include <QApplication>
 #include <QMouseEvent>
@@ -241,26 +243,6 @@ void BM_CropDrag(benchmark::State& state, int megapixels)
         state.SkipWithError("no selection was being dragged");
 }
 
-// The console table, and the fastest repetition's real time per paint of every benchmark, in ms.
-class FastestReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
-                m_ms[run.run_name.function_name] = run.GetAdjustedRealTime() / 1e6; // nanoseconds
-    }
-    double ms(const std::string& name) const
-    {
-        const auto it = m_ms.find(name);
-        return it == m_ms.end() ? 0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> m_ms;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -269,11 +251,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     FreeImage_Initialise(FALSE);
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    tavol::bench::initialiseInterleaved(argc, argv);
 
     // The machine may be shared: repetitions of the three run interleaved, and each is judged by
     // its fastest repetition, the one least disturbed by other work.
@@ -293,7 +271,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("crop_drag_1mp", BM_CropDrag, 1)->Unit(benchmark::kNanosecond)
         ->UseRealTime()->Iterations(20)->Repetitions(15)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
 
-    FastestReporter reporter;
+    tavol::bench::FastestReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

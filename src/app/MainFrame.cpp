@@ -265,6 +265,11 @@ bool CMainFrame::LoadFrame()
     setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
 
+    // The panes exist before the saved layout is restored, so their places come back.
+    if (!m_panes.createNavigationPane(*this, m_profile.GetProfileInt(kWorkspace, "OutlookAnimation", 1) != 0))
+        return false;
+    m_panes.createThumbnailPane(*this);
+
     restoreUserToolbars();
     const std::string state = m_profile.GetProfileString(kWorkspace, "WindowState");
     if (!state.empty())
@@ -784,7 +789,7 @@ void CMainFrame::showContextMenu(const char* name, const QPoint& globalPosition,
 
 void CMainFrame::showThumbnailPane()
 {
-    // The frame has no thumbnail pane yet.
+    m_panes.showThumbnailPane();
 }
 
 void CMainFrame::showWaitWindow(const QString& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FramePanes.h"
 #include "app/MenuResources.h"
 #include "platform/ClosingState.h"
 #include "platform/CommandTarget.h"
@@ -103,6 +104,8 @@ public:
     void hideWaitWindow() override;
     // The wait window while one is shown, else null.
     CMsgDlg* waitWindow() const { return m_wait.get(); }
+    // The navigation pane with the folder tree, and the thumbnail pane.
+    const FramePanes& panes() const { return m_panes; }
 
     bool OnCmdMsg(int id) override;
     bool OnUpdateCmdUI(int id, CmdUI& ui) override;
@@ -160,6 +163,7 @@ private:
     QPointer<CustomizeDialog> m_customize;
     QToolButton* m_document_list = nullptr;
     std::unique_ptr<CMsgDlg> m_wait;
+    FramePanes m_panes;
     // The composition window last activated; stays current while the focus is elsewhere.
     // Cleared when the frame is destroyed.
     CChildFrame* m_current = nullptr;

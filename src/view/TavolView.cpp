@@ -5,6 +5,7 @@
 #include "model/DrawableObject.h"
 #include "model/TavolDoc.h"
 #include "output/OutputRendering.h"
+#include "platform/FileNameImage.h"
 #include "platform/Surface.h"
 #include "view/PageScrollBar.h"
 #include "view/ScrollBitmap.h"
@@ -12,6 +13,8 @@
 #include "view/ViewHost.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintDevice>
@@ -47,6 +50,8 @@ CTavolView::CTavolView(CTavolDoc* document, QWidget* parent) : QAbstractScrollAr
     setVerticalScrollBar(new PageScrollBar(Qt::Vertical));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
 }
 
 CTavolView::~CTavolView() = default;
@@ -539,6 +544,41 @@ bool CTavolView::focusNextPrevChild(bool next)
 {
     (void)next;
     return false;
+}
+
+void CTavolView::dragEnterEvent(QDragEnterEvent* event)
+{
+    dragMoveEvent(event);
+}
+
+void CTavolView::dragMoveEvent(QDragMoveEvent* event)
+{
+    // Where the pointer is and which keys are held play no part.
+    if (offersFileNameImage(event->mimeData())) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void CTavolView::dropEvent(QDropEvent* event)
+{
+    // The strip expects nothing back: the drop is reported as taking nothing.
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+    if (!m_document)
+        return;
+    if (const std::optional<std::string> path = fileNameImagePath(event->mimeData())) {
+        // A dropped picture takes its initial place on top of the others, wherever it was
+        // dropped. The composition counts as changed even when the picture could not be read.
+        m_document->addImage(*path);
+        m_document->setChanged();
+    }
+    // The page cache leaves out the selected picture, so it is painted again without a selection.
+    m_selected_object = -1;
+    m_cache_dirty = true;
+    invalidate();
 }
 
 } // namespace tavol

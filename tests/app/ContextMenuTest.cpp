@@ -12,6 +12,7 @@
 
 #include <QMdiArea>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 
 namespace tavol {
@@ -72,10 +73,10 @@ TEST_F(ContextMenu, OpensAtThePointerWithTheItemsInOrderAndKeepsTheSelection)
     view->setSelectedObject(0);
     QStringList texts;
     QMap<QString, bool> enabled;
-    QPoint shownAt;
+    QRect shownAt;
     const QPoint at = centreOf(view, 1);
     rightClick(view, at, [&](QMenu* menu) {
-        shownAt = menu->pos();
+        shownAt = menu->geometry();
         for (QAction* action : menu->actions()) {
             texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
             enabled[action->text()] = action->isEnabled();
@@ -88,7 +89,11 @@ TEST_F(ContextMenu, OpensAtThePointerWithTheItemsInOrderAndKeepsTheSelection)
     EXPECT_TRUE(enabled["Crop image"]);
     // Output and printing show disabled until they have an action.
     EXPECT_EQ(enabled["Generate image"], ViewCommands::find(ID_CONTEXT_GENERATEIMAGE)->action != nullptr);
-    EXPECT_EQ(shownAt, view->viewport()->mapToGlobal(at));
+    // At the pointer, moved left only as far as keeps it on the screen.
+    const QPoint pointer = view->viewport()->mapToGlobal(at);
+    const QRect screen = view->screen()->geometry();
+    EXPECT_EQ(shownAt.top(), pointer.y());
+    EXPECT_EQ(shownAt.left(), std::min(pointer.x(), screen.right() + 1 - shownAt.width()));
     EXPECT_EQ(view->selectedObject(), 0); // the right click selected nothing
 }
 

@@ -448,7 +448,7 @@ TEST_F(Desktop, TheBarsMenuListsTheBarsAndCustomizeAndAnEmptySubMenuIsLeftOut)
     ASSERT_NE(bars, nullptr);
     EXPECT_EQ(bars->title(), QStringLiteral("&Toolbars and Docking Windows"));
     emit bars->aboutToShow();
-    EXPECT_EQ(items(bars), QStringList({"Standard", "-", "Customize..."}));
+    EXPECT_EQ(items(bars), QStringList({"Standard", "Outlook Bar", "Thumbnail", "-", "Customize..."}));
 
     // A sub-menu that holds no command is not shown.
     QMenu* looks = view->actions().last()->menu();

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/Rect.h"
+
+#include <vector>
+
+namespace tavol {
+
+// Where things go in the thumbnail strip, in the strip's client pixels (left, top, right,
+// bottom; right and bottom outside), and how its bands scroll it. Pure functions; the strip
+// window calls them on every paint, click and timer tick.
+class ThumbLayout {
+public:
+    static constexpr int kMargin = 10;     // around and between cells
+    static constexpr int kBandWidth = 20;  // each scroll band at the strip's ends
+    static constexpr int kBandClickStep = 100;
+    static constexpr int kHoverStep = 5;
+
+    // Cell i of a client rectangle (l, t, r, b) scrolled by `scroll` pixels: a square of side
+    // s = (b - t) - 2 * margin whose left edge is i * (s + margin) + scroll + margin + band and
+    // whose top edge is the margin. A 124-pixel-high strip gives 104-pixel cells 114 apart, the
+    // first starting 30 pixels from the left.
+    static IntRect cellRect(int index, const IntRect& client, int scroll);
+    // Whether a cell is drawn: its right edge past 0 and its left edge before the client's right.
+    static bool cellShows(const IntRect& cell, const IntRect& client);
+
+    // A picture of iw x ih pixels fitted into a cell, proportions kept. When the height limits
+    // (ch / ih < cw / iw) the rectangle keeps the cell's top and bottom and is centred across,
+    // dw = trunc(iw * ch / ih + 0.5) wide; otherwise (also when the scales are equal) it keeps
+    // the cell's left and right and is centred down, dh = trunc(ih * cw / iw + 0.5) high. The
+    // centring offset is (cell size - drawn size) / 2 truncated toward zero. A picture without
+    // pixels fills the cell.
+    static IntRect fitInCell(const IntRect& cell, int iw, int ih);
+
+    // The scroll bands: 20-pixel strips at the client's left and right ends, full height.
+    static IntRect leftBand(const IntRect& client);
+    static IntRect rightBand(const IntRect& client);
+
+    // A band's gradient as columns to fill, right to left: with W the band's width and step
+    // c = max(W / 128, 1), running sums R, G, B grow by 134c, 89c, 38c per column while the
+    // remaining width d >= c; the column at band left + d, c pixels wide, takes
+    // (215 - R / W, 229 - G / W, 245 - B / W), each kept to its low 8 bits. A 20-pixel band
+    // runs from RGB(209,225,244) at its right edge to RGB(81,140,207) at its left.
+    struct Column {
+        int left = 0;
+        int width = 0;
+        COLORREF colour = 0;
+    };
+    static std::vector<Column> bandGradient(const IntRect& band);
+
+    // What one timer tick adds to the scroll offset while the pointer rests on a band, for a
+    // strip of `count` cells: over the left band -5 while the last cell's right edge lies past
+    // client right - 30, over the right band +5 while the first cell's left edge lies before 30.
+    // The cells are placed from the offset itself, so the stop holds however often the strip
+    // repaints: it overshoots by at most 4 pixels.
+    static int hoverScrollStep(int count, const IntRect& client, int scroll, bool overLeftBand, bool overRightBand);
+};
+
+} // namespace tavol

@@ -1,0 +1,121 @@
+#include "browser/ThumbLayout.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+
+namespace tavol {
+
+void PrintTo(const IntRect& r, std::ostream* os)
+{
+    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+
+namespace {
+
+const IntRect kStrip{0, 0, 800, 124};
+
+TEST(ThumbLayout, AStrip124PixelsHighHas104PixelCells114ApartFrom30)
+{
+    EXPECT_EQ(ThumbLayout::cellRect(0, kStrip, 0), (IntRect{30, 10, 134, 114}));
+    EXPECT_EQ(ThumbLayout::cellRect(1, kStrip, 0), (IntRect{144, 10, 248, 114}));
+    EXPECT_EQ(ThumbLayout::cellRect(3, kStrip, -500), (IntRect{-128, 10, -24, 114}));
+    // A taller strip enlarges every cell; the offset stays.
+    EXPECT_EQ(ThumbLayout::cellRect(1, {0, 0, 800, 200}, 7), (IntRect{227, 10, 407, 190}));
+}
+
+TEST(ThumbLayout, ACellShowsWhenItReachesIntoTheStrip)
+{
+    EXPECT_TRUE(ThumbLayout::cellShows({-103, 10, 1, 114}, kStrip));
+    EXPECT_FALSE(ThumbLayout::cellShows({-104, 10, 0, 114}, kStrip));
+    EXPECT_TRUE(ThumbLayout::cellShows({799, 10, 903, 114}, kStrip));
+    EXPECT_FALSE(ThumbLayout::cellShows({800, 10, 904, 114}, kStrip));
+}
+
+struct FitCase {
+    const char* what;
+    IntRect cell;
+    int w, h;
+    IntRect fitted;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class FitInCell : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitInCell, KeepsProportionsAndCentres)
+{
+    EXPECT_EQ(ThumbLayout::fitInCell(GetParam().cell, GetParam().w, GetParam().h), GetParam().fitted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, FitInCell,
+    ::testing::ValuesIn(std::vector<FitCase>{
+        {"wide: centred down", {30, 10, 134, 114}, 400, 300, {30, 23, 134, 101}},
+        {"narrow: centred across", {30, 10, 134, 114}, 300, 400, {43, 10, 121, 114}},
+        {"square in a square cell fills it", {30, 10, 134, 114}, 400, 400, {30, 10, 134, 114}},
+        {"odd remainder truncates", {0, 0, 105, 105}, 400, 267, {0, 17, 105, 87}},
+        {"a strip of a picture", {0, 0, 104, 104}, 400, 1, {0, 52, 104, 52}},
+        {"no pixels: the cell", {30, 10, 134, 114}, 0, 0, {30, 10, 134, 114}},
+    }));
+
+TEST(ThumbLayout, BandsSitAtBothEndsWithTheirDarkSideLeft)
+{
+    EXPECT_EQ(ThumbLayout::leftBand(kStrip), (IntRect{0, 0, 20, 124}));
+    EXPECT_EQ(ThumbLayout::rightBand(kStrip), (IntRect{780, 0, 800, 124}));
+
+    const auto columns = ThumbLayout::bandGradient({780, 0, 800, 124});
+    ASSERT_EQ(columns.size(), 20u);
+    EXPECT_EQ(columns.front().left, 799);
+    EXPECT_EQ(columns.front().width, 1);
+    EXPECT_EQ(columns.front().colour, RGB(209, 225, 244));
+    EXPECT_EQ(columns.back().left, 780);
+    EXPECT_EQ(columns.back().colour, RGB(81, 140, 207));
+
+    // A band wider than 128 pixels paints columns of W / 128 pixels.
+    const auto wide = ThumbLayout::bandGradient({0, 0, 300, 10});
+    ASSERT_EQ(wide.size(), 150u);
+    EXPECT_EQ(wide.front().left, 298);
+    EXPECT_EQ(wide.front().width, 2);
+    EXPECT_EQ(wide.back().left, 0);
+}
+
+// Ticks of the scroll timer while the pointer rests on one band, as the strip runs them.
+int hoverUntilStill(int count, int scroll, bool left, bool right, int& ticks)
+{
+    ticks = 0;
+    while (int step = ThumbLayout::hoverScrollStep(count, kStrip, scroll, left, right)) {
+        scroll += step;
+        if (++ticks > 10000)
+            break;
+    }
+    return scroll;
+}
+
+TEST(ThumbLayout, HoveringABandScrollsUntilTheRowsEndIsInView)
+{
+    int ticks = 0;
+    // Five clicks on the left band put the row 500 pixels left; the right band brings the first
+    // cell back to 30 pixels from the edge and stops there.
+    const int back = hoverUntilStill(12, -5 * ThumbLayout::kBandClickStep, false, true, ticks);
+    EXPECT_EQ(back, 0);
+    EXPECT_EQ(ticks, 100);
+    EXPECT_EQ(ThumbLayout::cellRect(0, kStrip, back).left, 30);
+
+    // The left band moves the row left until the last cell ends within 30 pixels of the right
+    // edge, overshooting by at most 4 pixels.
+    const int along = hoverUntilStill(12, 0, true, false, ticks);
+    const int lastRight = ThumbLayout::cellRect(11, kStrip, along).right;
+    EXPECT_LE(lastRight, 770);
+    EXPECT_GT(lastRight, 770 - ThumbLayout::kHoverStep);
+
+    // Nothing to scroll: no pictures, a row that fits, or no band under the pointer.
+    EXPECT_EQ(ThumbLayout::hoverScrollStep(0, kStrip, -300, false, true), 0);
+    EXPECT_EQ(ThumbLayout::hoverScrollStep(3, kStrip, 0, true, false), 0);
+    EXPECT_EQ(ThumbLayout::hoverScrollStep(12, kStrip, -300, false, false), 0);
+}
+
+} // namespace
+} // namespace tavol

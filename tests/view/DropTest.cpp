@@ -1,0 +1,151 @@
+#include "view/TavolView.h"
+
+#include "model/DrawableImage.h"
+#include "model/TavolDoc.h"
+#include "platform/FileNameImage.h"
+#include "platform/RecordingMessageService.h"
+#include "support/Pictures.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace tavol {
+namespace {
+
+using namespace testing;
+
+// An empty A4 page in an 800 x 600 view, and pictures to drop on it.
+class Drop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(doc.OnNewDocument());
+        red = writeSolidPicture(dir.filePath("red.png").toStdString(), 400, 300, kRed);
+        blue = writeSolidPicture(dir.filePath("blue.jpg").toStdString(), 300, 400, kBlue);
+        view = std::make_unique<CTavolView>(&doc);
+        view->resize(800, 600);
+        view->show();
+        view->OnInitialUpdate();
+    }
+
+    // Drags data over the view's point at and drops it there when the view takes it; true when
+    // the view took it.
+    bool dragAndDrop(const QMimeData& data, QPoint at = {400, 300})
+    {
+        QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        EXPECT_EQ(enter.dropAction(), Qt::MoveAction);
+        QDragMoveEvent move(at + QPoint(3, 3), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        EXPECT_TRUE(move.isAccepted());
+        QDropEvent drop(at + QPoint(3, 3), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &drop);
+        return true;
+    }
+    bool dropPath(const std::string& path, QPoint at = {400, 300})
+    {
+        std::unique_ptr<QMimeData> data(makeFileNameImageData(path));
+        return dragAndDrop(*data, at);
+    }
+    const std::string& fileOf(int index) const
+    {
+        return static_cast<const CDrawableImage*>(doc.objectAt(index))->m_file_name;
+    }
+
+    QTemporaryDir dir;
+    RecordingMessageService messages;
+    CTavolDoc doc{messages};
+    std::unique_ptr<CTavolView> view;
+    std::string red, blue;
+};
+
+TEST_F(Drop, ADroppedPictureLandsOnTopInItsInitialPlaceUnselected)
+{
+    ASSERT_TRUE(dropPath(red, {100, 100}));
+    view->setSelectedObject(0);
+    ASSERT_TRUE(dropPath(blue, {700, 500}));
+    ASSERT_EQ(doc.getObjectCount(), 2);
+    EXPECT_EQ(fileOf(0), red);
+    EXPECT_EQ(fileOf(1), blue);
+    EXPECT_EQ(doc.getZOrder(), (std::vector<int>{1, 0}));
+    EXPECT_EQ(view->selectedObject(), -1);
+    EXPECT_TRUE(doc.getChanged());
+    EXPECT_TRUE(messages.shown().empty());
+
+    // The place comes from the page alone: as addImage puts the picture, wherever it was dropped
+    // and however the view is zoomed and scrolled.
+    RecordingMessageService quiet;
+    CTavolDoc reference(quiet);
+    ASSERT_TRUE(reference.OnNewDocument());
+    ASSERT_TRUE(reference.addImage(blue));
+    EXPECT_EQ(doc.objectAt(1)->m_position, reference.objectAt(0)->m_position);
+
+    for (int i = 0; i < 6; ++i) {
+        QWheelEvent zoom(QPointF(400, 300), view->viewport()->mapToGlobal(QPoint(400, 300)), QPoint(), QPoint(0, 120),
+                         Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &zoom);
+    }
+    ASSERT_GT(view->zoom(), 1.5);
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    ASSERT_TRUE(dropPath(blue, {20, 20}));
+    ASSERT_EQ(doc.getObjectCount(), 3);
+    EXPECT_EQ(doc.objectAt(2)->m_position, reference.objectAt(0)->m_position);
+}
+
+TEST_F(Drop, APictureThatCannotBeReadIsReportedAndStillMarksTheCompositionChanged)
+{
+    const std::string missing = dir.filePath("gone.jpg").toStdString();
+    ASSERT_TRUE(dropPath(missing));
+    EXPECT_EQ(doc.getObjectCount(), 0);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Unable to load image file " + missing});
+    EXPECT_TRUE(doc.getChanged());
+}
+
+TEST_F(Drop, OnlyFileNameImageIsTaken)
+{
+    // A file from a file manager: refused while dragging, so nothing can be dropped.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(red))});
+    files.setText(QString::fromStdString(red));
+    EXPECT_FALSE(dragAndDrop(files));
+    QDropEvent stray(QPointF(400, 300), Qt::MoveAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &stray);
+    EXPECT_EQ(doc.getObjectCount(), 0);
+    EXPECT_FALSE(doc.getChanged());
+
+    // The payload is read up to its zero byte.
+    QMimeData trailing;
+    trailing.setData("FileNameImage", encodeFileNameImage(red) + QByteArray("ignored"));
+    EXPECT_TRUE(dragAndDrop(trailing));
+    ASSERT_EQ(doc.getObjectCount(), 1);
+    EXPECT_EQ(fileOf(0), red);
+}
+
+TEST(FileNameImagePayload, IsThePathsBytesAndOneZeroByte)
+{
+    const std::string path = "/photos/\xC3\xA9t\xC3\xA9 2024/IMG 0001.JPG"; // UTF-8 bytes as they are
+    const QByteArray payload = encodeFileNameImage(path);
+    ASSERT_EQ(payload.size(), qsizetype(path.size() + 1));
+    EXPECT_EQ(payload.left(payload.size() - 1).toStdString(), path);
+    EXPECT_EQ(payload.back(), '\0');
+    EXPECT_EQ(decodeFileNameImage(payload), path);
+    EXPECT_EQ(decodeFileNameImage(QByteArray("no zero")), "no zero");
+    EXPECT_EQ(decodeFileNameImage(QByteArray()), "");
+
+    std::unique_ptr<QMimeData> data(makeFileNameImageData(path));
+    EXPECT_EQ(data->formats(), QStringList{"FileNameImage"});
+    EXPECT_EQ(fileNameImagePath(data.get()), path);
+    EXPECT_EQ(fileNameImagePath(nullptr), std::nullopt);
+}
+
+} // namespace
+} // namespace tavol
