@@ -116,7 +116,17 @@ void CDrawableImage::SetCrop(int left, int top, int right, int bottom)
         m_cropped_image = m_image;
     if (!m_one_render)
         makeDisplayCopy(m_display_cropped_image, m_cropped_image);
+    else if (part)
+        m_image.clear(); // a one-render object shows only its crop from now on
     m_cropped = true;
+}
+
+void CDrawableImage::ReleasePictures()
+{
+    m_image.clear();
+    m_cropped_image.clear();
+    m_display_image.clear();
+    m_display_cropped_image.clear();
 }
 
 void CDrawableImage::ResampleShownPicture(int width, int height)
@@ -224,6 +234,8 @@ void CDrawableImage::TurnPictures()
         if (!picture.isValid())
             return;
         FIBITMAP* turned = FreeImage_Rotate(picture, 90.0);
+        if (!turned && picture.getImageType() == FIT_BITMAP && picture.convertTo32Bits())
+            turned = FreeImage_Rotate(picture, 90.0); // the depths the library does not turn (4 bits)
         if (turned)
             picture = turned;
     };

@@ -43,6 +43,9 @@ public:
     // it will be drawn at, so that the render only copies it. Not for editing afterwards.
     void ResampleShownPicture(int width, int height);
 
+    // Frees every picture the object holds (an object of a one-render document once drawn).
+    void ReleasePictures();
+
     // Where LoadImageFile reads path from.
     static std::string locate(const std::string& path, const std::string& relativeTo);
     void SetCrop(int left, int top, int right, int bottom);

@@ -3,6 +3,7 @@
 #include <string>
 
 class fipImage;
+struct FIBITMAP;
 
 namespace tavol {
 
@@ -16,11 +17,20 @@ public:
     // take 1 GiB at 32 bits per pixel.
     static constexpr long long kMaxPixels = 1LL << 28;
 
-    // Reads path into picture as the file holds it (no conversion). With minWidth or minHeight
+    // Reads path into picture with 8 bits per channel: a standard bitmap stays as the file holds
+    // it; the other image types are converted (toEightBitsPerChannel). With minWidth or minHeight
     // above 0, a JPEG may be decoded at libjpeg's 1/2, 1/4 or 1/8 scale: the smallest one whose
     // picture, the way up its orientation tag turns it, still covers minWidth x minHeight.
-    // False, with the picture left empty, when the file cannot be read or is too large.
-    static bool load(fipImage& picture, const std::string& path, int minWidth = 0, int minHeight = 0);
+    // False, with the picture left empty, when the file is not a regular file, cannot be read, is
+    // too large or cannot be converted; reason then receives what FreeImage said, if anything.
+    static bool load(fipImage& picture, const std::string& path, int minWidth = 0, int minHeight = 0,
+                     std::string* reason = nullptr);
+
+    // A new standard bitmap of 8 bits per channel made of a bitmap of any image type, by the rule
+    // thumbnails follow: the standard-type conversion (linear scaling) for grey, integer, float
+    // and complex pictures, 24 or 32 bits for 16-bit colour, tone mapping (Drago) for float colour
+    // and high dynamic range. A standard bitmap is cloned. Null when it cannot be converted.
+    static FIBITMAP* toEightBitsPerChannel(FIBITMAP* dib);
 
     // The picture's size from its header, after its orientation tag is applied.
     // False when the file is not a readable picture.
@@ -29,6 +39,9 @@ public:
     // The format of the file: content first, then name; -1 (FIF_UNKNOWN) when FreeImage cannot
     // read it.
     static int formatOf(const std::string& path);
+
+private:
+    static bool loadAsRead(fipImage& picture, const std::string& path, int minWidth, int minHeight);
 };
 
 } // namespace tavol

@@ -1,6 +1,7 @@
 #include "platform/Document.h"
 
 #include "platform/MessageService.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,8 +22,9 @@ bool CDocument::OnNewDocument()
 
 bool CDocument::OnOpenDocument(const std::string& path)
 {
+    // Only a regular file is opened: a FIFO would block here until somebody wrote to it.
     QFile file(QString::fromStdString(path));
-    if (QFileInfo(file).isDir() || !file.open(QIODevice::ReadOnly)) {
+    if (!RegularFile::isRegular(path) || !file.open(QIODevice::ReadOnly)) {
         m_messages.showMessage(formatMessage("Cannot open the file %s.", path));
         return false;
     }

@@ -200,6 +200,7 @@ struct FailureCase {
     const char* name;
     const char* file; // in the temporary folder
     int w, h;
+    const char* reason; // on the message's second line
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os)
@@ -208,14 +209,14 @@ void PrintTo(const FailureCase& c, std::ostream* os)
 }
 
 const FailureCase kFailures[] = {
-    {"no extension", "page", 100, 50},
-    {"an extension that names no format", "page.xyz", 100, 50},
-    {"a format that cannot hold 24 bits", "page.gif", 100, 50},
-    {"a folder that does not exist", "missing/page.jpg", 100, 50},
-    {"width zero", "page.jpg", 0, 50},
-    {"negative height", "page.jpg", 100, -5},
-    {"too large to allocate", "page.jpg", 40000, 40000},
-    {"side beyond the limit", "page.jpg", 40000, 1},
+    {"no extension", "page", 100, 50, "The file name has no extension to name the picture format."},
+    {"an extension that names no format", "page.xyz", 100, 50, "The extension .xyz names no picture format."},
+    {"a format that cannot hold 24 bits", "page.gif", 100, 50, "The format .gif cannot hold a picture of 24 bits"},
+    {"a folder that does not exist", "missing/page.jpg", 100, 50, "missing does not exist."},
+    {"width zero", "page.jpg", 0, 50, "A picture of 0 x 50 pixels cannot be made"},
+    {"negative height", "page.jpg", 100, -5, "A picture of 100 x -5 pixels cannot be made"},
+    {"too large to allocate", "page.jpg", 40000, 40000, "A picture of 40000 x 40000 pixels cannot be made"},
+    {"side beyond the limit", "page.jpg", 40000, 1, "from 1 to 32767"},
 };
 
 class GenerationFailure : public Generation, public ::testing::WithParamInterface<FailureCase> {};
@@ -233,7 +234,10 @@ TEST_P(GenerationFailure, ReportsAndLeavesTheExistingFileAlone)
     }
     const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     EXPECT_FALSE(GenerateImage(doc, c.w, c.h, out, {}, messages));
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Generation of file " + out + " failed"});
+    ASSERT_EQ(messages.texts().size(), 1u);
+    const std::string text = messages.texts()[0];
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Generation of file " + out + " failed");
+    EXPECT_NE(text.find(c.reason, text.find('\n')), std::string::npos) << text;
     if (hadFile) {
         ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
         EXPECT_EQ(existing.readAll(), QByteArray("a good picture"));

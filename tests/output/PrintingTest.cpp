@@ -184,15 +184,19 @@ TEST_F(Printing, UnusableResolutionPrintsNothing)
         preparePrinter(printer, file, QPageLayout::Landscape);
         EXPECT_FALSE(PrintAtResolution(doc, dpi, printer, {}, messages));
         ASSERT_EQ(messages.texts().size(), 1u);
-        EXPECT_TRUE(QString::fromStdString(messages.texts()[0]).startsWith("Printing at "));
-        EXPECT_TRUE(QString::fromStdString(messages.texts()[0]).endsWith(" dpi failed"));
+        const QStringList lines = QString::fromStdString(messages.texts()[0]).split('\n');
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines[0].startsWith("Printing at "));
+        EXPECT_TRUE(lines[0].endsWith(" dpi failed"));
+        EXPECT_FALSE(lines[1].isEmpty()); // the reason
         EXPECT_FALSE(QFile::exists(file));
     }
     messages.clear();
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer, QString::fromStdString(path("zero.pdf")), QPageLayout::Landscape);
     PrintAtResolution(doc, 0, printer, {}, messages);
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Printing at 0 dpi failed"});
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"Printing at 0 dpi failed\nThe resolution must be a number above 0."});
 }
 
 TEST_F(Printing, StretchedPageCoversTheWholeAreaWithItsFrame)
