@@ -281,7 +281,7 @@ Plan planPicture(const Record& r, const std::string& folder, const RenderPage* p
     if (page) {
         const IntRect s = onPage(*page, r.position);
         if (wholeOnPage(*page, s))
-            plan.heldBytes = std::min(plan.heldBytes, std::abs(double(s.width()) * s.height()) * 4);
+            plan.heldBytes = std::abs(double(s.width()) * s.height()) * 4; // resampled to it, larger or not
     }
     return plan;
 }
@@ -478,7 +478,8 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
         return refuse(Status::Malformed, malformed);
     if (in.readDouble(v, outOfRange))
         height = v;
-    if (outOfRange || !std::isfinite(width) || !std::isfinite(height) || width <= 0 || height <= 0)
+    // The one limit every paper size of the program keeps.
+    if (outOfRange || !CTavolDoc::isSanePaperSize(width, height))
         return refuse(Status::Malformed, malformed);
     long long count = 0;
     bool countTooLarge = false;

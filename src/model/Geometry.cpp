@@ -16,11 +16,15 @@ IntRect PageToScreen(const IntRect& pr, const PageRect& region, const PageRect& 
 {
     const double sx = (double(pr.right) - pr.left + 1) / (region.right - region.left);
     const double sy = (double(pr.bottom) - pr.top + 1) / (region.bottom - region.top);
+    // In doubles, exact for every coordinate an int holds; each edge saturates on its own, so an
+    // edge within reach stays where it is, whatever happens to the other one.
+    const double left = pr.left + std::trunc(sx * (r.left - region.left) + 0.5);
+    const double top = pr.top + std::trunc(sy * (r.top - region.top) + 0.5);
     IntRect out;
-    out.left = saturatedCoordinate(pr.left + std::trunc(sx * (r.left - region.left) + 0.5));
-    out.top = saturatedCoordinate(pr.top + std::trunc(sy * (r.top - region.top) + 0.5));
-    out.right = out.left + saturatedCoordinate(std::trunc(sx * (r.right - r.left) + 0.5));
-    out.bottom = out.top + saturatedCoordinate(std::trunc(sy * (r.bottom - r.top) + 0.5));
+    out.left = saturatedCoordinate(left);
+    out.top = saturatedCoordinate(top);
+    out.right = saturatedCoordinate(left + std::trunc(sx * (r.right - r.left) + 0.5));
+    out.bottom = saturatedCoordinate(top + std::trunc(sy * (r.bottom - r.top) + 0.5));
     return out;
 }
 

@@ -19,9 +19,9 @@ struct PointD {
     double y = 0;
 };
 
-// The largest surface coordinate and rectangle side the mapping hands out: results beyond it are
-// held at it, so that a rectangle of any size stays a valid one (right = left + width, centres,
-// handle squares around a corner) without overflowing int.
+// The largest surface coordinate the mapping hands out: results beyond it are held at it, so that
+// a rectangle of any size stays one whose width, centre and handle squares are computed without
+// overflowing int.
 constexpr int kMaxSurfaceCoordinate = 1 << 29;
 
 // Converts a surface coordinate computed in doubles, held within +-kMaxSurfaceCoordinate (NaN
@@ -34,7 +34,7 @@ int saturatedCoordinate(double value);
 // left/top are rounded from the region's origin, width and height are rounded on their own:
 //   left  = L + trunc(sx (x0 - X0) + 0.5),  right  = left + trunc(sx (x1 - x0) + 0.5)
 //   top   = T + trunc(sy (y0 - Y0) + 0.5),  bottom = top  + trunc(sy (y1 - y0) + 0.5)
-// Each of left, top, width and height saturates at +-kMaxSurfaceCoordinate.
+// Each edge saturates at +-kMaxSurfaceCoordinate on its own.
 IntRect PageToScreen(const IntRect& pageRect, const PageRect& pageRegion, const PageRect& rect);
 
 // Turns p about centre by angle degrees; with y downward a positive angle turns
