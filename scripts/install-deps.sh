@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   libfreeimage-dev libfreeimageplus-dev
   libgtest-dev googletest libbenchmark-dev
-  libxkbcommon-dev imagemagick xvfb xauth
+  libxkbcommon-dev imagemagick xvfb xauth libvips-dev
 )
 
 missing=()
