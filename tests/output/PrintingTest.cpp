@@ -216,7 +216,26 @@ TEST_F(Printing, StretchedPageCoversTheWholeAreaWithItsFrame)
     EXPECT_EQ(pixelAt(sheet, 149, 30), kRed);
     EXPECT_EQ(pixelAt(sheet, 150, 5), kPaper);
     EXPECT_EQ(pixelAt(sheet, 225, 30), kGreen);
-    EXPECT_FALSE(turned.m_full_resolution); // the display copy serves
+    EXPECT_FALSE(turned.m_full_resolution);
+}
+
+TEST_F(Printing, StretchedPageDrawsTurnedPicturesFromTheirDisplayCopies)
+{
+    // One-pixel stripes: the full picture is black and white only, its display copy (reduced to
+    // 550 pixels) averages them to grey. Drawn without a filter, the full picture would give black
+    // or white pixels.
+    doc.setPaperSize(10, 5);
+    const std::string stripes = writePicture(path("stripes.png"), 2200, 40, [](int x, int) {
+        return x % 2 ? kWhite : kBlack;
+    });
+    CDrawableImage& turned = place(stripes, {0, 5, 0, 10});
+    turned.m_rotated = true;
+    turned.m_angle = 180;
+    QImage sheet(500, 250, QImage::Format_RGB32);
+    Surface surface(sheet);
+    printStretched(doc, surface, {0, 0, 500, 250}, {});
+    for (const int x : {101, 202, 303, 404})
+        EXPECT_TRUE(near(pixelAt(sheet, x, 125), RGB(128, 128, 128), 30)) << x;
 }
 
 TEST_F(Printing, StretchedPageOnAPrinter)
