@@ -15,6 +15,7 @@
 #include <functional>
 #include <new>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 namespace tavol {
@@ -325,8 +326,14 @@ void runJobs(size_t count, int threads, const std::function<void(size_t)>& job)
         return;
     }
     std::vector<std::thread> pool;
-    for (unsigned t = 0; t < n; ++t)
-        pool.emplace_back(work);
+    pool.reserve(n);
+    try {
+        for (unsigned t = 0; t < n; ++t)
+            pool.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No more threads to be had: this one takes its share, the jobs are done all the same.
+        work();
+    }
     for (auto& t : pool)
         t.join();
 }
@@ -403,12 +410,14 @@ public:
             return m_plans[size_t(batch[a])].pixels > m_plans[size_t(batch[b])].pixels;
         });
         std::vector<Outcome> outcome(batch.size(), Outcome::Loaded);
+        std::vector<std::string> said(batch.size());
         runJobs(order.size(), m_threads, [&](size_t j) {
             const size_t k = order[j], i = size_t(batch[k]);
             auto& image = static_cast<CDrawableImage&>(*doc.objectAt(int(i)));
             try {
                 outcome[k] = loadPicture(image, m_records[i], m_plans[i], m_folder, &m_page) ? Outcome::Loaded
                                                                                             : Outcome::Unreadable;
+                said[k] = image.loadFailure();
             } catch (const std::bad_alloc&) {
                 image.ReleasePictures();
                 outcome[k] = Outcome::OutOfMemory;
@@ -421,6 +430,8 @@ public:
             failure = formatMessage("Unable to load image file %s", path);
             if (outcome[k] == Outcome::OutOfMemory)
                 failure += ": there is not enough memory";
+            else if (!said[k].empty())
+                failure += ": " + said[k];
             return false;
         }
         return true;

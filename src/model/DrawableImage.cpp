@@ -90,7 +90,8 @@ bool CDrawableImage::LoadImageFile(const std::string& path, const std::string& r
     m_cropped_image.clear();
     m_display_cropped_image.clear();
     m_display_image.clear();
-    if (!PictureLoader::load(m_image, location, coverWidth, coverHeight))
+    m_load_failure.clear();
+    if (!PictureLoader::load(m_image, location, coverWidth, coverHeight, &m_load_failure))
         return false;
     if (m_one_render) {
         // Converted when resampled: only what the page shows of it is worth converting.

@@ -43,6 +43,9 @@ public:
     // it will be drawn at, so that the render only copies it. Not for editing afterwards.
     void ResampleShownPicture(int width, int height);
 
+    // After LoadImageFile failed: what the picture library said about the file, empty if nothing.
+    const std::string& loadFailure() const { return m_load_failure; }
+
     // Frees every picture the object holds (an object of a one-render document once drawn).
     void ReleasePictures();
 
@@ -82,6 +85,7 @@ private:
     fipImage m_display_cropped_image;
     int m_quarter_turns = 0;
     bool m_one_render = false;
+    std::string m_load_failure;
 };
 
 // A copy of the whole picture whose longer side is at most 550 pixels (bilinear).

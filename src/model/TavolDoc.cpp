@@ -47,7 +47,8 @@ bool CTavolDoc::addImage(const std::string& path)
         auto image = std::make_unique<CDrawableImage>();
         prepare(*image);
         if (!image->LoadImageFile(path)) {
-            messages().showMessage(formatMessage("Unable to load image file %s", path));
+            const std::string& said = image->loadFailure();
+            messages().showMessage(formatMessage("Unable to load image file %s", path) + (said.empty() ? "" : "\n" + said));
             return false;
         }
         image->InitPosition();

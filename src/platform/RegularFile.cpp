@@ -1,5 +1,6 @@
 #include "platform/RegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,7 +32,9 @@ RegularFile::Status RegularFile::read(const std::string& path, long long maxByte
     Status status = Status::Ok;
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        // Never more than one byte beyond the limit: enough to know the file is too large.
+        const size_t room = size_t(std::min<long long>((long long)sizeof buffer, maxBytes + 1 - (long long)bytes.size()));
+        const ssize_t got = ::read(fd, buffer, room);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
