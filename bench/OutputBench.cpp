@@ -464,7 +464,8 @@ void BM_OpenParallelAgainstSerial(benchmark::State& state)
 }
 
 // Rendering alone: the document is opened once (as the command line opens it, or with the full
-// pictures of the desktop program) and only renderPage is timed.
+// pictures of the desktop program) and only renderPage is timed. The command line's document
+// decodes its pictures while the page is drawn, so its figure includes the decoding.
 void renderOnly(benchmark::State& state, bool reduced, const std::string& composition)
 {
     RecordingMessageService messages;
@@ -627,7 +628,8 @@ int main(int argc, char** argv)
     if (!g_vipsSkipped)
         std::printf("  libvips: %.0f ms and %.0f MB peak, tavol-cli beside it %.0f ms\n", vips,
                     double(g_vipsPeak) / (1 << 20), cliBesideVips);
-    std::printf("  rendering alone, per output megapixel: %.2f ms (pictures as the CLI decodes them), %.2f ms "
+    std::printf("  rendering alone, per output megapixel: %.2f ms (as the CLI renders: its pictures decoded while "
+                "drawn), %.2f ms "
                 "(full 24 MP pictures), %.2f ms (full 12 MP pictures)\n",
                 reporter.ms("render_reduced_pictures") / outputMP, reporter.ms("render_full_pictures_24MP") / outputMP,
                 reporter.ms("render_full_pictures_12MP") / outputMP);
