@@ -35,7 +35,8 @@ bool placePicture(Ref& page, const char* path, int x, int y, int w, int h, doubl
             shrink /= 2;
         Ref decoded, part;
         if (vips_jpegload(path, &decoded.image, "shrink", shrink, nullptr) ||
-            vips_extract_area(decoded.image, &part.image, cl / shrink, ct / shrink, cw / shrink, ch / shrink, nullptr) ||
+            vips_extract_area(decoded.image, &part.image, cl / shrink, ct / shrink, cw / shrink, ch / shrink,
+                              nullptr) ||
             vips_resize(part.image, &picture.image, double(w) / (cw / shrink), "vscale", double(h) / (ch / shrink),
                         nullptr))
             return false;

@@ -48,7 +48,8 @@ bool CTavolDoc::addImage(const std::string& path)
         prepare(*image);
         if (!image->LoadImageFile(path)) {
             const std::string& said = image->loadFailure();
-            messages().showMessage(formatMessage("Unable to load image file %s", path) + (said.empty() ? "" : "\n" + said));
+            messages().showMessage(formatMessage("Unable to load image file %s", path) +
+                                   (said.empty() ? "" : "\n" + said));
             return false;
         }
         image->InitPosition();

@@ -101,10 +101,8 @@ void Surface::drawFiltered(const QImage& view, const QPointF& p0, const QPointF&
     const double su = u1 - u0, sv = v1 - v0;
 
     // The rows v0..v1 of the picture are the view's rows h - v1 .. h - v0, still bottom-up; no copy.
-    const QImage part =
-        whole ? view
-              : QImage(view.constScanLine(int(h) - v1) + qsizetype(u0) * (view.depth() / 8), int(su), int(sv), view.bytesPerLine(),
-                       view.format());
+    const uchar* first = view.constScanLine(int(h) - v1) + qsizetype(u0) * (view.depth() / 8);
+    const QImage part = whole ? view : QImage(first, int(su), int(sv), view.bytesPerLine(), view.format());
     // Scaled to its size on the surface while that stays within a few times what the surface
     // shows; beyond, only averaged down, never enlarged: the drawing enlarges.
     double iw = std::max(1.0, std::round(sideU * su / w)), ih = std::max(1.0, std::round(sideV * sv / h));
