@@ -106,6 +106,31 @@ TEST_F(Generation, RotatedPictureReachingBeyondThePageIsCutAtItsEdge)
     EXPECT_EQ(pixelAt(page, 0, 0), kPaper); // a corner the turned picture leaves bare
 }
 
+TEST_F(Generation, HugeRectanglesScaleOnlyWhatThePageShows)
+{
+    // A kilometre across at 10 pixels a centimetre is a million pixels a side, 10^12 pixels in all
+    // if the whole picture were scaled: only the top-left quadrant's corner shows on the page.
+    CDrawableImage& wide = place(writeQuadrantPicture(path("q.png"), 2000, 2000), {0, 1e5, 0, 1e5});
+    QImage page = render(100, 50);
+    EXPECT_EQ(pixelAt(page, 0, 0), kRed);
+    EXPECT_EQ(pixelAt(page, 99, 49), kRed);
+    // Turned by 180 degrees (and a million turns) about its middle, the page shows the bottom-right
+    // quadrant's far corner.
+    wide.m_rotated = true;
+    wide.m_angle = 180 + 360 * 1e6;
+    page = render(100, 50);
+    EXPECT_EQ(pixelAt(page, 0, 0), kWhite);
+    EXPECT_EQ(pixelAt(page, 99, 49), kWhite);
+    // Shifted so that the quadrants meet in the page's middle (one picture pixel is 5 page pixels).
+    wide.m_rotated = false;
+    wide.m_position = {-497.5, 502.5, -495, 505}; // 1000 cm a side
+    page = render(100, 50);
+    EXPECT_EQ(pixelAt(page, 10, 5), kRed);
+    EXPECT_EQ(pixelAt(page, 90, 5), kGreen);
+    EXPECT_EQ(pixelAt(page, 10, 45), kBlue);
+    EXPECT_EQ(pixelAt(page, 90, 45), kWhite);
+}
+
 TEST_F(Generation, FullResolutionFlagsAreRestored)
 {
     CDrawableImage& first = placeSolid(kRed, {0, 2, 0, 2});
