@@ -24,6 +24,11 @@ constexpr bool kSanitized = true; // their shadow memory does not fit any addres
 #else
 constexpr bool kSanitized = false;
 #endif
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitized = true;
+#else
+constexpr bool kThreadSanitized = false;
+#endif
 
 struct CliRun {
     int exitCode = -1;
@@ -83,6 +88,11 @@ protected:
 
 TEST_F(CliHostile, HugeRectanglesRenderInsideTheLimitWithTheRightPixels)
 {
+    // Enlarged across a whole 200 dpi page by Qt's painting threads, whose every buffer
+    // ThreadSanitizer reports and then suppresses, each render takes many minutes there; the
+    // same drawing runs in-process in Generation.HugeRectanglesScaleOnlyWhatThePageShows.
+    if (kThreadSanitized)
+        GTEST_SKIP() << "too slow under ThreadSanitizer; see Generation.HugeRectanglesScaleOnlyWhatThePageShows";
     writeQuadrantPicture(path("q.png").toStdString(), 40, 40);
     // The top-left quadrant (red) of a picture 1000 cm on a side covers the whole page; the same
     // picture 1e8 cm on a side, turned, and one turned by 1e308 degrees cover it too.
