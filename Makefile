@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build run test bench test-asan test-tsan install deb clean
+.PHONY: all deps build run test bench test-asan test-tsan install deb fuzz clean
 
 all: build
 
@@ -50,5 +50,18 @@ install: build
 deb: build
 	@cd $(BUILD) && cpack -G DEB
 
+# The composition reader under libFuzzer for FUZZ_TIME seconds (60 by default), with a memory
+# limit; needs clang. The corpus (seeded by the target itself) stays in build-fuzz/corpus, and a
+# crash leaves its input in build-fuzz. Not part of make test.
+FUZZ_TIME ?= 60
+fuzz: deps
+	@command -v clang++ >/dev/null || { echo "make fuzz needs clang: apt-get install clang" >&2; exit 1; }
+	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTAVOL_SANITIZE=fuzzer -DBUILD_TESTING=OFF >/dev/null
+	@cmake --build build-fuzz -j$(JOBS) --target composition_fuzz
+	@mkdir -p build-fuzz/corpus
+	@cd build-fuzz && ./tests/fuzz/composition_fuzz -max_total_time=$(FUZZ_TIME) -rss_limit_mb=2048 \
+	  -malloc_limit_mb=1024 -timeout=60 -print_final_stats=1 corpus
+
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-fuzz

@@ -6,6 +6,8 @@
 //     3508 x 2480 output) and against ImageMagick composing the same page;
 //   - opening that composition for editing (full pictures) with parallel decoding against serially;
 //   - rendering alone, pictures in memory, per output megapixel.
+//   - tavol-cli render against libvips composing the same page (bench/VipsPage.cpp), when libvips
+//     is installed.
 // The ratios and the command line's peak memory are printed at the end.
 #include "BenchPage.h"
 #include "model/Geometry.h"
@@ -55,7 +57,9 @@ Setup& setup()
     static Setup s = [] {
         Setup s;
         s.folder = workFolder();
-        s.cli = TAVOL_CLI;
+        // TAVOL_BENCH_CLI measures another build of tavol-cli (an older one, to compare) on the same page.
+    const char* other = std::getenv("TAVOL_BENCH_CLI");
+    s.cli = other && *other ? other : TAVOL_CLI;
         for (int i = 0; i < 6; ++i) {
             const std::string p24 = s.folder + "/photo24_" + std::to_string(i) + ".jpg";
             const std::string p12 = s.folder + "/photo12_" + std::to_string(i) + ".jpg";
@@ -102,7 +106,7 @@ int runProgram(const std::vector<std::string>& args, long& peakBytes)
 
 long g_cliPeak = 0;
 // Samples of the paired benchmarks, in milliseconds.
-std::vector<double> g_cli, g_floor, g_serial, g_parallel;
+std::vector<double> g_cli, g_floor, g_serial, g_parallel, g_cliBesideVips;
 
 using Clock = std::chrono::steady_clock;
 
@@ -261,6 +265,55 @@ void BM_ImageMagick(benchmark::State& state)
     }
 }
 
+// The same page composed with libvips (bench/VipsPage.cpp), each picture at its place and size.
+std::vector<double> g_vips;
+long g_vipsPeak = 0;
+bool g_vipsSkipped = true;
+
+void BM_Libvips(benchmark::State& state)
+{
+#ifdef TAVOL_VIPS_PAGE
+    const Setup& s = setup();
+    std::vector<std::string> args{TAVOL_VIPS_PAGE, s.folder + "/vips_page.jpg", std::to_string(kPageWidth),
+                                  std::to_string(kPageHeight)};
+    for (const Placed& p : pageLayout(6000, 4000)) {
+        const IntRect r = PageToScreen({0, 0, kPageWidth - 1, kPageHeight - 1}, {0, kPaperHeight, 0, kPaperWidth}, p.where);
+        for (const std::string& a : {s.photos24[size_t(p.photo)], std::to_string(r.left), std::to_string(r.top),
+                                     std::to_string(r.width()), std::to_string(r.height()),
+                                     std::to_string(p.rotated ? kAngle : 0.0), std::to_string(p.crop.left),
+                                     std::to_string(p.crop.top), std::to_string(p.cropped ? p.crop.width() : 0),
+                                     std::to_string(p.crop.height())})
+            args.push_back(a);
+    }
+    // In turns with tavol-cli, like the floor, so that both see the same machine.
+    g_vipsSkipped = false;
+    bool cliFirst = false;
+    for (auto _ : state) {
+        long peak = 0;
+        double cli = 0;
+        if (cliFirst)
+            cli = cliRender(s);
+        const auto start = Clock::now();
+        if (runProgram(args, peak) != 0) {
+            state.SkipWithError("the libvips page failed");
+            g_vipsSkipped = true;
+            return;
+        }
+        const double vips = msSince(start);
+        if (!cliFirst)
+            cli = cliRender(s);
+        cliFirst = !cliFirst;
+        g_vips.push_back(vips);
+        g_cliBesideVips.push_back(cli);
+        g_vipsPeak = std::max(g_vipsPeak, peak);
+        state.SetIterationTime(vips / 1000);
+    }
+    state.counters["peak_MB"] = double(g_vipsPeak) / (1 << 20);
+#else
+    state.SkipWithError("skipped: libvips is not installed");
+#endif
+}
+
 // Opens the bench page for editing (full pictures); milliseconds, or -1 when it failed.
 double openComposition(const std::string& path, int threads)
 {
@@ -300,7 +353,8 @@ void BM_OpenParallelAgainstSerial(benchmark::State& state)
 }
 
 // Rendering alone: the document is opened once (as the command line opens it, or with the full
-// pictures of the desktop program) and only renderPage is timed.
+// pictures of the desktop program) and only renderPage is timed. The command line's document
+// decodes its pictures while the page is drawn, so its figure includes the decoding.
 void renderOnly(benchmark::State& state, bool reduced, const std::string& composition)
 {
     RecordingMessageService messages;
@@ -412,6 +466,8 @@ int main(int argc, char** argv)
         ->UseManualTime()->Iterations(11);
     benchmark::RegisterBenchmark("imagemagick_composite", BM_ImageMagick)->Unit(benchmark::kMillisecond)
         ->UseRealTime()->Iterations(1)->Repetitions(2)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("libvips_composite", BM_Libvips)->Unit(benchmark::kMillisecond)->UseManualTime()
+        ->Iterations(6);
     benchmark::RegisterBenchmark("open_parallel_against_serial", BM_OpenParallelAgainstSerial)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
     benchmark::RegisterBenchmark("render_reduced_pictures", BM_RenderReducedPictures)->Unit(benchmark::kMillisecond)
@@ -444,6 +500,12 @@ int main(int argc, char** argv)
     line("tavol-cli render / floor (decode needed scale + encode)", cli / floor, "<= 1.5", cli <= 1.5 * floor,
          cli > 0 && floor > 0);
     line("ImageMagick composite / tavol-cli render", magick / cli, ">= 8", magick >= 8 * cli, cli > 0 && magick > 0);
+    const double vips = median(g_vips), cliBesideVips = median(g_cliBesideVips);
+    if (g_vipsSkipped)
+        std::printf("  %-58s skipped (libvips is not installed)\n", "tavol-cli render / libvips");
+    else
+        line("tavol-cli render / libvips", cliBesideVips / vips, "<= 0.5", cliBesideVips <= 0.5 * vips,
+             cliBesideVips > 0 && vips > 0);
     line("open with parallel decoding / serial", parallel / serial, "<= 0.65", parallel <= 0.65 * serial,
          parallel > 0 && serial > 0);
     const double budget = double(g_decodedBytes) + 3 * outputBytes;
@@ -452,7 +514,11 @@ int main(int argc, char** argv)
     std::printf("  figures: cli %.0f ms, floor %.0f ms, ImageMagick %.0f ms, open %.0f / %.0f ms, "
                 "cli peak %.0f MB of a %.0f MB budget\n",
                 cli, floor, magick, parallel, serial, double(g_cliPeak) / (1 << 20), budget / (1 << 20));
-    std::printf("  rendering alone, per output megapixel: %.2f ms (pictures as the CLI decodes them), %.2f ms "
+    if (!g_vipsSkipped)
+        std::printf("  libvips: %.0f ms and %.0f MB peak, tavol-cli beside it %.0f ms\n", vips,
+                    double(g_vipsPeak) / (1 << 20), cliBesideVips);
+    std::printf("  rendering alone, per output megapixel: %.2f ms (as the CLI renders: its pictures decoded while "
+                "drawn), %.2f ms "
                 "(full 24 MP pictures), %.2f ms (full 12 MP pictures)\n",
                 reporter.ms("render_reduced_pictures") / outputMP, reporter.ms("render_full_pictures_24MP") / outputMP,
                 reporter.ms("render_full_pictures_12MP") / outputMP);

@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   libfreeimage-dev libfreeimageplus-dev
   libgtest-dev googletest libbenchmark-dev
-  libxkbcommon-dev imagemagick xvfb xauth zlib1g-dev
+  libxkbcommon-dev imagemagick xvfb xauth zlib1g-dev libvips-dev
   libqt6svg6
   desktop-file-utils libxml2-utils shared-mime-info man-db dpkg-dev file
 )

@@ -30,6 +30,20 @@ QPalette tinted(const QColor& window, const QColor& base, const QColor& highligh
     return p;
 }
 
+// Disabled items must read as disabled in every look: their text goes halfway towards the
+// window colour, whatever the palette set for all groups at once.
+QPalette withGreyedDisabled(QPalette p)
+{
+    const QColor window = p.color(QPalette::Active, QPalette::Window);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+        const QColor text = p.color(QPalette::Active, role);
+        const QColor grey((text.red() + window.red()) / 2, (text.green() + window.green()) / 2,
+                          (text.blue() + window.blue()) / 2);
+        p.setColor(QPalette::Disabled, role, grey);
+    }
+    return p;
+}
+
 QPalette paletteFor(int lookId, const QStyle& style)
 {
     switch (lookId) {
@@ -68,7 +82,7 @@ void AppLook::apply(int lookId, QMainWindow& frame)
         if (QStyle* style = QStyleFactory::create(wanted))
             QApplication::setStyle(style); // the application takes ownership
     }
-    QApplication::setPalette(paletteFor(lookId, *QApplication::style()));
+    QApplication::setPalette(withGreyedDisabled(paletteFor(lookId, *QApplication::style())));
 
     QMainWindow::DockOptions options = QMainWindow::AllowTabbedDocks;
     if (smartDocking(lookId))

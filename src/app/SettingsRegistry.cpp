@@ -137,13 +137,33 @@ int CSettingsRegistry::ValueKind(const std::string& name) const
     return value ? value->kind : KindNone;
 }
 
+size_t CSettingsRegistry::characterCount(const std::string& text)
+{
+    // Characters of UTF-8 text; a byte that starts no valid sequence (a file name need not be
+    // UTF-8) counts as one character of its own.
+    size_t count = 0;
+    for (size_t i = 0; i < text.size(); ++count) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80           ? 1
+                              : (lead >> 5) == 0x6  ? 2
+                              : (lead >> 4) == 0xe  ? 3
+                              : (lead >> 3) == 0x1e ? 4
+                                                    : 0;
+        bool whole = length > 0 && i + length <= text.size();
+        for (size_t k = 1; whole && k < length; ++k)
+            whole = (static_cast<unsigned char>(text[i + k]) & 0xc0) == 0x80;
+        i += whole ? length : 1;
+    }
+    return count;
+}
+
 std::string CSettingsRegistry::ReadText(const std::string& name, const std::string& defaultText) const
 {
     const auto value = ReadValue(name);
     if (!value || (value->kind != KindText && value->kind != KindExpandableText))
         return defaultText;
-    // The text and its terminating zero must fit the 255-byte buffer.
-    if (value->data.size() > size_t(kMaxText)) {
+    // The text and its terminating zero must fit the buffer of 255 characters.
+    if (characterCount(value->data) > size_t(kMaxText)) {
         m_last_error = kErrorInvalid;
         return defaultText;
     }
@@ -152,7 +172,7 @@ std::string CSettingsRegistry::ReadText(const std::string& name, const std::stri
 
 bool CSettingsRegistry::WriteText(const std::string& name, const std::string& text)
 {
-    if (text.size() > size_t(kMaxText)) {
+    if (characterCount(text) > size_t(kMaxText)) {
         m_last_error = kErrorInvalid;
         return false;
     }

@@ -16,7 +16,7 @@ class CSettingsRegistry {
 public:
     // Value kinds, numbered like the registry types they stand for; 0 when nothing can be read.
     enum Kind : int { KindNone = 0, KindText = 1, KindExpandableText = 2, KindInteger = 4 };
-    // Longest text WriteText stores; ReadText refuses stored texts of kMaxText + 1 bytes or more.
+    // Longest text WriteText stores, in characters (not bytes); ReadText refuses longer ones.
     static constexpr int kMaxText = 254;
 
     struct Value {
@@ -33,9 +33,9 @@ public:
 
     int ValueKind(const std::string& name) const;
     // The default unless the value is a text or an expandable text (returned unexpanded) of at
-    // most kMaxText bytes.
+    // most kMaxText characters.
     std::string ReadText(const std::string& name, const std::string& defaultText) const;
-    // Refuses a text longer than kMaxText bytes (nothing is written); stores a plain text.
+    // Refuses a text longer than kMaxText characters (nothing is written); stores a plain text.
     bool WriteText(const std::string& name, const std::string& text);
 
     // Integers, for the profile.
@@ -46,6 +46,9 @@ public:
     std::optional<Value> ReadValue(const std::string& name) const;
     bool WriteValue(const std::string& name, int kind, const std::string& data);
     bool DeleteValue(const std::string& name);
+
+    // Characters of a UTF-8 text, each byte outside a valid sequence counted as one.
+    static size_t characterCount(const std::string& text);
 
     // 0 when the last call on the hive succeeded.
     long lastError() const { return m_last_error; }

@@ -7,6 +7,7 @@
 #include "model/TavolDoc.h"
 #include "platform/CommandIds.h"
 #include "platform/FilePath.h"
+#include "platform/FreeImageMessages.h"
 
 #include <FreeImage.h>
 #include <QApplication>
@@ -42,6 +43,7 @@ bool CTavolApp::InitInstance(const QStringList& arguments)
     // The picture library is ready before anything can open a composition, so one named on
     // the command line opens with its pictures.
     FreeImage_Initialise(FALSE);
+    FreeImageMessages::install();
     m_picture_library = true;
 
     QCoreApplication::setOrganizationName(QStringLiteral("Ombrelay"));

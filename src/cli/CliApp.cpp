@@ -17,7 +17,9 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <set>
+#include <unistd.h>
 
 namespace tavol {
 
@@ -40,7 +42,7 @@ Arguments parse(const std::vector<std::string>& args, size_t from, const std::se
                 out.error = "unknown option " + a;
                 return out;
             }
-            if (i + 1 >= args.size()) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
                 out.error = "option " + a + " needs a value";
                 return out;
             }
@@ -56,7 +58,8 @@ int openExit(CTavolDoc::OpenResult result)
 {
     switch (result) {
     case CTavolDoc::OpenResult::Opened: return CliApp::Done;
-    case CTavolDoc::OpenResult::PictureMissing: return CliApp::Failed;
+    case CTavolDoc::OpenResult::PictureMissing:
+    case CTavolDoc::OpenResult::OutOfMemory: return CliApp::Failed;
     case CTavolDoc::OpenResult::CannotOpen:
     case CTavolDoc::OpenResult::Malformed: return CliApp::BadInput;
     }
@@ -69,7 +72,7 @@ int badArguments(const std::string& error)
     return CliApp::BadInput;
 }
 
-// "29.7x21": both sizes in centimetres, above 0.
+// "29.7x21": both sizes in centimetres, a paper the program can lay out.
 bool parsePaper(const std::string& text, double& width, double& height)
 {
     const auto x = text.find_first_of("xX");
@@ -79,8 +82,20 @@ bool parsePaper(const std::string& text, double& width, double& height)
     const std::string w = text.substr(0, x), h = text.substr(x + 1);
     if (!parseLeadingDouble(w, width, nullptr, &usedW) || !parseLeadingDouble(h, height, nullptr, &usedH))
         return false;
-    return usedW == w.size() && usedH == h.size() && std::isfinite(width) && std::isfinite(height) && width > 0 &&
-           height > 0;
+    return usedW == w.size() && usedH == h.size() && CTavolDoc::isSanePaperSize(width, height);
+}
+
+// Opens a composition for a command that needs one; a file that holds none (a photo, any other
+// text) is refused like a malformed one. The exit code when it fails, Done when it opened.
+int openComposition(CTavolDoc& doc, const std::string& path, MessageService& messages)
+{
+    if (!doc.OnOpenDocument(path))
+        return openExit(doc.lastOpenResult());
+    if (doc.openedFromForeignFile()) {
+        messages.showMessage(formatMessage("File %s is not a valid composition", path));
+        return CliApp::BadInput;
+    }
+    return CliApp::Done;
 }
 
 } // namespace
@@ -115,6 +130,18 @@ std::string CliApp::help()
 
 int CliApp::run(const std::vector<std::string>& args)
 {
+    // Every command reports memory that ran out where it can; this is the last resort, so that no
+    // command ever ends in an abort.
+    try {
+        return runCommand(args);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "tavol-cli: %s\n", kNotEnoughMemory);
+        return Failed;
+    }
+}
+
+int CliApp::runCommand(const std::vector<std::string>& args)
+{
     if (args.empty()) {
         std::fputs(usage().c_str(), stderr);
         return BadInput;
@@ -148,8 +175,8 @@ int CliApp::info(const std::vector<std::string>& args)
     if (!a.error.empty() || a.positional.size() != 1)
         return badArguments(a.error.empty() ? "info takes one composition" : a.error);
     CTavolDoc doc(m_messages);
-    if (!doc.OnOpenDocument(a.positional[0]))
-        return openExit(doc.lastOpenResult());
+    if (const int opened = openComposition(doc, a.positional[0], m_messages); opened != Done)
+        return opened;
     std::printf("%s\n", compositionJson(doc).c_str());
     return Done;
 }
@@ -164,7 +191,8 @@ int CliApp::create(const std::vector<std::string>& args)
     if (a.options.count("--paper")) {
         double w = 0, h = 0;
         if (!parsePaper(a.options.at("--paper"), w, h)) {
-            std::fprintf(stderr, "tavol-cli: --paper takes WIDTHxHEIGHT in centimetres, both above 0\n");
+            std::fprintf(stderr, "tavol-cli: --paper takes WIDTHxHEIGHT in centimetres, each above 0 and at most %g\n",
+                         CTavolDoc::kMaxPaperSide);
             return BadInput;
         }
         doc.setPaperSize(w, h);
@@ -183,8 +211,8 @@ int CliApp::save(const std::vector<std::string>& args)
     if (!a.error.empty() || a.positional.size() != 1 || !a.options.count("-o"))
         return badArguments(a.error.empty() ? "save takes one composition and -o OUT.tavol" : a.error);
     CTavolDoc doc(m_messages);
-    if (!doc.OnOpenDocument(a.positional[0]))
-        return openExit(doc.lastOpenResult());
+    if (const int opened = openComposition(doc, a.positional[0], m_messages); opened != Done)
+        return opened;
     return doc.OnSaveDocument(a.options.at("-o")) ? Done : Failed;
 }
 
@@ -243,9 +271,11 @@ CompositionReader::PageSizeFor renderOnly(SizeFor sizeFor)
     };
 }
 
+// Only a person at a terminal is told to wait; a script's log gets the outcome alone.
 void showWait(bool waiting)
 {
-    if (waiting)
+    static const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    if (waiting && terminal)
         std::fprintf(stderr, "%s\n", kWaitText);
 }
 
@@ -280,12 +310,18 @@ int CliApp::render(const std::vector<std::string>& args)
 
     CTavolDoc doc(m_messages);
     doc.setRenderOnly(renderOnly(sizeFor));
-    if (!doc.OnOpenDocument(a.positional[0]))
-        return openExit(doc.lastOpenResult());
+    if (const int opened = openComposition(doc, a.positional[0], m_messages); opened != Done)
+        return opened;
     const std::optional<OutputSize> size = sizeFor(doc.getPaperWidth(), doc.getPaperHeight());
     // A size that cannot be made fails like any other generation failure.
-    const int w = size ? size->width : 0, h = size ? size->height : 0;
-    return GenerateImage(doc, w, h, out, RenderOverlay{}, m_messages, showWait) ? Done : Failed;
+    if (!size) {
+        m_messages.showMessage(formatMessage("Generation of file %s failed", out) + "\n" + option + " " +
+                               shortestDouble(value) + " gives no picture that can be made: each side must be from 1 to " +
+                               std::to_string(kMaxOutputSide) + " pixels and the whole at most " +
+                               std::to_string(kMaxOutputPixels) + " pixels.");
+        return Failed;
+    }
+    return GenerateImage(doc, size->width, size->height, out, RenderOverlay{}, m_messages, showWait) ? Done : Failed;
 }
 
 int CliApp::print(const std::vector<std::string>& args)
@@ -302,11 +338,16 @@ int CliApp::print(const std::vector<std::string>& args)
     if (a.options.count("--page") && !parsePage(a.options.at("--page"), page))
         return badArguments("--page takes A4, A3, Letter, Legal or WIDTHxHEIGHTmm");
     const std::string& out = a.options.at("-o");
+    const std::string failed = formatMessage("Printing at %s dpi failed", shortestDouble(dpi));
+    if (const std::string problem = outputFolderProblem(out); !problem.empty()) {
+        m_messages.showMessage(failed + "\n" + problem);
+        return Failed;
+    }
 
     CTavolDoc doc(m_messages);
     doc.setRenderOnly(renderOnly([dpi](double W, double H) { return printSizeForResolution(W, H, dpi); }));
-    if (!doc.OnOpenDocument(a.positional[0]))
-        return openExit(doc.lastOpenResult());
+    if (const int opened = openComposition(doc, a.positional[0], m_messages); opened != Done)
+        return opened;
 
     // The whole PDF is made in memory and written only when complete: a failed print never
     // leaves half a file where a good one was.
@@ -327,7 +368,7 @@ int CliApp::print(const std::vector<std::string>& args)
         return Failed;
     std::string error;
     if (!AtomicFile::write(out, pdf.data().constData(), size_t(pdf.data().size()), error)) {
-        m_messages.showMessage(formatMessage("Unable to write file %s", out) + ": " + error);
+        m_messages.showMessage(failed + "\n" + formatMessage("The file %s could not be written: ", out) + error + ".");
         return Failed;
     }
     return Done;

@@ -22,6 +22,7 @@ public:
     static std::string help();
 
 private:
+    int runCommand(const std::vector<std::string>& args);
     int info(const std::vector<std::string>& args);
     int create(const std::vector<std::string>& args);
     int save(const std::vector<std::string>& args);

@@ -1,4 +1,5 @@
 #include "cli/CliApp.h"
+#include "platform/FreeImageMessages.h"
 #include "platform/StderrMessageService.h"
 
 #include <FreeImage.h>
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     QCoreApplication app(argc, argv);
     FreeImage_Initialise(FALSE);
+    tavol::FreeImageMessages::install(); // the library's own messages never reach the terminal
     tavol::StderrMessageService messages;
     const int code = tavol::CliApp(messages).run(args);
     FreeImage_DeInitialise();

@@ -3,13 +3,19 @@
 #include "model/DrawableImage.h"
 #include "model/NumberText.h"
 #include "model/PictureLoader.h"
+#include "model/PictureSupply.h"
+#include "model/TavolDoc.h"
 #include "platform/FilePath.h"
 #include "platform/MessageService.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <new>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 namespace tavol {
@@ -238,6 +244,14 @@ bool coverSize(const Record& r, int storedW, int storedH, const RenderPage& page
     return true;
 }
 
+// Whether a rectangle on the page lies wholly on it: then what it shows is resampled to its size
+// before it is drawn (never more than the page), else the surface scales only the part it shows.
+bool wholeOnPage(const RenderPage& page, const IntRect& s)
+{
+    return std::min(s.left, s.right) >= 0 && std::min(s.top, s.bottom) >= 0 && std::max(s.left, s.right) <= page.width &&
+           std::max(s.top, s.bottom) <= page.height;
+}
+
 // Gives a loaded picture what its record says: place, quarter turns, crop (in the pixels of the
 // picture as decoded: scale is how much smaller than its file it was decoded, across and down
 // after the turns), rotation.
@@ -257,77 +271,212 @@ void finish(CDrawableImage& image, const Record& r, const PointD& scale, const R
     if (page) {
         // The resampling the render would do, done here on the decoding threads.
         const IntRect s = onPage(*page, r.position);
-        image.ResampleShownPicture(std::abs(s.width()), std::abs(s.height()));
+        if (wholeOnPage(*page, s))
+            image.ResampleShownPicture(std::abs(s.width()), std::abs(s.height()));
     }
+}
+
+// What a record's picture needs before it is decoded: its size from its header, the size it is
+// decoded at, and what the object holds of it once ready to draw.
+struct Plan {
+    bool readable = false;
+    int storedW = 0, storedH = 0, coverW = 0, coverH = 0;
+    bool reduce = false;
+    double pixels = 0;    // decoded
+    double heldBytes = 0; // once ready to draw
+};
+
+Plan planPicture(const Record& r, const std::string& folder, const RenderPage* page)
+{
+    Plan plan;
+    // A picture whose header cannot be read fails again when loaded, with its message.
+    if (!PictureLoader::readSize(CDrawableImage::locate(r.path, folder), plan.storedW, plan.storedH,
+                                 PictureLoader::Orientation::AsStored) ||
+        plan.storedW <= 0 || plan.storedH <= 0 || double(plan.storedW) * plan.storedH > PictureLoader::kMaxPixels)
+        return plan;
+    plan.readable = true;
+    plan.reduce = page && coverSize(r, plan.storedW, plan.storedH, *page, plan.coverW, plan.coverH);
+    plan.pixels = plan.reduce ? double(plan.coverW) * plan.coverH : double(plan.storedW) * plan.storedH;
+    plan.heldBytes = plan.pixels * 4 * (r.cropped ? 2 : 1);
+    if (page) {
+        const IntRect s = onPage(*page, r.position);
+        if (wholeOnPage(*page, s))
+            plan.heldBytes = std::abs(double(s.width()) * s.height()) * 4; // resampled to it, larger or not
+    }
+    return plan;
+}
+
+// Decodes one record's picture into image as the plan says and finishes it when the record is
+// whole. False when the picture cannot be read.
+bool loadPicture(CDrawableImage& image, const Record& r, const Plan& plan, const std::string& folder,
+                 const RenderPage* page)
+{
+    image.setForOneRender(page != nullptr);
+    if (!image.LoadImageFile(r.path, folder, plan.reduce ? plan.coverW : 0, plan.reduce ? plan.coverH : 0))
+        return false;
+    PointD scale{1, 1};
+    if (plan.reduce) {
+        const double sx = double(image.image().getWidth()) / plan.storedW;
+        const double sy = double(image.image().getHeight()) / plan.storedH;
+        scale = r.quarterTurns % 2 == 1 ? PointD{sy, sx} : PointD{sx, sy};
+    }
+    // Turns and crops are picture work too: done here, beside the decoding, not after it.
+    if (r.tailValid)
+        finish(image, r, scale, page);
+    return true;
+}
+
+// Why a picture could not be had: read failures and memory that ran out are told apart.
+enum class Outcome : char { Loaded, Unreadable, OutOfMemory };
+
+// Runs job(k) for k in [0, count) on up to `threads` threads (0: one per core), largest first as
+// the caller ordered them; each job is run exactly once and the threads are joined on return.
+void runJobs(size_t count, int threads, const std::function<void(size_t)>& job)
+{
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t k = next++; k < count; k = next++)
+            job(k);
+    };
+    unsigned n = threads > 0 ? unsigned(threads) : std::max(1u, std::thread::hardware_concurrency());
+    n = unsigned(std::min<size_t>(n, count));
+    if (n <= 1) {
+        work();
+        return;
+    }
+    std::vector<std::thread> pool;
+    pool.reserve(n);
+    try {
+        for (unsigned t = 0; t < n; ++t)
+            pool.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No more threads to be had: this one takes its share, the jobs are done all the same.
+        work();
+    }
+    for (auto& t : pool)
+        t.join();
 }
 
 // Decodes every picture of records[0, count) on up to `threads` threads and finishes each whose
 // record is whole. Each object is touched by exactly one thread until all have joined.
 std::vector<std::unique_ptr<CDrawableImage>> loadPictures(const std::vector<Record>& records, size_t count,
                                                           const std::string& folder, int threads,
-                                                          const RenderPage* page, std::vector<char>& loaded)
+                                                          std::vector<Outcome>& outcome)
 {
     std::vector<std::unique_ptr<CDrawableImage>> objects(count);
-    loaded.assign(count, 0);
-
+    outcome.assign(count, Outcome::Unreadable);
     // Headers first: the size each picture will be decoded at. The largest go first, so that no
     // thread is left with a big picture while the others have finished.
-    struct Plan {
-        size_t index = 0;
-        int storedW = 0, storedH = 0, coverW = 0, coverH = 0;
-        bool reduce = false;
-        double pixels = 0;
-    };
     std::vector<Plan> plans(count);
+    std::vector<size_t> order(count);
     for (size_t i = 0; i < count; ++i) {
-        Plan& plan = plans[i];
-        plan.index = i;
-        if (!PictureLoader::readSize(CDrawableImage::locate(records[i].path, folder), plan.storedW, plan.storedH,
-                                     PictureLoader::Orientation::AsStored))
-            continue; // fails again when loaded, with its message
-        plan.reduce = page && coverSize(records[i], plan.storedW, plan.storedH, *page, plan.coverW, plan.coverH);
-        plan.pixels = plan.reduce ? double(plan.coverW) * plan.coverH : double(plan.storedW) * plan.storedH;
+        plans[i] = planPicture(records[i], folder, nullptr);
+        order[i] = i;
     }
-    std::stable_sort(plans.begin(), plans.end(), [](const Plan& a, const Plan& b) { return a.pixels > b.pixels; });
-
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t k = next++; k < count; k = next++) {
-            const Plan& plan = plans[k];
-            const size_t i = plan.index;
-            auto image = std::make_unique<CDrawableImage>();
-            image->setForOneRender(page != nullptr);
-            loaded[i] = image->LoadImageFile(records[i].path, folder, plan.reduce ? plan.coverW : 0,
-                                             plan.reduce ? plan.coverH : 0)
-                            ? 1
-                            : 0;
-            PointD scale{1, 1};
-            if (plan.reduce && loaded[i]) {
-                const double sx = double(image->image().getWidth()) / plan.storedW;
-                const double sy = double(image->image().getHeight()) / plan.storedH;
-                scale = records[i].quarterTurns % 2 == 1 ? PointD{sy, sx} : PointD{sx, sy};
-            }
-            // Turns and crops are picture work too: done here, beside the decoding, not after it.
-            if (loaded[i] && records[i].tailValid)
-                finish(*image, records[i], scale, page);
-            objects[i] = std::move(image);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return plans[a].pixels > plans[b].pixels; });
+    for (size_t i = 0; i < count; ++i)
+        objects[i] = std::make_unique<CDrawableImage>();
+    runJobs(count, threads, [&](size_t k) {
+        const size_t i = order[k];
+        try {
+            outcome[i] = loadPicture(*objects[i], records[i], plans[i], folder, nullptr) ? Outcome::Loaded
+                                                                                        : Outcome::Unreadable;
+        } catch (const std::bad_alloc&) {
+            objects[i]->ReleasePictures();
+            outcome[i] = Outcome::OutOfMemory;
         }
-    };
-    unsigned n = threads > 0 ? unsigned(threads) : std::max(1u, std::thread::hardware_concurrency());
-    n = unsigned(std::min<size_t>(n, count));
-    if (n <= 1) {
-        work();
-        return objects;
-    }
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < n; ++t)
-        pool.emplace_back(work);
-    for (auto& t : pool)
-        t.join();
+    });
     return objects;
 }
 
+// The pictures of a composition opened for one render: checked from their headers when the file
+// is read, decoded at the size the page shows them batch by batch while the page is drawn.
+class DeferredPictures : public PictureSupply {
+public:
+    // What the objects of one batch may hold at once, beyond the page itself.
+    static constexpr double kBatchBytes = 64.0 * (1 << 20);
+
+    DeferredPictures(std::vector<Record> records, std::vector<Plan> plans, std::string folder, const RenderPage& page,
+                     int threads)
+        : m_records(std::move(records)), m_plans(std::move(plans)), m_folder(std::move(folder)), m_page(page),
+          m_threads(threads)
+    {
+    }
+
+    std::vector<std::vector<int>> batches(const std::vector<int>& order) const override
+    {
+        std::vector<std::vector<int>> out;
+        double held = 0;
+        for (const int index : order) {
+            const double bytes = index >= 0 && size_t(index) < m_plans.size() ? m_plans[size_t(index)].heldBytes : 0;
+            if (out.empty() || (!out.back().empty() && held + bytes > kBatchBytes)) {
+                out.emplace_back();
+                held = 0;
+            }
+            out.back().push_back(index);
+            held += bytes;
+        }
+        return out;
+    }
+
+    bool load(CTavolDoc& doc, const std::vector<int>& batch, std::string& failure) override
+    {
+        std::vector<size_t> order;
+        for (size_t k = 0; k < batch.size(); ++k)
+            if (size_t(batch[k]) < m_records.size() && batch[k] < doc.getObjectCount())
+                order.push_back(k);
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return m_plans[size_t(batch[a])].pixels > m_plans[size_t(batch[b])].pixels;
+        });
+        std::vector<Outcome> outcome(batch.size(), Outcome::Loaded);
+        std::vector<std::string> said(batch.size());
+        runJobs(order.size(), m_threads, [&](size_t j) {
+            const size_t k = order[j], i = size_t(batch[k]);
+            auto& image = static_cast<CDrawableImage&>(*doc.objectAt(int(i)));
+            try {
+                outcome[k] = loadPicture(image, m_records[i], m_plans[i], m_folder, &m_page) ? Outcome::Loaded
+                                                                                            : Outcome::Unreadable;
+                said[k] = image.loadFailure();
+            } catch (const std::bad_alloc&) {
+                image.ReleasePictures();
+                outcome[k] = Outcome::OutOfMemory;
+            }
+        });
+        for (size_t k = 0; k < batch.size(); ++k) {
+            if (outcome[k] == Outcome::Loaded)
+                continue;
+            const std::string& path = m_records[size_t(batch[k])].path;
+            failure = formatMessage("Unable to load image file %s", path);
+            if (outcome[k] == Outcome::OutOfMemory)
+                failure += ": there is not enough memory";
+            else if (!said[k].empty())
+                failure += ": " + said[k];
+            return false;
+        }
+        return true;
+    }
+
+    void release(CTavolDoc& doc, const std::vector<int>& batch) override
+    {
+        for (const int index : batch)
+            if (index >= 0 && index < doc.getObjectCount())
+                static_cast<CDrawableImage&>(*doc.objectAt(index)).ReleasePictures();
+    }
+
+private:
+    std::vector<Record> m_records;
+    std::vector<Plan> m_plans;
+    std::string m_folder;
+    RenderPage m_page;
+    int m_threads = 0;
+};
+
 } // namespace
+
+CompositionReader::Result::Result() = default;
+CompositionReader::Result::Result(Result&&) noexcept = default;
+CompositionReader::Result& CompositionReader::Result::operator=(Result&&) noexcept = default;
+CompositionReader::Result::~Result() = default;
 
 CompositionReader::Result CompositionReader::read(const std::string& path, double defaultWidth, double defaultHeight,
                                                   int threads, const PageSizeFor& renderOnly)
@@ -341,8 +490,9 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
         return failed;
     };
 
+    // At most the limit and one byte more is read, from a regular file only.
     std::string bytes;
-    if (!FilePath::readAll(path, kMaxFileBytes, bytes))
+    if (RegularFile::read(path, kMaxFileBytes, bytes) != RegularFile::Status::Ok)
         return refuse(Status::Malformed, malformed);
     Cursor in(bytes);
 
@@ -358,7 +508,8 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
         return refuse(Status::Malformed, malformed);
     if (in.readDouble(v, outOfRange))
         height = v;
-    if (outOfRange || !std::isfinite(width) || !std::isfinite(height) || width <= 0 || height <= 0)
+    // The one limit every paper size of the program keeps.
+    if (outOfRange || !CTavolDoc::isSanePaperSize(width, height))
         return refuse(Status::Malformed, malformed);
     long long count = 0;
     bool countTooLarge = false;
@@ -390,11 +541,25 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
     RenderPage page{0, 0, width, height};
     const bool forRender = renderOnly && renderOnly(width, height, page.width, page.height) && page.width > 0 &&
                            page.height > 0;
-    std::vector<char> loaded;
-    auto objects = loadPictures(records, records.size(), folder, threads, forRender ? &page : nullptr, loaded);
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (!loaded[i])
-            return refuse(Status::PictureMissing, formatMessage("Image %s was not found abort loading", records[i].path));
+    std::vector<std::unique_ptr<CDrawableImage>> objects;
+    std::vector<Plan> plans;
+    if (forRender) {
+        // Only the headers now: the pictures are decoded while the page is drawn.
+        for (size_t i = 0; i < records.size(); ++i) {
+            plans.push_back(planPicture(records[i], folder, &page));
+            if (!plans.back().readable)
+                return refuse(Status::PictureMissing, formatMessage("Image %s was not found abort loading", records[i].path));
+        }
+    } else {
+        std::vector<Outcome> outcome;
+        objects = loadPictures(records, records.size(), folder, threads, outcome);
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (outcome[i] == Outcome::OutOfMemory)
+                return refuse(Status::OutOfMemory, formatMessage("Cannot open the file %s.", path) +
+                                                       "\nThere is not enough memory for the picture " + records[i].path + ".");
+            if (outcome[i] != Outcome::Loaded)
+                return refuse(Status::PictureMissing, formatMessage("Image %s was not found abort loading", records[i].path));
+        }
     }
     if (firstBad != Parse::Ok)
         return refuse(Status::Malformed, malformed);
@@ -422,6 +587,21 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
     if (in.readLine(keyword) && keyword == "background" && in.readLine(colour))
         parseColour(colour, result.background);
 
+    if (forRender) {
+        // Objects that know their place; their pictures come from the supply.
+        for (const Record& r : records) {
+            auto image = std::make_unique<CDrawableImage>();
+            image->setForOneRender(true);
+            image->Rename(r.path, folder);
+            image->m_position = r.position;
+            image->m_cropped = r.cropped;
+            image->m_crop_rect = r.crop;
+            image->m_rotated = r.rotated;
+            image->m_angle = r.angle;
+            objects.push_back(std::move(image));
+        }
+        result.pictures = std::make_unique<DeferredPictures>(records, std::move(plans), folder, page, threads);
+    }
     for (size_t i = 0; i < records.size(); ++i) {
         CDrawableImage& image = *objects[i];
         image.m_paper_width = width;

@@ -10,6 +10,7 @@
 namespace tavol {
 
 class CDrawableImage;
+class PictureSupply;
 
 // Reads a .tavol file: paper size, one "|"-separated record per picture, the stacking order, and
 // after it, optionally, a "background" line and the paper colour as R;G;B (each 0 to 255).
@@ -22,7 +23,7 @@ class CDrawableImage;
 // message of the first record that fails in file order.
 class CompositionReader {
 public:
-    enum class Status { Ok, Malformed, PictureMissing };
+    enum class Status { Ok, Malformed, PictureMissing, OutOfMemory };
 
     struct Result {
         Status status = Status::Ok;
@@ -35,6 +36,13 @@ public:
         COLORREF background = RGB(255, 255, 255);
         // The file did not start with a number: not a composition, taken as an empty one.
         bool notAComposition = false;
+        // Opened for one render: where the objects' pictures come from while the page is drawn.
+        std::unique_ptr<PictureSupply> pictures;
+
+        Result();
+        Result(Result&&) noexcept;
+        Result& operator=(Result&&) noexcept;
+        ~Result();
     };
 
     // Largest file taken as a composition; a composition of thousands of pictures is far smaller.
@@ -46,10 +54,11 @@ public:
 
     // threads: decoding threads, 0 for one per core. Paper size defaults apply to values the
     // file does not give.
-    // renderOnly, when given and giving a size: JPEG pictures are decoded only as large as that
-    // page shows them (libjpeg's reduced scales), crops are scaled with them, and what each object
-    // shows is resampled to the size it takes on that page, all on the decoding threads. The
-    // objects then serve that render and nothing else: their pictures are not their files'.
+    // renderOnly, when given and giving a size: the pictures are only checked from their headers,
+    // and result.pictures decodes them while the page is drawn, batch by batch in stacking order:
+    // JPEG pictures only as large as that page shows them (libjpeg's reduced scales), crops scaled
+    // with them, and what each object shows resampled to the size it takes on that page, all on
+    // the decoding threads. The objects then serve that render and nothing else.
     static Result read(const std::string& path, double defaultWidth, double defaultHeight, int threads = 0,
                        const PageSizeFor& renderOnly = {});
 };

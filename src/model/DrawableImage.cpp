@@ -107,9 +107,10 @@ bool CDrawableImage::Load(const std::string& path, const std::string& relativeTo
     m_display_cropped_image.clear();
     m_display_image.clear();
     m_quarter_turns = 0;
+    m_load_failure.clear();
     int tagTurns = 0;
     if (!PictureLoader::load(m_image, location, PictureLoader::Orientation::AsStored, coverWidth, coverHeight,
-                             upright ? &tagTurns : nullptr))
+                             upright ? &tagTurns : nullptr, &m_load_failure))
         return false;
     if (m_one_render)
         return true; // converted when resampled: only what the page shows of it is worth converting
@@ -133,7 +134,17 @@ void CDrawableImage::SetCrop(int left, int top, int right, int bottom)
         m_cropped_image = m_image;
     if (!m_one_render)
         makeDisplayCopy(m_display_cropped_image, m_cropped_image);
+    else if (part)
+        m_image.clear(); // a one-render object shows only its crop from now on
     m_cropped = true;
+}
+
+void CDrawableImage::ReleasePictures()
+{
+    m_image.clear();
+    m_cropped_image.clear();
+    m_display_image.clear();
+    m_display_cropped_image.clear();
 }
 
 void CDrawableImage::ResampleShownPicture(int width, int height)
@@ -223,6 +234,8 @@ void CDrawableImage::TurnPictures(int n)
         if (!picture.isValid())
             return;
         FIBITMAP* turned = FreeImage_Rotate(picture, 90.0 * n);
+        if (!turned && picture.getImageType() == FIT_BITMAP && picture.convertTo32Bits())
+            turned = FreeImage_Rotate(picture, 90.0 * n); // the depths the library does not turn (4 bits)
         if (turned)
             picture = turned;
     };

@@ -49,6 +49,12 @@ public:
     // it will be drawn at, so that the render only copies it. Not for editing afterwards.
     void ResampleShownPicture(int width, int height);
 
+    // After LoadImageFile failed: what the picture library said about the file, empty if nothing.
+    const std::string& loadFailure() const { return m_load_failure; }
+
+    // Frees every picture the object holds (an object of a one-render document once drawn).
+    void ReleasePictures();
+
     // Where LoadImageFile reads path from: a relative path beside relativeTo when one is given.
     static std::string locate(const std::string& path, const std::string& relativeTo);
     // The folder a relative m_file_name was found in (the folder of the composition it was read
@@ -93,6 +99,7 @@ private:
     int m_quarter_turns = 0;
     bool m_one_render = false;
     std::string m_relative_to;
+    std::string m_load_failure;
 };
 
 // A copy of the whole picture whose longer side is at most 550 pixels (bilinear).

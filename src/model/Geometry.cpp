@@ -5,21 +5,32 @@
 
 namespace tavol {
 
+int saturatedCoordinate(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return int(std::clamp(value, -double(kMaxSurfaceCoordinate), double(kMaxSurfaceCoordinate)));
+}
+
 IntRect PageToScreen(const IntRect& pr, const PageRect& region, const PageRect& r)
 {
-    const double sx = double(pr.right - pr.left + 1) / (region.right - region.left);
-    const double sy = double(pr.bottom - pr.top + 1) / (region.bottom - region.top);
+    const double sx = (double(pr.right) - pr.left + 1) / (region.right - region.left);
+    const double sy = (double(pr.bottom) - pr.top + 1) / (region.bottom - region.top);
+    // In doubles, exact for every coordinate an int holds; each edge saturates on its own, so an
+    // edge within reach stays where it is, whatever happens to the other one.
+    const double left = pr.left + std::trunc(sx * (r.left - region.left) + 0.5);
+    const double top = pr.top + std::trunc(sy * (r.top - region.top) + 0.5);
     IntRect out;
-    out.left = pr.left + int(std::trunc(sx * (r.left - region.left) + 0.5));
-    out.top = pr.top + int(std::trunc(sy * (r.top - region.top) + 0.5));
-    out.right = out.left + int(std::trunc(sx * (r.right - r.left) + 0.5));
-    out.bottom = out.top + int(std::trunc(sy * (r.bottom - r.top) + 0.5));
+    out.left = saturatedCoordinate(left);
+    out.top = saturatedCoordinate(top);
+    out.right = saturatedCoordinate(left + std::trunc(sx * (r.right - r.left) + 0.5));
+    out.bottom = saturatedCoordinate(top + std::trunc(sy * (r.bottom - r.top) + 0.5));
     return out;
 }
 
 PointD RotatePoint(double angle, const PointD& p, const PointD& c)
 {
-    const double a = angle * 3.1415926535 / 180;
+    const double a = std::fmod(angle, 360.0) * 3.1415926535 / 180;
     const double dx = p.x - c.x, dy = p.y - c.y;
     return {c.x + std::cos(a) * dx + std::sin(a) * dy, c.y + std::cos(a) * dy - std::sin(a) * dx};
 }

@@ -19,16 +19,27 @@ struct PointD {
     double y = 0;
 };
 
+// The largest surface coordinate the mapping hands out: results beyond it are held at it, so that
+// a rectangle of any size stays one whose width, centre and handle squares are computed without
+// overflowing int.
+constexpr int kMaxSurfaceCoordinate = 1 << 29;
+
+// Converts a surface coordinate computed in doubles, held within +-kMaxSurfaceCoordinate (NaN
+// gives 0).
+int saturatedCoordinate(double value);
+
 // Maps a page-unit rectangle to surface pixels. pageRect (L, T, R, B) is where the page region
 // (Y0, Y1, X0, X1) lies on the surface; the scale counts R - L + 1 pixels across the region,
 // so a page rectangle of (0, 0, w - 1, h - 1) gives exactly w pixels across the paper width.
 // left/top are rounded from the region's origin, width and height are rounded on their own:
 //   left  = L + trunc(sx (x0 - X0) + 0.5),  right  = left + trunc(sx (x1 - x0) + 0.5)
 //   top   = T + trunc(sy (y0 - Y0) + 0.5),  bottom = top  + trunc(sy (y1 - y0) + 0.5)
+// Each edge saturates at +-kMaxSurfaceCoordinate on its own.
 IntRect PageToScreen(const IntRect& pageRect, const PageRect& pageRegion, const PageRect& rect);
 
 // Turns p about centre by angle degrees; with y downward a positive angle turns
-// counter-clockwise on the surface.
+// counter-clockwise on the surface. The angle counts modulo 360, so any finite angle turns by
+// what it means, however large.
 PointD RotatePoint(double angle, const PointD& p, const PointD& centre);
 
 // The angle of a picture during a rotate drag: its angle at the press plus the angle, in

@@ -1,5 +1,8 @@
 #include "model/PictureLoader.h"
 
+#include "platform/FreeImageMessages.h"
+#include "platform/RegularFile.h"
+
 #include <FreeImagePlus.h>
 #include <algorithm>
 #include <cmath>
@@ -63,8 +66,38 @@ int PictureLoader::quarterTurnsForTag(int orientation)
     }
 }
 
+FIBITMAP* PictureLoader::toEightBitsPerChannel(FIBITMAP* dib)
+{
+    if (!dib)
+        return nullptr;
+    switch (FreeImage_GetImageType(dib)) {
+    case FIT_BITMAP: return FreeImage_Clone(dib);
+    case FIT_UINT16:
+    case FIT_INT16:
+    case FIT_UINT32:
+    case FIT_INT32:
+    case FIT_FLOAT:
+    case FIT_DOUBLE:
+    case FIT_COMPLEX: return FreeImage_ConvertToStandardType(dib, TRUE);
+    case FIT_RGB16: return FreeImage_ConvertTo24Bits(dib);
+    case FIT_RGBA16: return FreeImage_ConvertTo32Bits(dib);
+    case FIT_RGBF: return FreeImage_ToneMapping(dib, FITMO_DRAGO03, 0, 0);
+    case FIT_RGBAF: {
+        // Tone mapping takes no alpha: the colour goes through it, the transparency is lost.
+        FIBITMAP* rgb = FreeImage_ConvertToRGBF(dib);
+        FIBITMAP* mapped = rgb ? FreeImage_ToneMapping(rgb, FITMO_DRAGO03, 0, 0) : nullptr;
+        FreeImage_Unload(rgb);
+        return mapped;
+    }
+    default: return nullptr;
+    }
+}
+
 int PictureLoader::formatOf(const std::string& path)
 {
+    // FreeImage opens the file to look at it: a FIFO would block it, a device feed it forever.
+    if (!RegularFile::isRegular(path))
+        return FIF_UNKNOWN;
     FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path.c_str(), 0);
     if (fif == FIF_UNKNOWN)
         fif = FreeImage_GetFIFFromFilename(path.c_str());
@@ -75,6 +108,7 @@ int PictureLoader::formatOf(const std::string& path)
 
 bool PictureLoader::readSize(const std::string& path, int& width, int& height, Orientation orientation)
 {
+    const FreeImageMessages quiet; // what the library says about a header is not worth telling
     const auto fif = FREE_IMAGE_FORMAT(formatOf(path));
     if (fif == FIF_UNKNOWN)
         return false;
@@ -90,11 +124,21 @@ bool PictureLoader::readSize(const std::string& path, int& width, int& height, O
 }
 
 bool PictureLoader::load(fipImage& picture, const std::string& path, Orientation orientation, int minWidth,
-                         int minHeight, int* tagQuarterTurns)
+                         int minHeight, int* tagQuarterTurns, std::string* reason)
 {
     picture.clear();
     if (tagQuarterTurns)
         *tagQuarterTurns = 0;
+    FreeImageMessages messages;
+    const bool loaded = loadAsRead(picture, path, orientation, minWidth, minHeight, tagQuarterTurns);
+    if (!loaded && reason)
+        *reason = messages.text();
+    return loaded;
+}
+
+bool PictureLoader::loadAsRead(fipImage& picture, const std::string& path, Orientation orientation, int minWidth,
+                               int minHeight, int* tagQuarterTurns)
+{
     const auto fif = FREE_IMAGE_FORMAT(formatOf(path));
     if (fif == FIF_UNKNOWN)
         return false;
@@ -129,6 +173,16 @@ bool PictureLoader::load(fipImage& picture, const std::string& path, Orientation
     }
     if (tagQuarterTurns && fif == FIF_JPEG)
         *tagQuarterTurns = quarterTurnsForTag(knowSize ? tag : orientationTag(dib));
+    if (FreeImage_GetImageType(dib) != FIT_BITMAP) {
+        // Grey and colour of 16 bits, integers and floats, high dynamic range: 8 bits per channel
+        // from here on, so that every drawing and thumbnail shows them. A picture that cannot be
+        // converted is refused rather than drawn blank.
+        FIBITMAP* standard = toEightBitsPerChannel(dib);
+        FreeImage_Unload(dib);
+        if (!standard)
+            return false;
+        dib = standard;
+    }
     picture = dib;
     return true;
 }

@@ -3,13 +3,13 @@
 #include <string>
 
 class fipImage;
+struct FIBITMAP;
 
 namespace tavol {
 
 // Reads picture files for the whole program: the format is found from the file's content, then
-// from its name; pictures too large to hold are refused from their header, before any pixel is
-// decoded. A JPEG comes either upright, the way its orientation tag says (thumbnails), or as its
-// file stores it (a picture in a composition, which records its own quarter turns).
+// from its name; only regular files are read; every image type comes out with 8 bits per
+// channel; pictures too large to hold are refused from their header, before any pixel is decoded.
 // Thread-safe: the composition reader decodes several files at once with it.
 class PictureLoader {
 public:
@@ -19,20 +19,28 @@ public:
 
     enum class Orientation { Upright, AsStored };
 
-    // Reads path into picture upright (a JPEG turned by its orientation tag), otherwise as the
-    // file holds it (no conversion). With minWidth or minHeight above 0, a JPEG may be decoded at
-    // libjpeg's 1/2, 1/4 or 1/8 scale: the smallest one whose picture, upright, still covers
-    // minWidth x minHeight.
-    // False, with the picture left empty, when the file cannot be read or is too large.
+    // Reads path into picture upright (a JPEG turned by its orientation tag). With minWidth or
+    // minHeight above 0, a JPEG may be decoded at libjpeg's 1/2, 1/4 or 1/8 scale: the smallest
+    // one whose picture, upright, still covers minWidth x minHeight.
+    // False, with the picture left empty, when the file is not a regular file, cannot be read, is
+    // too large or cannot be converted.
     static bool load(fipImage& picture, const std::string& path, int minWidth = 0, int minHeight = 0)
     {
         return load(picture, path, Orientation::Upright, minWidth, minHeight);
     }
     // The same in the orientation asked for; the size to cover is in that orientation too.
-    // tagQuarterTurns, when given, receives the quarter turns counter-clockwise that the file's
-    // orientation tag asks for (quarterTurnsForTag), 0 for a picture without one.
+    // A standard bitmap stays as the file holds it; the other image types are converted
+    // (toEightBitsPerChannel). tagQuarterTurns, when given, receives the quarter turns
+    // counter-clockwise that the file's orientation tag asks for (quarterTurnsForTag), 0 for a
+    // picture without one; reason, when the load fails, what FreeImage said, if anything.
     static bool load(fipImage& picture, const std::string& path, Orientation orientation, int minWidth = 0,
-                     int minHeight = 0, int* tagQuarterTurns = nullptr);
+                     int minHeight = 0, int* tagQuarterTurns = nullptr, std::string* reason = nullptr);
+
+    // A new standard bitmap of 8 bits per channel made of a bitmap of any image type, by the rule
+    // thumbnails follow: the standard-type conversion (linear scaling) for grey, integer, float
+    // and complex pictures, 24 or 32 bits for 16-bit colour, tone mapping (Drago) for float colour
+    // and high dynamic range. A standard bitmap is cloned. Null when it cannot be converted.
+    static FIBITMAP* toEightBitsPerChannel(FIBITMAP* dib);
 
     // The picture's size from its header, in the orientation asked for.
     // False when the file is not a readable picture.
@@ -47,6 +55,10 @@ public:
     // The format of the file: content first, then name; -1 (FIF_UNKNOWN) when FreeImage cannot
     // read it.
     static int formatOf(const std::string& path);
+
+private:
+    static bool loadAsRead(fipImage& picture, const std::string& path, Orientation orientation, int minWidth,
+                           int minHeight, int* tagQuarterTurns);
 };
 
 } // namespace tavol

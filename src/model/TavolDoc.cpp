@@ -3,11 +3,13 @@
 #include "model/CompositionReader.h"
 #include "model/CompositionWriter.h"
 #include "model/DrawableImage.h"
+#include "model/PictureSupply.h"
 #include "platform/ClosingState.h"
 #include "platform/FilePath.h"
 #include "platform/MessageService.h"
 
 #include <algorithm>
+#include <new>
 
 namespace tavol {
 
@@ -41,17 +43,27 @@ CDrawableObject* CTavolDoc::getObject(int index)
 
 bool CTavolDoc::addImage(const std::string& path)
 {
-    auto image = std::make_unique<CDrawableImage>();
-    prepare(*image);
-    if (!image->LoadImageFileUpright(path)) {
-        messages().showMessage(formatMessage("Unable to load image file %s", path));
+    try {
+        auto image = std::make_unique<CDrawableImage>();
+        prepare(*image);
+        if (!image->LoadImageFileUpright(path)) {
+            const std::string& said = image->loadFailure();
+            messages().showMessage(formatMessage("Unable to load image file %s", path) +
+                                   (said.empty() ? "" : "\n" + said));
+            return false;
+        }
+        image->InitPosition();
+        image->m_cropped = false;
+        m_object.reserve(m_object.size() + 1);
+        m_z_order.reserve(m_z_order.size() + 1);
+        m_object.push_back(std::move(image)); // cannot throw any more: the room is there
+        m_z_order.insert(m_z_order.begin(), getObjectCount() - 1);
+        return true;
+    } catch (const std::bad_alloc&) {
+        // Nothing was added: the document is as it was.
+        messages().showMessage(formatMessage("Unable to load image file %s", path) + "\n" + kNotEnoughMemory);
         return false;
     }
-    image->InitPosition();
-    image->m_cropped = false;
-    m_object.push_back(std::move(image));
-    m_z_order.insert(m_z_order.begin(), getObjectCount() - 1);
-    return true;
 }
 
 void CTavolDoc::duplicateObject(int index)
@@ -91,6 +103,7 @@ void CTavolDoc::deleteAllObjects()
 {
     m_object.clear();
     m_z_order.clear();
+    m_picture_supply.reset();
 }
 
 void CTavolDoc::setPaperSize(double width, double height)
@@ -116,9 +129,10 @@ void CTavolDoc::setFullResolution(bool full)
 }
 
 void CTavolDoc::adopt(double paperWidth, double paperHeight, std::vector<std::unique_ptr<CDrawableImage>> objects,
-                      std::vector<int> zorder)
+                      std::vector<int> zorder, std::unique_ptr<PictureSupply> pictures)
 {
     deleteAllObjects();
+    m_picture_supply = std::move(pictures);
     m_paper_width = paperWidth;
     m_paper_height = paperHeight;
     for (auto& object : objects) {
@@ -135,15 +149,24 @@ bool CTavolDoc::OnOpenDocument(const std::string& path)
         m_open_result = OpenResult::CannotOpen;
         return false;
     }
-    CompositionReader::Result read = CompositionReader::read(path, m_paper_width, m_paper_height, m_load_threads,
-                                                                m_render_only);
+    CompositionReader::Result read;
+    try {
+        read = CompositionReader::read(path, m_paper_width, m_paper_height, m_load_threads, m_render_only);
+    } catch (const std::bad_alloc&) {
+        read = {};
+        read.status = CompositionReader::Status::OutOfMemory;
+        read.message = formatMessage("Cannot open the file %s.", path) + "\n" + kNotEnoughMemory;
+    }
     if (read.status != CompositionReader::Status::Ok) {
         messages().showMessage(read.message);
-        m_open_result = read.status == CompositionReader::Status::Malformed ? OpenResult::Malformed
-                                                                             : OpenResult::PictureMissing;
+        switch (read.status) {
+        case CompositionReader::Status::Malformed: m_open_result = OpenResult::Malformed; break;
+        case CompositionReader::Status::OutOfMemory: m_open_result = OpenResult::OutOfMemory; break;
+        default: m_open_result = OpenResult::PictureMissing; break;
+        }
         return false;
     }
-    adopt(read.paperWidth, read.paperHeight, std::move(read.objects), std::move(read.zorder));
+    adopt(read.paperWidth, read.paperHeight, std::move(read.objects), std::move(read.zorder), std::move(read.pictures));
     m_background_color = read.background;
     m_changed = false;
     m_open_result = OpenResult::Opened;

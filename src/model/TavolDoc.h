@@ -13,6 +13,7 @@ namespace tavol {
 
 class CDrawableImage;
 class ClosingState;
+class PictureSupply;
 
 // One open composition: its objects (owned, named everywhere by their index in m_object), the
 // stacking order (m_z_order, position 0 on top), the paper size, the paper colour and whether
@@ -35,7 +36,7 @@ public:
     }
 
     // How the last OnOpenDocument ended.
-    enum class OpenResult { Opened, CannotOpen, Malformed, PictureMissing };
+    enum class OpenResult { Opened, CannotOpen, Malformed, PictureMissing, OutOfMemory };
 
     explicit CTavolDoc(MessageService& messages);
     ~CTavolDoc() override;
@@ -54,6 +55,9 @@ public:
     // no larger than the page of this size shows them. Such a document is not for editing.
     void setRenderOnly(CompositionReader::PageSizeFor pageSize) { m_render_only = std::move(pageSize); }
     OpenResult lastOpenResult() const { return m_open_result; }
+    // Opened for one render: where the pictures come from while the page is drawn (see
+    // CompositionReader::read). Null for a document opened for editing.
+    PictureSupply* pictureSupply() const { return m_picture_supply.get(); }
     // Opened from a file that held no composition (a picture or a text picked by mistake opens
     // as an empty composition). Saving must not write over that file without asking for a name.
     bool openedFromForeignFile() const { return m_opened_foreign_file; }
@@ -84,7 +88,7 @@ public:
 
     // Takes ownership of objects read from a file; used by the reader.
     void adopt(double paperWidth, double paperHeight, std::vector<std::unique_ptr<CDrawableImage>> objects,
-               std::vector<int> zorder);
+               std::vector<int> zorder, std::unique_ptr<PictureSupply> pictures = {});
 
 private:
     void prepare(CDrawableObject& object);
@@ -99,6 +103,7 @@ private:
     const ClosingState* m_closing = nullptr;
     int m_load_threads = 0;
     CompositionReader::PageSizeFor m_render_only;
+    std::unique_ptr<PictureSupply> m_picture_supply;
     OpenResult m_open_result = OpenResult::Opened;
     bool m_opened_foreign_file = false;
 };

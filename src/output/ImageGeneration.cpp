@@ -2,12 +2,16 @@
 
 #include "model/TavolDoc.h"
 #include "output/LargeBuffer.h"
+#include "model/NumberText.h"
 #include "output/PictureWriter.h"
 #include "platform/MessageService.h"
 #include "platform/Surface.h"
 
 #include <FreeImagePlus.h>
 #include <memory>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tavol {
 
@@ -36,26 +40,81 @@ private:
     std::vector<bool> m_before;
 };
 
+// Why a picture file cannot be written at path, before anything is rendered; empty when it can be
+// tried. The folder is checked byte for byte as the file system names it.
+std::string outputPathProblem(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string::npos || dot + 1 == name.size())
+        return "The file name has no extension to name the picture format.";
+    if (!PictureWriter::canWrite24Bits(path)) {
+        return PictureWriter::formatFor(path) < 0
+                   ? "The extension ." + name.substr(dot + 1) + " names no picture format."
+                   : "The format ." + name.substr(dot + 1) + " cannot hold a picture of 24 bits per pixel.";
+    }
+    return outputFolderProblem(path);
+}
+
 } // namespace
 
-QImage renderPage(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& overlay, std::vector<IntRect>* handles)
+std::string outputFolderProblem(const std::string& path)
 {
-    if (!outputSizeAllowed(size.width, size.height))
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return "The folder " + folder + " does not exist.";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "The folder " + folder + " cannot be written.";
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
+        return path + " is a folder.";
+    return {};
+}
+
+std::string outputSizeProblem(double w, double h)
+{
+    if (outputSizeAllowed(w, h))
         return {};
-    QImage page = LargeBuffer::surfaceImage(size.width, size.height);
-    if (page.isNull())
-        return {};
-    {
-        FullResolution full(doc);
-        Surface surface(page);
-        surface.setFilteredPictures(true);
-        surface.FillSolidRect({0, 0, size.width, size.height}, doc.getBackgroundColor());
-        std::vector<IntRect> drawn =
-            renderComposition(doc, surface, {0, 0, size.width - 1, size.height - 1}, overlay);
-        if (handles)
-            *handles = std::move(drawn);
+    return "A picture of " + shortestDouble(w) + " x " + shortestDouble(h) +
+           " pixels cannot be made: each side must be a whole number from 1 to " + std::to_string(kMaxOutputSide) +
+           " and the whole at most " + std::to_string(kMaxOutputPixels) + " pixels.";
+}
+
+QImage renderPage(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& overlay, std::vector<IntRect>* handles,
+                  std::string* failure)
+{
+    std::string reason = outputSizeProblem(size.width, size.height);
+    QImage page;
+    if (reason.empty()) {
+        try {
+            page = LargeBuffer::surfaceImage(size.width, size.height);
+            if (page.isNull()) {
+                reason = "There is not enough memory for a picture of " + std::to_string(size.width) + " x " +
+                         std::to_string(size.height) + " pixels.";
+            } else {
+                FullResolution full(doc);
+                Surface surface(page);
+                surface.setFilteredPictures(true);
+                surface.FillSolidRect({0, 0, size.width, size.height}, doc.getBackgroundColor());
+                std::vector<IntRect> drawn =
+                    renderComposition(doc, surface, {0, 0, size.width - 1, size.height - 1}, overlay);
+                if (surface.failed())
+                    reason = surface.failure();
+                else if (handles)
+                    *handles = std::move(drawn);
+            }
+        } catch (const std::bad_alloc&) {
+            reason = kNotEnoughMemory;
+        }
     }
-    return page;
+    if (reason.empty())
+        return page;
+    if (failure)
+        *failure = reason;
+    return {};
 }
 
 bool pageTo24BitsInPlace(QImage& page, fipImage& bitmap)
@@ -97,25 +156,35 @@ bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, const 
         return false;
     const std::string failed = formatMessage("Generation of file %s failed", path);
     // Refused before any memory is taken or anything is drawn.
-    if (!outputSizeAllowed(w, h) || !PictureWriter::canWrite24Bits(path)) {
-        messages.showMessage(failed);
+    std::string reason = outputSizeProblem(w, h);
+    if (reason.empty())
+        reason = outputPathProblem(path);
+    if (!reason.empty()) {
+        messages.showMessage(failed + "\n" + reason);
         return false;
     }
-    if (wait)
-        wait(true);
-    QImage page = renderPage(doc, {w, h}, overlay, handles);
-    if (wait)
-        wait(false);
+    try {
+        if (wait)
+            wait(true);
+        QImage page = renderPage(doc, {w, h}, overlay, handles, &reason);
+        if (wait)
+            wait(false);
 
-    fipImage bitmap; // reads the page's memory: destroyed before the page
-    if (!pageTo24BitsInPlace(page, bitmap)) {
-        messages.showMessage(failed);
-        return false;
-    }
-    FreeImage_SetDotsPerMeterX(bitmap, dotsPerMetre(w, doc.getPaperWidth()));
-    FreeImage_SetDotsPerMeterY(bitmap, dotsPerMetre(h, doc.getPaperHeight()));
-    if (!PictureWriter::save(bitmap, path)) {
-        messages.showMessage(failed);
+        fipImage bitmap; // reads the page's memory: destroyed before the page
+        if (page.isNull() || !pageTo24BitsInPlace(page, bitmap)) {
+            messages.showMessage(failed + "\n" + (reason.empty() ? std::string(kNotEnoughMemory) : reason));
+            return false;
+        }
+        FreeImage_SetDotsPerMeterX(bitmap, dotsPerMetre(w, doc.getPaperWidth()));
+        FreeImage_SetDotsPerMeterY(bitmap, dotsPerMetre(h, doc.getPaperHeight()));
+        if (!PictureWriter::save(bitmap, path, &reason)) {
+            messages.showMessage(failed + "\n" + reason);
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        if (wait)
+            wait(false);
+        messages.showMessage(failed + "\n" + kNotEnoughMemory);
         return false;
     }
     messages.showMessage(formatMessage("Image has been generated in file %s", path));

@@ -21,9 +21,18 @@ class MessageService;
 // full-resolution picture (its full-resolution flag is set for the drawing and put back to what
 // it was afterwards) and resampled with the averaging filter. handles, when given, receives the
 // selected picture's handle rectangles on the page. A null image when the size is not allowed or
-// the memory cannot be had. User-interface thread (it draws the document's objects).
+// the memory cannot be had, or a picture cannot be drawn; failure, when given, then receives the
+// reason. User-interface thread (it draws the document's objects).
 QImage renderPage(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& overlay,
-                  std::vector<IntRect>* handles = nullptr);
+                  std::vector<IntRect>* handles = nullptr, std::string* failure = nullptr);
+
+// Why a picture of w x h pixels cannot be rendered (outputSizeAllowed), as a sentence; empty when
+// it can.
+std::string outputSizeProblem(double w, double h);
+
+// Why no file can be written at path (its folder is missing or cannot be written, or path names a
+// folder), as a sentence; empty when it can be tried.
+std::string outputFolderProblem(const std::string& path);
 
 // Turns a rendered 32-bit page, in its own memory, into the 24-bit FreeImage bitmap that
 // FreeImage_ConvertTo24Bits makes of the page read back (bottom-up rows of B, G, R bytes): no
@@ -38,9 +47,11 @@ using WaitNotice = std::function<void(bool waiting)>;
 // Image generation: renders the page at w x h (renderPage), converts it to 24 bits per pixel,
 // writes into the file the resolution that makes it print at the paper's size, and saves it in
 // the format of path's extension, replacing the file only once the new one is complete.
-// Reports "Generation of file %s failed" (a size that is not allowed, memory that cannot be had,
-// a missing or unknown extension, a format that cannot take 24 bits, a failing write) or "Image
-// has been generated in file %s". An empty path renders nothing and reports nothing.
+// Reports "Generation of file %s failed" with the reason on the next line (a size that is not
+// allowed, a missing or unknown extension, a format that cannot take 24 bits, a folder that is
+// missing or cannot be written, memory that cannot be had, a picture that cannot be drawn, a
+// failing write) or "Image has been generated in file %s". An empty path renders nothing and
+// reports nothing.
 // The composition is not changed. True when the file was written.
 bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, const RenderOverlay& overlay,
                    MessageService& messages, const WaitNotice& wait = {}, std::vector<IntRect>* handles = nullptr);

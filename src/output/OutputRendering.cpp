@@ -1,5 +1,6 @@
 #include "output/OutputRendering.h"
 
+#include "model/PictureSupply.h"
 #include "model/TavolDoc.h"
 #include "platform/Surface.h"
 
@@ -35,16 +36,31 @@ std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const I
                                        const RenderOverlay& overlay)
 {
     std::vector<IntRect> handles;
+    std::vector<int> bottomFirst;
     const std::vector<int>& order = doc.getZOrder();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        const int index = *it;
-        if (index == overlay.skipped || index < 0 || index >= doc.getObjectCount())
-            continue;
-        CDrawableObject& object = *doc.objectAt(index);
-        preparePageMapping(doc, object, pageRect);
-        object.Draw(surface);
-        if (index == overlay.selected)
-            handles = paintHandles(surface, object, overlay.rotateMode);
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (*it != overlay.skipped && *it >= 0 && *it < doc.getObjectCount())
+            bottomFirst.push_back(*it);
+    // A composition opened for one render has its pictures decoded batch by batch as it is drawn.
+    PictureSupply* supply = doc.pictureSupply();
+    const std::vector<std::vector<int>> batches =
+        supply ? supply->batches(bottomFirst) : std::vector<std::vector<int>>{bottomFirst};
+    for (const std::vector<int>& batch : batches) {
+        std::string failure;
+        if (supply && !supply->load(doc, batch, failure)) {
+            supply->release(doc, batch);
+            surface.fail(failure);
+            return handles;
+        }
+        for (const int index : batch) {
+            CDrawableObject& object = *doc.objectAt(index);
+            preparePageMapping(doc, object, pageRect);
+            object.Draw(surface);
+            if (index == overlay.selected)
+                handles = paintHandles(surface, object, overlay.rotateMode);
+        }
+        if (supply)
+            supply->release(doc, batch);
     }
     if (overlay.printFrame) {
         surface.CreatePen(1, RGB(0, 0, 0));

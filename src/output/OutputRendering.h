@@ -24,6 +24,8 @@ struct RenderOverlay {
 // mapped onto pageRect: pictures bottom first, then the selected picture's handles over it, then
 // the frame. Every picture's device geometry (screen rectangle, region, handles) is replaced by
 // that of this surface. Returns the handle rectangles of the selected picture, empty without one.
+// The pictures of a composition opened for one render are decoded batch by batch on the way; one
+// that cannot be had leaves the surface failed and ends the drawing.
 std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const IntRect& pageRect,
                                        const RenderOverlay& overlay);
 

@@ -1,6 +1,8 @@
 #include "output/PictureWriter.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FreeImageMessages.h"
+#include "platform/MessageService.h"
 #include "platform/PictureView.h"
 
 #include <FreeImagePlus.h>
@@ -31,22 +33,30 @@ bool PictureWriter::canWrite24Bits(const std::string& path)
     return fif != FIF_UNKNOWN && FreeImage_FIFSupportsWriting(fif) && FreeImage_FIFSupportsExportBPP(fif, 24);
 }
 
-bool PictureWriter::save(const fipImage& picture, const std::string& path)
+bool PictureWriter::save(const fipImage& picture, const std::string& path, std::string* error)
 {
-    if (path.empty() || !canWrite(picture, path))
+    std::string reason;
+    auto failed = [&](const std::string& why) {
+        if (error)
+            *error = why;
         return false;
+    };
+    if (path.empty() || !canWrite(picture, path))
+        return failed("The format of the file name cannot hold this picture.");
     // Encoded in memory first, so that the file is written with every result checked and only
     // then renamed over the target.
+    FreeImageMessages messages;
     const std::unique_ptr<FIMEMORY, decltype(&FreeImage_CloseMemory)> memory(FreeImage_OpenMemory(),
                                                                             &FreeImage_CloseMemory);
     if (!memory || !FreeImage_SaveToMemory(FREE_IMAGE_FORMAT(formatFor(path)), bitmapOf(picture), memory.get(), 0))
-        return false;
+        return failed(messages.reason("The picture could not be encoded."));
     BYTE* bytes = nullptr;
     DWORD size = 0;
     if (!FreeImage_AcquireMemory(memory.get(), &bytes, &size))
-        return false;
-    std::string error;
-    return AtomicFile::write(path, bytes, size, error);
+        return failed(kNotEnoughMemory);
+    if (!AtomicFile::write(path, bytes, size, reason))
+        return failed("The file could not be written: " + reason + ".");
+    return true;
 }
 
 } // namespace tavol

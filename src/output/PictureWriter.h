@@ -23,8 +23,9 @@ public:
     static bool canWrite24Bits(const std::string& path);
 
     // Saves the picture to path, replacing an existing file. False, with the target untouched,
-    // when the extension names no format, the format cannot take the picture, or writing fails.
-    static bool save(const fipImage& picture, const std::string& path);
+    // when the extension names no format, the format cannot take the picture, or writing fails;
+    // error, when given, then receives the reason.
+    static bool save(const fipImage& picture, const std::string& path, std::string* error = nullptr);
 };
 
 } // namespace tavol

@@ -7,14 +7,16 @@
 
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <cmath>
+#include <new>
 
 namespace tavol {
 
-QImage renderPrintPicture(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& overlay)
+QImage renderPrintPicture(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& overlay, std::string* failure)
 {
     RenderOverlay framed = overlay;
     framed.printFrame = true;
-    return renderPage(doc, size, framed);
+    return renderPage(doc, size, framed, nullptr, failure);
 }
 
 bool printPicture(QPagedPaintDevice& device, const QImage& picture)
@@ -40,19 +42,34 @@ bool PrintAtResolution(CTavolDoc& doc, double dpi, QPagedPaintDevice& device, co
     const auto size = printSizeForResolution(doc.getPaperWidth(), doc.getPaperHeight(), dpi);
     const std::string failed = formatMessage("Printing at %s dpi failed", shortestDouble(dpi));
     if (!size) {
-        messages.showMessage(failed);
+        messages.showMessage(failed + "\n" + (std::isfinite(dpi) && dpi > 0
+                                                  ? outputSizeProblem(paperPixels(doc.getPaperWidth(), dpi),
+                                                                      paperPixels(doc.getPaperHeight(), dpi))
+                                                  : std::string("The resolution must be a number above 0.")));
         return false;
     }
-    if (wait)
-        wait(true);
-    const QImage picture = renderPrintPicture(doc, *size, overlay);
-    if (wait)
-        wait(false);
-    if (picture.isNull()) {
-        messages.showMessage(failed);
+    try {
+        if (wait)
+            wait(true);
+        std::string reason;
+        const QImage picture = renderPrintPicture(doc, *size, overlay, &reason);
+        if (wait)
+            wait(false);
+        if (picture.isNull()) {
+            messages.showMessage(failed + "\n" + reason);
+            return false;
+        }
+        if (!printPicture(device, picture)) {
+            messages.showMessage(failed + "\nThe printer did not take the page.");
+            return false;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        if (wait)
+            wait(false);
+        messages.showMessage(failed + "\n" + kNotEnoughMemory);
         return false;
     }
-    return printPicture(device, picture);
 }
 
 std::vector<IntRect> printStretched(CTavolDoc& doc, Surface& surface, const IntRect& area, const RenderOverlay& overlay)
@@ -68,11 +85,15 @@ bool printStretchedPage(CTavolDoc& doc, QPagedPaintDevice& device, const RenderO
     QPainter painter;
     if (!painter.begin(&device))
         return false;
-    {
+    bool drawn = false;
+    try {
         Surface surface(painter);
         printStretched(doc, surface, {0, 0, device.width(), device.height()}, overlay);
+        drawn = !surface.failed();
+    } catch (const std::bad_alloc&) {
+        drawn = false;
     }
-    return painter.end();
+    return painter.end() && drawn;
 }
 
 } // namespace tavol

@@ -21,8 +21,10 @@ class Surface;
 
 // Print at a resolution, first half: the page rendered at size like an output picture (background,
 // full-resolution filtered pictures, overlay), with the 1-pixel black frame on its outermost
-// pixels. A null image when the size is not allowed or the memory cannot be had.
-QImage renderPrintPicture(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& overlay);
+// pixels. A null image when the size is not allowed, the memory cannot be had or a picture cannot be
+// drawn; failure, when given, then receives the reason.
+QImage renderPrintPicture(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& overlay,
+                          std::string* failure = nullptr);
 
 // Print at a resolution, second half: one page on the device with the picture stretched into
 // placeOnPrintableArea(device width, device height, picture size) of the printable area, every
@@ -32,7 +34,8 @@ bool printPicture(QPagedPaintDevice& device, const QImage& picture);
 
 // Both halves: w = round(W / 2.54 x dpi), h = round(H / 2.54 x dpi). A resolution that is not a
 // finite positive number, or gives a size that is not allowed, prints nothing and reports
-// "Printing at %s dpi failed" (%s the resolution), as does a picture that cannot be rendered.
+// "Printing at %s dpi failed" (%s the resolution) with the reason on the next line, as does a page
+// that cannot be rendered (memory, a picture that cannot be drawn) or printed.
 // wait is told before and after the rendering. True when the page was printed.
 bool PrintAtResolution(CTavolDoc& doc, double dpi, QPagedPaintDevice& device, const RenderOverlay& overlay,
                        MessageService& messages, const WaitNotice& wait = {});

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FilePath.h"
 #include "platform/MessageService.h"
+#include "platform/RegularFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,8 +24,8 @@ bool CDocument::OnNewDocument()
 
 bool CDocument::OnOpenDocument(const std::string& path)
 {
-    struct stat info {};
-    const int fd = stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    // Only a regular file is opened: a FIFO would block here until somebody wrote to it.
+    const int fd = RegularFile::isRegular(path) ? open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
     if (fd < 0) {
         m_messages.showMessage(formatMessage("Cannot open the file %s.", path));
         return false;

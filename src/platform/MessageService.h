@@ -18,6 +18,9 @@ public:
                                       const std::string& caption = {}) = 0;
 };
 
+// The reason added to a failure's message when memory ran out.
+inline constexpr const char* kNotEnoughMemory = "There is not enough memory.";
+
 // The program's texts carry one %s for a file name or path.
 std::string formatMessage(const std::string& pattern, const std::string& value);
 

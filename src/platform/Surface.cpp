@@ -53,22 +53,88 @@ void Surface::DrawPicture(const fipImage& picture, const IntRect& dest)
     DrawBottomUp(pictureView(picture), dest);
 }
 
+void Surface::fail(const std::string& reason)
+{
+    if (!m_failed)
+        m_failure = reason;
+    m_failed = true;
+}
+
+QRectF Surface::visibleArea() const
+{
+    const QPaintDevice* device = m_painter->device();
+    QRectF area(0, 0, device ? device->width() : 0, device ? device->height() : 0);
+    bool invertible = false;
+    const QTransform toLogical = m_painter->combinedTransform().inverted(&invertible);
+    if (!invertible)
+        return {};
+    area = toLogical.mapRect(area);
+    if (m_painter->hasClipping())
+        area = area.intersected(m_painter->clipBoundingRect());
+    return area;
+}
+
+void Surface::drawFiltered(const QImage& view, const QPointF& p0, const QPointF& p1, const QPointF& p2,
+                           bool exactWhenWhole)
+{
+    const double w = view.width(), h = view.height();
+    const QPointF a = p1 - p0, b = p2 - p0; // the picture's width and height on the surface
+    const double sideU = std::round(std::hypot(a.x(), a.y())), sideV = std::round(std::hypot(b.x(), b.y()));
+    if (sideU == 0 || sideV == 0)
+        return;
+
+    // Picture point (u, v), v downward, lands at p0 + a u / w + b v / h: the picture part that
+    // the visible area shows is the bounding box of that area mapped back, plus two pixels for the
+    // filter's reach.
+    const QTransform toSurface(a.x() / w, a.y() / w, b.x() / h, b.y() / h, p0.x(), p0.y());
+    bool invertible = false;
+    const QTransform toPicture = toSurface.inverted(&invertible);
+    if (!invertible)
+        return;
+    const QRectF visible = visibleArea();
+    const QRectF shown = toPicture.mapRect(visible).adjusted(-2, -2, 2, 2).intersected(QRectF(0, 0, w, h));
+    if (shown.isEmpty())
+        return;
+    const int u0 = int(std::floor(shown.left())), v0 = int(std::floor(shown.top()));
+    const int u1 = int(std::ceil(shown.right())), v1 = int(std::ceil(shown.bottom()));
+    const bool whole = u0 == 0 && v0 == 0 && u1 == int(w) && v1 == int(h);
+    const double su = u1 - u0, sv = v1 - v0;
+
+    // The rows v0..v1 of the picture are the view's rows h - v1 .. h - v0, still bottom-up; no copy.
+    const uchar* first = view.constScanLine(int(h) - v1) + qsizetype(u0) * (view.depth() / 8);
+    const QImage part = whole ? view : QImage(first, int(su), int(sv), view.bytesPerLine(), view.format());
+    // Scaled to its size on the surface while that stays within a few times what the surface
+    // shows; beyond, only averaged down, never enlarged: the drawing enlarges.
+    double iw = std::max(1.0, std::round(sideU * su / w)), ih = std::max(1.0, std::round(sideV * sv / h));
+    if (iw * ih > 4 * visible.width() * visible.height() + (1 << 20)) {
+        iw = std::min(iw, su);
+        ih = std::min(ih, sv);
+    }
+    const QImage scaled = part.scaled(int(iw), int(ih), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.isNull()) {
+        fail("There is not enough memory to draw a picture.");
+        return;
+    }
+    // Scaled pixel (x, y), y counted from the part's bottom row, is picture point
+    // (u0 + x su / iw, v1 - y sv / ih).
+    const QTransform map(a.x() * su / (iw * w), a.y() * su / (iw * w), -b.x() * sv / (ih * h), -b.y() * sv / (ih * h),
+                         p0.x() + a.x() * u0 / w + b.x() * v1 / h, p0.y() + a.y() * u0 / w + b.y() * v1 / h);
+    const bool exact = exactWhenWhole && whole && iw == sideU && ih == sideV;
+    m_painter->save();
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, !exact);
+    m_painter->setTransform(map, true);
+    m_painter->drawImage(QPointF(0, 0), scaled);
+    m_painter->restore();
+}
+
 void Surface::DrawBottomUp(const QImage& view, const IntRect& d)
 {
     if (view.isNull())
         return;
     if (m_filtered) {
-        const int w = std::abs(d.width()), h = std::abs(d.height());
-        if (w == 0 || h == 0)
+        if (d.width() == 0 || d.height() == 0)
             return;
-        const QImage scaled = view.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        // Same placement as below with the scale already done: +-1 keeps every pixel whole.
-        const QTransform map(d.width() < 0 ? -1 : 1, 0, 0, d.height() < 0 ? 1 : -1, d.left, d.bottom);
-        m_painter->save();
-        m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-        m_painter->setTransform(map, true);
-        m_painter->drawImage(QPointF(0, 0), scaled);
-        m_painter->restore();
+        drawFiltered(view, QPointF(d.left, d.top), QPointF(d.right, d.top), QPointF(d.left, d.bottom), true);
         return;
     }
     // Row 0 of the view is the picture's bottom row: map it to the bottom edge.
@@ -93,16 +159,12 @@ void Surface::StretchImage(const QImage& image, const IntRect& d)
 
 void Surface::PlgBlt(const IntPoint p[3], const fipImage& picture)
 {
-    QImage view = pictureView(picture);
+    const QImage view = pictureView(picture);
     if (view.isNull())
         return;
     if (m_filtered) {
-        // Scale to the parallelogram's side lengths first; the turn then samples near 1:1.
-        const int sideU = int(std::lround(std::hypot(p[1].x - p[0].x, p[1].y - p[0].y)));
-        const int sideV = int(std::lround(std::hypot(p[2].x - p[0].x, p[2].y - p[0].y)));
-        if (sideU == 0 || sideV == 0)
-            return;
-        view = view.scaled(sideU, sideV, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        drawFiltered(view, QPointF(p[0].x, p[0].y), QPointF(p[1].x, p[1].y), QPointF(p[2].x, p[2].y), false);
+        return;
     }
     const double w = view.width(), h = view.height();
     // Picture point (u, v), v downward, lands at p0 + (p1 - p0) u / w + (p2 - p0) v / h.
@@ -110,7 +172,7 @@ void Surface::PlgBlt(const IntPoint p[3], const fipImage& picture)
     const QTransform map((p[1].x - p[0].x) / w, (p[1].y - p[0].y) / w,
                          -(p[2].x - p[0].x) / h, -(p[2].y - p[0].y) / h, p[2].x, p[2].y);
     m_painter->save();
-    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, m_filtered);
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     m_painter->setTransform(map, true);
     m_painter->drawImage(QPointF(0, 0), view);
     m_painter->restore();

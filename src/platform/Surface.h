@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPen>
 #include <memory>
+#include <string>
 
 class fipImage;
 class QPaintDevice;
@@ -39,9 +40,19 @@ public:
     // exact target size, then placed pixel for pixel (or turned with bilinear sampling). The
     // target rectangles and parallelograms are the same as without the filter. Off by default:
     // on screen, speed comes first.
+    // Only what falls on the surface is scaled, and a picture is never scaled up before it is
+    // drawn (the drawing itself enlarges it, with bilinear sampling): what a picture costs here
+    // is bounded by the picture and the surface, whatever the size of its rectangle.
     void setFilteredPictures(bool filtered) { m_filtered = filtered; }
     bool filteredPictures() const { return m_filtered; }
     bool isActive() const { return m_painter && m_painter->isActive(); }
+
+    // A drawing that could not be done (the memory for a scaled picture could not be had, a
+    // picture that could not be read) leaves the surface failed with the reason; the first
+    // reason is kept. A failed surface draws on, but what it holds must not be taken as done.
+    void fail(const std::string& reason);
+    bool failed() const { return m_failed; }
+    const std::string& failure() const { return m_failure; }
 
     // An off-screen bitmap of exactly w x h pixels; contents undefined until filled.
     // A null image when it cannot be allocated.
@@ -69,11 +80,21 @@ public:
     void LineTo(int x, int y);
 
 private:
+    // The filtered drawing of a picture (a bottom-up view) onto the parallelogram p0, p1, p2.
+    // exactWhenWhole: an axis-aligned target whose whole picture is shown at no more than its
+    // size is placed pixel for pixel, without sampling.
+    void drawFiltered(const QImage& view, const QPointF& p0, const QPointF& p1, const QPointF& p2,
+                      bool exactWhenWhole);
+    // The part of the surface that can show anything, in the painter's coordinates.
+    QRectF visibleArea() const;
+
     std::unique_ptr<QPainter> m_owned;
     QPainter* m_painter = nullptr;
     QPen m_pen;
     IntPoint m_current;
     bool m_filtered = false;
+    bool m_failed = false;
+    std::string m_failure;
 };
 
 QColor toQColor(COLORREF colour);

@@ -80,7 +80,8 @@ TEST_F(DesktopEntry, APictureThatCannotBeReadEndsStartUpAfterItsMessage)
 
     EXPECT_FALSE(start({broken}));
     ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_EQ(messages.texts()[0], "Unable to load image file " + broken.toStdString());
+    const std::string text = messages.texts()[0];
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Unable to load image file " + broken.toStdString());
 }
 
 } // namespace

@@ -219,6 +219,42 @@ TEST_F(Desktop, TheLookCommandsRadioMarkTheChosenLookAndStoreIt)
     frame()->routeCommand(ID_VIEW_APPLOOK_VS_2005);
 }
 
+// How far the text of a menu item stands out from the menu's background: the largest difference
+// of any pixel of its row from the row's first pixel, over the three channels.
+int menuItemContrast(QMenu& menu, QAction* action)
+{
+    const QImage shot = menu.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect row = menu.actionGeometry(action);
+    const QRgb background = shot.pixel(row.left() + 1, row.center().y());
+    int contrast = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x <= row.right(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            contrast = std::max({contrast, std::abs(qRed(p) - qRed(background)),
+                                 std::abs(qGreen(p) - qGreen(background)), std::abs(qBlue(p) - qBlue(background))});
+        }
+    return contrast;
+}
+
+class Looks : public Desktop, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Looks, ShowDisabledItemsGreyed)
+{
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(frame()->routeCommand(GetParam()));
+    QMenu menu;
+    QAction* enabled = menu.addAction(QStringLiteral("Copy"));
+    QAction* disabled = menu.addAction(QStringLiteral("Copy"));
+    disabled->setEnabled(false);
+    menu.adjustSize();
+    const int on = menuItemContrast(menu, enabled), off = menuItemContrast(menu, disabled);
+    EXPECT_GT(on, 100);
+    EXPECT_LT(off, on * 3 / 4) << "enabled " << on << ", disabled " << off;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLook, Looks,
+                         ::testing::Range(int(ID_VIEW_APPLOOK_WIN_2000), int(ID_VIEW_APPLOOK_OFF_2007_AQUA) + 1));
+
 TEST_F(Desktop, CaptionBarChangesNothingVisible)
 {
     ASSERT_TRUE(start());

@@ -126,6 +126,31 @@ TEST_F(Settings, WriteTextRefusesMoreThan254Characters)
     EXPECT_EQ(registry.ReadText("v", ""), std::string(254, 'x'));
 }
 
+TEST_F(Settings, TheLimitCountsCharactersNotBytes)
+{
+    std::string accented; // 254 characters, 508 bytes of UTF-8
+    for (int i = 0; i < 254; ++i)
+        accented += "\xc3\xa9";
+    CSettingsRegistry registry;
+    ASSERT_TRUE(registry.UseKey(kKey, true));
+    EXPECT_TRUE(registry.WriteText("v", accented));
+    EXPECT_EQ(registry.ReadText("v", ""), accented);
+    EXPECT_FALSE(registry.WriteText("v", accented + "\xc3\xa9"));
+
+    // A folder of 130 characters, not all ASCII, is remembered from one run to the next.
+    CProfile profile("Ombrelay", "Tavol");
+    const std::string folder = "/" + accented.substr(0, 2 * 129);
+    {
+        CMainFrame frame(profile, messages);
+        frame.setLastOutputFolder(folder);
+    }
+    CMainFrame frame(profile, messages);
+    EXPECT_EQ(frame.lastOutputFolder(), folder);
+
+    EXPECT_EQ(CSettingsRegistry::characterCount("a\xe2\x82\xac\xf0\x9f\x93\xb7"), 3u);
+    EXPECT_EQ(CSettingsRegistry::characterCount("\xff\xc3(\xe2\x82"), 5u); // stray bytes count one each
+}
+
 struct Abbreviation {
     const char* path;
     const char* shown;

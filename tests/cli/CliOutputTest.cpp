@@ -92,6 +92,7 @@ TEST_P(CliRender, WritesThePageAtTheAskedSize)
     const CliRun run = cli(QStringList{"render", kSample, "-o", out} + c.options);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(("Image has been generated in file " + out).toUtf8()));
+    EXPECT_FALSE(run.err.contains("Wait a while")); // only a terminal is told to wait
     const PictureFacts f = facts(out);
     EXPECT_EQ(f.format, c.format);
     EXPECT_EQ(f.width, c.width);
@@ -161,11 +162,17 @@ const FailureCase kFailures[] = {
     {"no output", {"render", "SAMPLE"}, 2, "usage"},
     {"unknown option", {"render", "SAMPLE", "-o", "OUT", "--quality", "9"}, 2, "usage"},
     {"composition missing", {"render", "/nonexistent/x.tavol", "-o", "OUT"}, 2, ""},
-    {"resolution zero", {"render", "SAMPLE", "-o", "OUT", "--dpi", "0"}, 1, "Generation of file OUT failed"},
+    {"resolution zero", {"render", "SAMPLE", "-o", "OUT", "--dpi", "0"}, 1, "Generation of file OUT failed\n--dpi 0 gives"},
+    {"empty output name", {"render", "SAMPLE", "-o", ""}, 2, "option -o needs a value"},
+    {"output folder missing", {"render", "SAMPLE", "-o", "/nonexistent/x.jpg"}, 1,
+     "Generation of file /nonexistent/x.jpg failed\nThe folder /nonexistent does not exist."},
+    {"output extension unknown", {"render", "SAMPLE", "-o", "/tmp/x.xyz"}, 1, "failed\nThe extension .xyz names no"},
+    {"print folder missing", {"print", "SAMPLE", "-o", "/nonexistent/x.pdf"}, 1,
+     "Printing at 200 dpi failed\nThe folder /nonexistent does not exist."},
     {"negative width", {"render", "SAMPLE", "-o", "OUT", "--width", "-4"}, 1, "Generation of file OUT failed"},
     {"resolution too large", {"render", "SAMPLE", "-o", "OUT", "--dpi", "1e6"}, 1, "Generation of file OUT failed"},
     {"infinite resolution", {"render", "SAMPLE", "-o", "OUT", "--dpi", "inf"}, 1, "Generation of file OUT failed"},
-    {"print resolution zero", {"print", "SAMPLE", "-o", "OUT", "--dpi", "0"}, 1, "Printing at 0 dpi failed"},
+    {"print resolution zero", {"print", "SAMPLE", "-o", "OUT", "--dpi", "0"}, 1, "Printing at 0 dpi failed\nThe resolution"},
     {"print page unknown", {"print", "SAMPLE", "-o", "OUT", "--page", "B5"}, 2, "usage"},
     {"print page without unit", {"print", "SAMPLE", "-o", "OUT", "--page", "100x150"}, 2, "usage"},
 };

@@ -300,6 +300,11 @@ struct ReaderCase {
     const char* name;
     std::string text; // "PIC" stands for the path of a readable picture
     bool accepted;
+    // What an accepted file reads as: paper, object count, the first object's rectangle and turns.
+    double paperWidth = 29.7, paperHeight = 21;
+    int objects = 1;
+    PageRect first{1, 5, 2, 6};
+    int quarterTurns = 0;
 };
 
 void PrintTo(const ReaderCase& c, std::ostream* os)
@@ -325,8 +330,18 @@ TEST_P(ReaderCases, AcceptsOrRefusesAsAWhole)
         EXPECT_EQ(doc.lastOpenResult(), CTavolDoc::OpenResult::Malformed);
         EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"File " + file + " is not a valid composition"});
     } else {
+        const ReaderCase& c = GetParam();
         EXPECT_TRUE(m_messages.shown().empty());
+        EXPECT_DOUBLE_EQ(doc.getPaperWidth(), c.paperWidth);
+        EXPECT_DOUBLE_EQ(doc.getPaperHeight(), c.paperHeight);
+        ASSERT_EQ(doc.getObjectCount(), c.objects);
         EXPECT_EQ(int(doc.getZOrder().size()), doc.getObjectCount());
+        if (c.objects > 0) {
+            EXPECT_EQ(imageAt(doc, 0).m_position, c.first);
+            EXPECT_EQ(imageAt(doc, 0).m_file_name, pic);
+            EXPECT_EQ(imageAt(doc, 0).quarterTurns(), c.quarterTurns);
+            EXPECT_FALSE(imageAt(doc, 0).m_cropped);
+        }
     }
 }
 
@@ -337,10 +352,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::ValuesIn(std::vector<ReaderCase>{
         {"crlf", "29.7\r\n21\r\n1\r\n" + kRecord + "\r\nz order\r\n0\r\n", true},
         {"values_on_one_line", "29.7 21 1\n" + kRecord + "\nz order\n0\n", true},
-        {"not_a_composition", "Dear diary,\nnothing here.\n", true},
-        {"number_then_letters", "29.7\n21\n1\nimage|PIC|1;5;7.85abc;x9|false|0;0;0;0|false|0\nz order\n0\n", true},
+        {"not_a_composition", "Dear diary,\nnothing here.\n", true, 29.7, 21, 0},
+        {"number_then_letters", "29.7\n21\n1\nimage|PIC|1;5;7.85abc;x9|false|0;0;0;0|false|0\nz order\n0\n", true,
+         29.7, 21, 1, {1, 5, 7.85, 0}},
         {"no_trailing_line_break", "29.7\n21\n1\n" + kRecord + "\nz order\n0", true},
-        {"quarter_turns", "29.7\n21\n1\n" + kRecord + "|3\nz order\n0\n", true},
+        {"quarter_turns", "29.7\n21\n1\n" + kRecord + "|3\nz order\n0\n", true, 29.7, 21, 1, {1, 5, 2, 6}, 3},
+        {"other_paper", "21\n29.7\n1\n" + kRecord + "\nz order\n0\n", true, 21, 29.7},
+        {"paper_at_the_limit", "1000\n1000\n0\nz order\n", true, 1000, 1000, 0},
+        {"paper_beyond_the_limit", "1000.5\n21\n0\nz order\n", false},
         {"separators_at_the_ends", "29.7\n21\n1\n|" + kRecord + "|\nz order\n0\n", true},
         {"six_fields", "29.7\n21\n1\nimage|PIC|1;5;2;6|false|0;0;0;0|false\nz order\n0\n", false},
         {"empty_field", "29.7\n21\n1\nimage|PIC|1;5;2;6||0;0;0;0|false|0\nz order\n0\n", false},

@@ -21,6 +21,33 @@ TEST(PageToScreen, CountsBothEdgesAndRoundsWidthAndHeightOnTheirOwn)
     EXPECT_EQ(placed.bottom, placed.top + int(sy * 10.5 + 0.5));
 }
 
+TEST(PageToScreen, HugeRectanglesSaturateEdgeByEdge)
+{
+    const PageRect paper{0, 21, 0, 29.7};
+    const IntRect page{0, 0, 2338, 1653};
+    // Ten metres and more: the far edges stop at the limit, the near ones stay exact.
+    const IntRect wide = PageToScreen(page, paper, {0, 1e8, 0, 1e8});
+    EXPECT_EQ(wide, (IntRect{0, 0, kMaxSurfaceCoordinate, kMaxSurfaceCoordinate}));
+    const IntRect both = PageToScreen(page, paper, {-1e300, 1e300, -1e300, 1e300});
+    EXPECT_EQ(both, (IntRect{-kMaxSurfaceCoordinate, -kMaxSurfaceCoordinate, kMaxSurfaceCoordinate, kMaxSurfaceCoordinate}));
+    EXPECT_GT(both.width(), 0); // no int overflow on the way
+    const IntRect reaching = PageToScreen(page, paper, {1, 1e9, -1e9, 2});
+    EXPECT_EQ(reaching.top, 79);
+    EXPECT_EQ(reaching.left, -kMaxSurfaceCoordinate);
+    EXPECT_NEAR(reaching.right, 2 * 2339 / 29.7, 2); // rounded in two parts, as the rule says
+}
+
+TEST(RotatePoint, AnglesCountModulo360)
+{
+    for (const double angle : {1e308, -1e300, 7200.0 + 30}) {
+        const PointD p = RotatePoint(angle, {10, 0}, {0, 0});
+        const PointD q = RotatePoint(std::fmod(angle, 360.0), {10, 0}, {0, 0});
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << angle;
+        EXPECT_DOUBLE_EQ(p.x, q.x);
+        EXPECT_DOUBLE_EQ(p.y, q.y);
+    }
+}
+
 TEST(RotatePoint, PositiveAnglesTurnCounterClockwiseOnTheSurface)
 {
     // With y downward, a point right of the centre turned by 90 degrees ends above it.
@@ -134,8 +161,10 @@ class FormatDouble : public ::testing::TestWithParam<Formatted> {};
 TEST_P(FormatDouble, WritesCsGeneralFormWithThreeDigitExponents)
 {
     EXPECT_EQ(formatDouble(GetParam().value), GetParam().text);
-    double back = 0;
+    // Read back, the text gives the value to its six significant digits.
+    double back = -1;
     ASSERT_TRUE(parseLeadingDouble(GetParam().text, back));
+    EXPECT_NEAR(back, GetParam().value, std::abs(GetParam().value) * 5e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormatDouble,

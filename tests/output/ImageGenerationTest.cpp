@@ -106,6 +106,31 @@ TEST_F(Generation, RotatedPictureReachingBeyondThePageIsCutAtItsEdge)
     EXPECT_EQ(pixelAt(page, 0, 0), kPaper); // a corner the turned picture leaves bare
 }
 
+TEST_F(Generation, HugeRectanglesScaleOnlyWhatThePageShows)
+{
+    // A kilometre across at 10 pixels a centimetre is a million pixels a side, 10^12 pixels in all
+    // if the whole picture were scaled: only the top-left quadrant's corner shows on the page.
+    CDrawableImage& wide = place(writeQuadrantPicture(path("q.png"), 2000, 2000), {0, 1e5, 0, 1e5});
+    QImage page = render(100, 50);
+    EXPECT_EQ(pixelAt(page, 0, 0), kRed);
+    EXPECT_EQ(pixelAt(page, 99, 49), kRed);
+    // Turned by 180 degrees (and a million turns) about its middle, the page shows the bottom-right
+    // quadrant's far corner.
+    wide.m_rotated = true;
+    wide.m_angle = 180 + 360 * 1e6;
+    page = render(100, 50);
+    EXPECT_EQ(pixelAt(page, 0, 0), kWhite);
+    EXPECT_EQ(pixelAt(page, 99, 49), kWhite);
+    // Shifted so that the quadrants meet in the page's middle (one picture pixel is 5 page pixels).
+    wide.m_rotated = false;
+    wide.m_position = {-497.5, 502.5, -495, 505}; // 1000 cm a side
+    page = render(100, 50);
+    EXPECT_EQ(pixelAt(page, 10, 5), kRed);
+    EXPECT_EQ(pixelAt(page, 90, 5), kGreen);
+    EXPECT_EQ(pixelAt(page, 10, 45), kBlue);
+    EXPECT_EQ(pixelAt(page, 90, 45), kWhite);
+}
+
 TEST_F(Generation, FullResolutionFlagsAreRestored)
 {
     CDrawableImage& first = placeSolid(kRed, {0, 2, 0, 2});
@@ -200,6 +225,7 @@ struct FailureCase {
     const char* name;
     const char* file; // in the temporary folder
     int w, h;
+    const char* reason;          // on the message's second line
     bool writeProtected = false; // the existing file may not be written
 };
 
@@ -209,15 +235,15 @@ void PrintTo(const FailureCase& c, std::ostream* os)
 }
 
 const FailureCase kFailures[] = {
-    {"no extension", "page", 100, 50},
-    {"an extension that names no format", "page.xyz", 100, 50},
-    {"a format that cannot hold 24 bits", "page.gif", 100, 50},
-    {"a folder that does not exist", "missing/page.jpg", 100, 50},
-    {"width zero", "page.jpg", 0, 50},
-    {"negative height", "page.jpg", 100, -5},
-    {"too large to allocate", "page.jpg", 40000, 40000},
-    {"side beyond the limit", "page.jpg", 40000, 1},
-    {"a write-protected file", "page.jpg", 100, 50, true},
+    {"no extension", "page", 100, 50, "The file name has no extension to name the picture format."},
+    {"an extension that names no format", "page.xyz", 100, 50, "The extension .xyz names no picture format."},
+    {"a format that cannot hold 24 bits", "page.gif", 100, 50, "The format .gif cannot hold a picture of 24 bits"},
+    {"a folder that does not exist", "missing/page.jpg", 100, 50, "missing does not exist."},
+    {"width zero", "page.jpg", 0, 50, "A picture of 0 x 50 pixels cannot be made"},
+    {"negative height", "page.jpg", 100, -5, "A picture of 100 x -5 pixels cannot be made"},
+    {"too large to allocate", "page.jpg", 40000, 40000, "A picture of 40000 x 40000 pixels cannot be made"},
+    {"side beyond the limit", "page.jpg", 40000, 1, "from 1 to 32767"},
+    {"a write-protected file", "page.jpg", 100, 50, "Permission denied", true},
 };
 
 class GenerationFailure : public Generation, public ::testing::WithParamInterface<FailureCase> {};
@@ -237,7 +263,10 @@ TEST_P(GenerationFailure, ReportsAndLeavesTheExistingFileAlone)
     }
     const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     EXPECT_FALSE(GenerateImage(doc, c.w, c.h, out, {}, messages));
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Generation of file " + out + " failed"});
+    ASSERT_EQ(messages.texts().size(), 1u);
+    const std::string text = messages.texts()[0];
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Generation of file " + out + " failed");
+    EXPECT_NE(text.find(c.reason, text.find('\n')), std::string::npos) << text;
     if (hadFile) {
         ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
         EXPECT_EQ(existing.readAll(), QByteArray("a good picture"));

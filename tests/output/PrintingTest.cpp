@@ -119,15 +119,19 @@ TEST_F(Printing, UnusableResolutionPrintsNothing)
         preparePrinter(printer, file, QPageLayout::Landscape);
         EXPECT_FALSE(PrintAtResolution(doc, dpi, printer, {}, messages));
         ASSERT_EQ(messages.texts().size(), 1u);
-        EXPECT_TRUE(QString::fromStdString(messages.texts()[0]).startsWith("Printing at "));
-        EXPECT_TRUE(QString::fromStdString(messages.texts()[0]).endsWith(" dpi failed"));
+        const QStringList lines = QString::fromStdString(messages.texts()[0]).split('\n');
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines[0].startsWith("Printing at "));
+        EXPECT_TRUE(lines[0].endsWith(" dpi failed"));
+        EXPECT_FALSE(lines[1].isEmpty()); // the reason
         EXPECT_FALSE(QFile::exists(file));
     }
     messages.clear();
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer, QString::fromStdString(path("zero.pdf")), QPageLayout::Landscape);
     PrintAtResolution(doc, 0, printer, {}, messages);
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Printing at 0 dpi failed"});
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"Printing at 0 dpi failed\nThe resolution must be a number above 0."});
 }
 
 TEST_F(Printing, StretchedPageCoversTheWholeAreaWithItsFrame)
@@ -147,7 +151,26 @@ TEST_F(Printing, StretchedPageCoversTheWholeAreaWithItsFrame)
     EXPECT_EQ(pixelAt(sheet, 149, 30), kRed);
     EXPECT_EQ(pixelAt(sheet, 150, 5), kPaper);
     EXPECT_EQ(pixelAt(sheet, 225, 30), kGreen);
-    EXPECT_FALSE(turned.m_full_resolution); // the display copy serves
+    EXPECT_FALSE(turned.m_full_resolution);
+}
+
+TEST_F(Printing, StretchedPageDrawsTurnedPicturesFromTheirDisplayCopies)
+{
+    // One-pixel stripes: the full picture is black and white only, its display copy (reduced to
+    // 550 pixels) averages them to grey. Drawn without a filter, the full picture would give black
+    // or white pixels.
+    doc.setPaperSize(10, 5);
+    const std::string stripes = writePicture(path("stripes.png"), 2200, 40, [](int x, int) {
+        return x % 2 ? kWhite : kBlack;
+    });
+    CDrawableImage& turned = place(stripes, {0, 5, 0, 10});
+    turned.m_rotated = true;
+    turned.m_angle = 180;
+    QImage sheet(500, 250, QImage::Format_RGB32);
+    Surface surface(sheet);
+    printStretched(doc, surface, {0, 0, 500, 250}, {});
+    for (const int x : {101, 202, 303, 404})
+        EXPECT_TRUE(near(pixelAt(sheet, x, 125), RGB(128, 128, 128), 30)) << x;
 }
 
 TEST_F(Printing, StretchedPageOnAPrinter)
