@@ -137,7 +137,7 @@ void BM_GenerateImageFromOk(benchmark::State& state)
     d.output = folder + "/desktop_page.jpg";
     const std::string floorOutput = folder + "/floor_desktop_page.jpg";
     d.app = std::make_unique<CTavolApp>(&d.messages);
-    if (!d.app->InitInstance({QString::fromStdString(page)}) || !d.app->mainFrame()->activeDocument()) {
+    if (!d.app->InitInstance({page}) || !d.app->mainFrame()->activeDocument()) {
         state.SkipWithError("the bench page did not open");
         return;
     }

@@ -2,12 +2,16 @@
 #include "app/TavolApp.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
-    QStringList arguments = QApplication::arguments();
-    arguments.removeFirst();
+    // Taken as bytes, before Qt decodes them: a file name need not be valid UTF-8. Qt has taken
+    // out the options it handles itself (-style, -platform, ...).
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
     int code = 1;
     {
         tavol::CTavolApp app;

@@ -4,6 +4,7 @@
 #include "app/DesktopMessageService.h"
 #include "app/DocTemplate.h"
 #include "app/MainFrame.h"
+#include "model/PictureLoader.h"
 #include "model/TavolDoc.h"
 #include "platform/CommandIds.h"
 #include "platform/FilePath.h"
@@ -38,7 +39,7 @@ CTavolApp::~CTavolApp()
         FreeImage_DeInitialise();
 }
 
-bool CTavolApp::InitInstance(const QStringList& arguments)
+bool CTavolApp::InitInstance(const std::vector<std::string>& arguments)
 {
     // The picture library is ready before anything can open a composition, so one named on
     // the command line opens with its pictures.
@@ -100,30 +101,26 @@ namespace {
 // A file the desktop hands over to be opened that is a picture rather than a composition: its
 // content, or failing that its name, gives a format the picture library reads. A composition's
 // extension always means a composition.
-bool isPictureFile(const QString& path)
+bool isPictureFile(const std::string& path)
 {
-    if (path.endsWith(QStringLiteral(".tavol"), Qt::CaseInsensitive))
+    if (QByteArray::fromStdString(path).toLower().endsWith(".tavol"))
         return false;
-    const QByteArray name = path.toUtf8();
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(name.constData(), 0);
-    if (format == FIF_UNKNOWN)
-        format = FreeImage_GetFIFFromFilename(name.constData());
-    return format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format);
+    return PictureLoader::formatOf(path) != FIF_UNKNOWN;
 }
 
 } // namespace
 
-bool CTavolApp::ProcessShellCommand(const QStringList& arguments)
+bool CTavolApp::ProcessShellCommand(const std::vector<std::string>& arguments)
 {
-    const QString path = arguments.isEmpty() ? QString() : arguments.front();
-    if (!path.isEmpty() && isPictureFile(path)) {
+    const std::string path = arguments.empty() ? std::string() : arguments.front();
+    if (!path.empty() && isPictureFile(path)) {
         // "Open With Tavol" on a photo: a new composition holding it, as if it had been dropped
         // on a new page. A picture that cannot be read ends the program after its message, as a
         // composition that cannot be opened does.
-        CTavolDoc* document = OpenDocumentFile(QString());
+        CTavolDoc* document = OpenDocumentFile({});
         if (!document)
             return false;
-        if (!document->addImage(QFileInfo(path).absoluteFilePath().toStdString()))
+        if (!document->addImage(FilePath::absolute(path)))
             return false;
         document->setChanged();
         return true;
@@ -131,9 +128,9 @@ bool CTavolApp::ProcessShellCommand(const QStringList& arguments)
     return OpenDocumentFile(path) != nullptr;
 }
 
-CTavolDoc* CTavolApp::OpenDocumentFile(const QString& path)
+CTavolDoc* CTavolApp::OpenDocumentFile(const std::string& path)
 {
-    return m_template ? m_template->OpenDocumentFile(FilePath::fromQt(path)) : nullptr;
+    return m_template ? m_template->OpenDocumentFile(path) : nullptr;
 }
 
 void CTavolApp::addToRecent(const std::string& path)
@@ -159,7 +156,7 @@ bool CTavolApp::OnCmdMsg(int id)
         if (index >= int(m_recent.paths().size()))
             return true;
         const std::string path = m_recent.paths()[size_t(index)];
-        if (!OpenDocumentFile(QString::fromStdString(path))) {
+        if (!OpenDocumentFile(path)) {
             m_recent.Remove(index);
             showRecentFiles();
         }
@@ -167,14 +164,14 @@ bool CTavolApp::OnCmdMsg(int id)
     }
     switch (id) {
     case ID_FILE_NEW:
-        OpenDocumentFile(QString());
+        OpenDocumentFile({});
         return true;
     case ID_FILE_OPEN: {
         const QString path = m_open_prompt ? m_open_prompt()
                                            : QFileDialog::getOpenFileName(m_main.get(), QStringLiteral("Open"), QString(),
                                                                           m_template->fileDialogFilter());
         if (!path.isEmpty())
-            OpenDocumentFile(path);
+            OpenDocumentFile(FilePath::fromQt(path));
         return true;
     }
     case ID_FILE_PRINT_SETUP: {

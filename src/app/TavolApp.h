@@ -35,15 +35,17 @@ public:
     explicit CTavolApp(MessageService* messages = nullptr);
     ~CTavolApp() override;
 
-    // arguments: the command line without the program name. False ends the program.
-    bool InitInstance(const QStringList& arguments);
+    // arguments: the command line without the program name, as the bytes the system gave (a file
+    // name need not be valid UTF-8). False ends the program.
+    bool InitInstance(const std::vector<std::string>& arguments);
     int ExitInstance();
 
     // No argument: a new composition; otherwise the composition named first, or, for a picture,
     // a new composition holding it.
-    bool ProcessShellCommand(const QStringList& arguments);
-    // Opens a composition (or activates it when open already) and records it as recent.
-    CTavolDoc* OpenDocumentFile(const QString& path);
+    bool ProcessShellCommand(const std::vector<std::string>& arguments);
+    // Opens a composition (or activates it when open already) and records it as recent; an empty
+    // path makes a new one.
+    CTavolDoc* OpenDocumentFile(const std::string& path);
     // Asks for a composition to open; empty cancels. Defaults to the file dialog.
     void setOpenPathPrompt(std::function<QString()> prompt) { m_open_prompt = std::move(prompt); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/TavolApp.h"
+#include "platform/FilePath.h"
 #include "platform/RecordingMessageService.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace tavol::testing {
 
@@ -30,6 +33,14 @@ protected:
 
     // Starts the program with these arguments; the InitInstance result is returned.
     bool start(const QStringList& arguments = {})
+    {
+        std::vector<std::string> bytes;
+        for (const QString& argument : arguments)
+            bytes.push_back(FilePath::fromQt(argument));
+        return startWithBytes(bytes);
+    }
+    // The same with the arguments as the system hands them over.
+    bool startWithBytes(const std::vector<std::string>& arguments)
     {
         app = std::make_unique<CTavolApp>(&messages);
         return app->InitInstance(arguments);

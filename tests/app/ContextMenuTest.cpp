@@ -103,7 +103,7 @@ TEST_F(ContextMenu, CommandsGoToTheViewThatWasClicked)
     const QString second = writeComposition("second.tavol", {testing::kBlue});
     ASSERT_TRUE(start({first}));
     CTavolView* clicked = frame()->activeView();
-    ASSERT_NE(app->OpenDocumentFile(second), nullptr);
+    ASSERT_NE(app->OpenDocumentFile(second.toStdString()), nullptr);
     CTavolView* other = frame()->activeView();
     ASSERT_NE(other, clicked);
     CTavolDoc* doc = clicked->GetDocument();

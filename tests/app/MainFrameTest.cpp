@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <cstdio>
 
 namespace tavol {
 namespace {
@@ -89,7 +90,7 @@ TEST_F(Desktop, ACompositionOnTheCommandLineOpensWithItsPicturesBeforeTheWindowS
     ASSERT_GT(FreeImage_GetFIFCount(), 0);
     for (int i = 0; i < kHolds; ++i)
         FreeImage_DeInitialise();
-    const bool started = app->InitInstance({file});
+    const bool started = app->InitInstance({file.toStdString()});
     for (int i = 0; i < kHolds; ++i)
         FreeImage_Initialise(FALSE); // as the rest of this test program expects it
     ASSERT_TRUE(started) << (messages.texts().empty() ? "" : messages.texts().front());
@@ -101,6 +102,18 @@ TEST_F(Desktop, ACompositionOnTheCommandLineOpensWithItsPicturesBeforeTheWindowS
     EXPECT_TRUE(messages.shown().empty());
     ASSERT_FALSE(app->recentFiles().paths().empty());
     EXPECT_EQ(QString::fromStdString(app->recentFiles().paths()[0]), file);
+}
+
+TEST_F(Desktop, ACompositionWhoseNameIsNotUtf8OpensFromTheCommandLine)
+{
+    // The file system gives names as bytes; "caf\xe9" is Latin-1, no valid UTF-8.
+    const std::string written = writeComposition("plain.tavol", {testing::kRed}).toStdString();
+    const std::string named = FilePath::folderOf(written) + "/caf\xe9.tavol";
+    ASSERT_EQ(std::rename(written.c_str(), named.c_str()), 0);
+    ASSERT_TRUE(startWithBytes({named})) << (messages.texts().empty() ? "" : messages.texts().front());
+    ASSERT_EQ(documents().size(), 1u);
+    EXPECT_EQ(documents()[0]->GetPathName(), named);
+    EXPECT_EQ(documents()[0]->getObjectCount(), 1);
 }
 
 TEST_F(Desktop, ACompositionThatCannotBeOpenedEndsStartUp)
@@ -349,7 +362,7 @@ TEST_F(Desktop, ATabInTheBackgroundKeepsNoPageCache)
     CTavolView* first = frame()->activeView();
     first->viewport()->grab();
     ASSERT_FALSE(first->cacheSize().isEmpty());
-    ASSERT_NE(app->OpenDocumentFile(writeComposition("second.tavol", {testing::kBlue})), nullptr);
+    ASSERT_NE(app->OpenDocumentFile(writeComposition("second.tavol", {testing::kBlue}).toStdString()), nullptr);
     CTavolView* second = frame()->activeView();
     ASSERT_NE(second, first);
     for (int i = 0; i < 3; ++i) {
@@ -430,7 +443,7 @@ TEST_F(Desktop, SaveAsIntoAnotherFolderKeepsThePictures)
     frame()->routeCommand(ID_FILE_CLOSE);
     flushDeletes();
     ASSERT_TRUE(documents().empty());
-    ASSERT_NE(app->OpenDocumentFile(path("other/page.tavol")), nullptr)
+    ASSERT_NE(app->OpenDocumentFile(path("other/page.tavol").toStdString()), nullptr)
         << (messages.texts().empty() ? "" : messages.texts().back());
     ASSERT_EQ(documents()[0]->getObjectCount(), 1);
     EXPECT_EQ(static_cast<const CDrawableImage*>(documents()[0]->objectAt(0))->image().getWidth(), 60u);

@@ -99,7 +99,7 @@ TEST(Cli, SaveWritesTheSampleBackByteForByte)
     // Beside its pictures, as a copy of the sample's folder: the relative paths stay as they are.
     QTemporaryDir dir;
     const QDir examples(QStringLiteral(TAVOL_SOURCE_DIR "/examples"));
-    for (const QString& name : {"sample.tavol", "landscape.jpg", "pattern.png", "ripples.jpg", "stripes.bmp"})
+    for (const char* name : {"sample.tavol", "landscape.jpg", "pattern.png", "ripples.jpg", "stripes.bmp"})
         ASSERT_TRUE(QFile::copy(examples.filePath(name), dir.filePath(name)));
     const QString copy = dir.filePath("copy.tavol");
     const CliRun run = cli({"save", dir.filePath("sample.tavol"), "-o", copy});

@@ -258,8 +258,9 @@ TEST_P(GenerationFailure, ReportsAndLeavesTheExistingFileAlone)
     if (hadFile) {
         existing.write("a good picture");
         existing.close();
-        if (c.writeProtected)
+        if (c.writeProtected) {
             ASSERT_TRUE(existing.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
     }
     const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     EXPECT_FALSE(GenerateImage(doc, c.w, c.h, out, {}, messages));

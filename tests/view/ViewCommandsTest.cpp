@@ -199,18 +199,14 @@ TEST_F(Commands, ModesAndFitPageMarkNothingChanged)
     EXPECT_FALSE(doc.getChanged());
 }
 
-TEST_F(Commands, ItemsWithoutAnActionShowDisabledAndInfoIsLeftToTheFrame)
+TEST_F(Commands, OutputItemsAnswerEnabledAndInfoIsLeftToTheFrame)
 {
+    // Output and printing need nothing but the composition: enabled, and the view answers them.
     for (int id : {ID_OUTPUT_GENERATEIMAGE, ID_CONTEXT_GENERATEIMAGE, ID_OUTPUT_PRINT, ID_CONTEXT_PRINT, ID_FILE_PRINT,
                    ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW}) {
-        const ViewCommand* command = ViewCommands::find(id);
-        ASSERT_NE(command, nullptr) << id;
-        if (command->action)
-            continue; // available in this build
         bool answered = false;
-        EXPECT_FALSE(state(id, &answered).enabled) << id;
+        EXPECT_TRUE(state(id, &answered).enabled) << id;
         EXPECT_TRUE(answered) << id;
-        EXPECT_FALSE(run(id)) << id;
     }
     bool answered = true;
     state(ID_HELP_INFO, &answered);
