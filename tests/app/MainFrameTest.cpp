@@ -10,6 +10,7 @@
 #include "model/TavolDoc.h"
 #include "platform/CommandIds.h"
 #include "support/Pictures.h"
+#include "support/TemporaryFolder.h"
 #include "view/TavolView.h"
 
 #include <FreeImage.h>
@@ -108,7 +109,8 @@ TEST_F(Desktop, ACompositionWhoseNameIsNotUtf8OpensFromTheCommandLine)
 {
     // The file system gives names as bytes; "caf\xe9" is Latin-1, no valid UTF-8.
     const std::string written = writeComposition("plain.tavol", {testing::kRed}).toStdString();
-    const std::string named = FilePath::folderOf(written) + "/caf\xe9.tavol";
+    testing::TemporaryFolder elsewhere;
+    const std::string named = elsewhere.path() + "/caf\xe9.tavol";
     ASSERT_EQ(std::rename(written.c_str(), named.c_str()), 0);
     ASSERT_TRUE(startWithBytes({named})) << (messages.texts().empty() ? "" : messages.texts().front());
     ASSERT_EQ(documents().size(), 1u);

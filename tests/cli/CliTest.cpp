@@ -1,5 +1,6 @@
 #include "support/Pictures.h"
 #include "support/Processes.h"
+#include "support/TemporaryFolder.h"
 
 #include <FreeImage.h>
 #include <QDir>
@@ -157,8 +158,9 @@ TEST(Cli, SaveIntoAnotherFolderNamesTheSamePictures)
 // info and render, and info's JSON stays valid, each stray byte escaped as a lone surrogate.
 TEST(Cli, NamesThatAreNotUtf8)
 {
-    QTemporaryDir dir;
-    const std::string folder = dir.path().toStdString();
+    TemporaryFolder dir;
+    const std::string folder = dir.path();
+    ASSERT_FALSE(folder.empty());
     const std::string picture = folder + "/ph\xe9\xff.png", composition = folder + "/page\xe9.tavol";
     writeSolidPicture(picture, 60, 40, kRed);
     ProgramRun run = runProgram(TAVOL_CLI, {"new", "-o", composition, "ph\xe9\xff.png"}, folder);
@@ -171,7 +173,7 @@ TEST(Cli, NamesThatAreNotUtf8)
     const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error);
     ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
     const QString file = json.object()["objects"].toArray()[0].toObject()["file"].toString();
-    EXPECT_EQ(file, dir.path() + "/ph" + QChar(0xdce9) + QChar(0xdcff) + ".png");
+    EXPECT_EQ(file, QString::fromStdString(folder) + "/ph" + QChar(0xdce9) + QChar(0xdcff) + ".png");
 
     const std::string page = folder + "/out\xff.png";
     run = runProgram(TAVOL_CLI, {"render", composition, "-o", page, "--width", "297"});
