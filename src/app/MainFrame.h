@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -102,6 +103,9 @@ public:
     QWidget* dialogParent() override { return this; }
     void showWaitWindow(const QString& text) override;
     void hideWaitWindow() override;
+    QPrinter* setupPrinter() override { return m_setup_printer ? m_setup_printer() : nullptr; }
+    // Where the printer of Print Setup is found; the application owns it.
+    void setSetupPrinterSource(std::function<QPrinter*()> source) { m_setup_printer = std::move(source); }
     // The wait window while one is shown, else null.
     CMsgDlg* waitWindow() const { return m_wait.get(); }
     // The navigation pane with the folder tree, and the thumbnail pane.
@@ -144,6 +148,7 @@ private:
     MessageService& m_messages;
     CDocTemplate* m_template = nullptr;
     CommandTarget* m_app = nullptr;
+    std::function<QPrinter*()> m_setup_printer;
 
     int m_app_look;
     bool m_closing = false;

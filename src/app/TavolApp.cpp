@@ -68,6 +68,7 @@ bool CTavolApp::InitInstance(const std::vector<std::string>& arguments)
     }
     m_main->setDocTemplate(m_template.get());
     m_main->setApplicationTarget(this);
+    m_main->setSetupPrinterSource([this] { return m_printer.get(); });
     m_template->setFrameHost(m_main->mdiArea(), m_main.get());
     m_template->setViewHost(m_main.get());
     if (m_own_messages)

@@ -100,7 +100,8 @@ bool OutputCommands::OnPrint(const OutputContext& context, QPrinter& printer)
 
 bool OutputCommands::OnFilePrint(const OutputContext& context)
 {
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter fresh(QPrinter::HighResolution);
+    QPrinter& printer = context.setupPrinter ? *context.setupPrinter : fresh;
     printer.setDocName(QString::fromStdString(context.doc.GetTitle()));
     QPrintDialog dialog(&printer, context.parent);
     preparePrintDialog(dialog);
@@ -112,7 +113,8 @@ bool OutputCommands::OnFilePrint(const OutputContext& context)
 
 bool OutputCommands::OnFilePrintPreview(const OutputContext& context)
 {
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter fresh(QPrinter::HighResolution);
+    QPrinter& printer = context.setupPrinter ? *context.setupPrinter : fresh;
     printer.setDocName(QString::fromStdString(context.doc.GetTitle()));
     QPrintPreviewDialog preview(&printer, context.parent);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,

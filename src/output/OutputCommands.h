@@ -25,6 +25,9 @@ struct OutputContext {
     // Either may be empty.
     std::function<void(const QString& text)> showWait;
     std::function<void()> hideWait;
+    // The printer of Print Setup, if the user set one up; else Print... and Print Preview start
+    // from the default printer.
+    QPrinter* setupPrinter = nullptr;
 };
 
 // The output commands of a composition: "Generate image", "Print" at a resolution, and the
@@ -47,10 +50,11 @@ public:
     // chosen printer. False when either dialog was cancelled.
     static bool OnPrintAtResolution(const OutputContext& context);
 
-    // The print dialog, then OnPrint on the chosen printer. False when cancelled.
+    // The print dialog, then OnPrint on the chosen printer (Print Setup's when there is one, so
+    // that what was set up there is what prints). False when cancelled.
     static bool OnFilePrint(const OutputContext& context);
 
-    // The preview window, which draws its page through OnPrint.
+    // The preview window, which draws its page through OnPrint on the same printer as Print...
     static bool OnFilePrintPreview(const OutputContext& context);
 
     // One page: the composition stretched to the printable area, with the page frame and the

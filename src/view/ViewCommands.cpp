@@ -276,6 +276,7 @@ OutputContext ViewCommands::outputContext(CTavolView& view)
     if (host) {
         context.showWait = [host](const QString& text) { host->showWaitWindow(text); };
         context.hideWait = [host] { host->hideWaitWindow(); };
+        context.setupPrinter = host->setupPrinter();
     }
     return context;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 class QMenu;
+class QPrinter;
 class QString;
 class QWidget;
 
@@ -34,6 +35,9 @@ public:
     // hideWaitWindow. The frame owns it, the view has no way to the application's dialogs.
     virtual void showWaitWindow(const QString& text) = 0;
     virtual void hideWaitWindow() = 0;
+    // The printer the user set up with Print Setup, null while it has not been used: the page's
+    // Print... and Print Preview start from it.
+    virtual QPrinter* setupPrinter() = 0;
 };
 
 } // namespace tavol

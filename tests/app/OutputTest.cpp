@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -334,6 +335,35 @@ TEST_F(Output, CtrlPPrintsThePageStretchedToThePrintableAreaWithFrameAndHandles)
     EXPECT_EQ(handles, 8);
     EXPECT_EQ(onCorners, 4);
     expectViewResponds(view, picture);
+}
+
+TEST_F(Output, PrintGoesToThePrinterOfPrintSetup)
+{
+    CTavolView* view = startOnOnePicture();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(frame()->setupPrinter(), nullptr); // the default printer until Print Setup is used
+    bool setUp = false;
+    testing::answerNextModal([&](QWidget* shown) {
+        auto* dialog = qobject_cast<QPageSetupDialog*>(shown);
+        ASSERT_NE(dialog, nullptr);
+        setUp = true;
+        dialog->accept();
+    });
+    ASSERT_TRUE(frame()->routeCommand(ID_FILE_PRINT_SETUP));
+    ASSERT_TRUE(setUp);
+    QPrinter* chosen = frame()->setupPrinter();
+    ASSERT_NE(chosen, nullptr);
+    chosen->setPageOrientation(QPageLayout::Landscape); // as the user chose in Print Setup
+
+    const QString pdf = path("setup.pdf");
+    QPrinter* asked = nullptr;
+    testing::answerPrintDialog(pdf, [&](QPrintDialog* dialog) { asked = dialog->printer(); });
+    ASSERT_TRUE(frame()->routeCommand(ID_FILE_PRINT));
+    EXPECT_EQ(asked, chosen);
+    const testing::PdfFacts printed = testing::readPdf(pdf);
+    ASSERT_EQ(printed.pages, 1);
+    ASSERT_EQ(printed.mediaBoxes.size(), 1);
+    EXPECT_GT(printed.mediaBoxes[0].width(), printed.mediaBoxes[0].height()); // landscape, as set up
 }
 
 TEST_F(Output, PrintPreviewDrawsThePageThroughTheSamePrinting)
