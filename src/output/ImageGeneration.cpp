@@ -1,6 +1,7 @@
 #include "output/ImageGeneration.h"
 
 #include "model/TavolDoc.h"
+#include "output/JpegStream.h"
 #include "output/LargeBuffer.h"
 #include "model/NumberText.h"
 #include "output/PictureWriter.h"
@@ -84,7 +85,7 @@ std::string outputSizeProblem(double w, double h)
 }
 
 QImage renderPage(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& overlay, std::vector<IntRect>* handles,
-                  std::string* failure)
+                  std::string* failure, const RowsDrawn& rowsDrawn)
 {
     std::string reason = outputSizeProblem(size.width, size.height);
     QImage page;
@@ -99,8 +100,11 @@ QImage renderPage(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& o
                 Surface surface(page);
                 surface.setFilteredPictures(true);
                 surface.FillSolidRect({0, 0, size.width, size.height}, doc.getBackgroundColor());
+                RowsFinal rowsFinal;
+                if (rowsDrawn)
+                    rowsFinal = [&](int rows) { rowsDrawn(page, rows); };
                 std::vector<IntRect> drawn =
-                    renderComposition(doc, surface, {0, 0, size.width - 1, size.height - 1}, overlay);
+                    renderComposition(doc, surface, {0, 0, size.width - 1, size.height - 1}, overlay, rowsFinal);
                 if (surface.failed())
                     reason = surface.failure();
                 else if (handles)
@@ -166,20 +170,46 @@ bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, const 
     try {
         if (wait)
             wait(true);
-        QImage page = renderPage(doc, {w, h}, overlay, handles, &reason);
+        const unsigned dpmX = dotsPerMetre(w, doc.getPaperWidth()), dpmY = dotsPerMetre(h, doc.getPaperHeight());
+        // A JPEG, the usual output, is encoded straight from the 32-bit page, as FreeImage would
+        // encode its 24-bit conversion, and while the page is drawn: rows that no picture still
+        // to come can reach are written as soon as they are final.
+        std::unique_ptr<JpegStream> jpeg;
+        RowsDrawn rowsDrawn;
+        if (PictureWriter::formatFor(path) == FIF_JPEG) {
+            jpeg = std::make_unique<JpegStream>(w, h, dpmX, dpmY);
+            rowsDrawn = [&jpeg](const QImage& page, int rows) { jpeg->write(page, rows); };
+        }
+        QImage page = renderPage(doc, {w, h}, overlay, handles, &reason, rowsDrawn);
         if (wait)
             wait(false);
-
-        fipImage bitmap; // reads the page's memory: destroyed before the page
-        if (page.isNull() || !pageTo24BitsInPlace(page, bitmap)) {
+        if (page.isNull()) {
             messages.showMessage(failed + "\n" + (reason.empty() ? std::string(kNotEnoughMemory) : reason));
             return false;
         }
-        FreeImage_SetDotsPerMeterX(bitmap, dotsPerMetre(w, doc.getPaperWidth()));
-        FreeImage_SetDotsPerMeterY(bitmap, dotsPerMetre(h, doc.getPaperHeight()));
-        if (!PictureWriter::save(bitmap, path, &reason)) {
-            messages.showMessage(failed + "\n" + reason);
-            return false;
+
+        if (jpeg) {
+            if (!jpeg->finish(page)) {
+                messages.showMessage(failed + "\n" + "The picture could not be encoded. libjpeg: " + jpeg->failure());
+                return false;
+            }
+            page = QImage(); // not needed for writing the file
+            if (!PictureWriter::saveEncoded(jpeg->data(), jpeg->size(), path, &reason)) {
+                messages.showMessage(failed + "\n" + reason);
+                return false;
+            }
+        } else {
+            fipImage bitmap; // reads the page's memory: destroyed before the page
+            if (!pageTo24BitsInPlace(page, bitmap)) {
+                messages.showMessage(failed + "\n" + kNotEnoughMemory);
+                return false;
+            }
+            FreeImage_SetDotsPerMeterX(bitmap, dpmX);
+            FreeImage_SetDotsPerMeterY(bitmap, dpmY);
+            if (!PictureWriter::save(bitmap, path, &reason)) {
+                messages.showMessage(failed + "\n" + reason);
+                return false;
+            }
         }
     } catch (const std::bad_alloc&) {
         if (wait)

@@ -2,6 +2,7 @@
 
 #include "platform/Rect.h"
 
+#include <functional>
 #include <vector>
 
 namespace tavol {
@@ -24,10 +25,15 @@ struct RenderOverlay {
 // mapped onto pageRect: pictures bottom first, then the selected picture's handles over it, then
 // the frame. Every picture's device geometry (screen rectangle, region, handles) is replaced by
 // that of this surface. Returns the handle rectangles of the selected picture, empty without one.
-// The pictures of a composition opened for one render are decoded batch by batch on the way; one
-// that cannot be had leaves the surface failed and ends the drawing.
+// The pictures of a composition opened for one render are decoded batch by batch on the way, and
+// each is drawn as soon as it is decoded and nothing below it that it may cover is still to come
+// (pictures that cannot touch each other may be drawn in any order); one that cannot be had
+// leaves the surface failed and ends the drawing.
+// rowsFinal, when given, is told how many rows from the top of the surface are final (nothing
+// still to be drawn can reach them) whenever that grows, and last of all the largest int.
+using RowsFinal = std::function<void(int rows)>;
 std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const IntRect& pageRect,
-                                       const RenderOverlay& overlay);
+                                       const RenderOverlay& overlay, const RowsFinal& rowsFinal = {});
 
 // Maps one object onto pageRect for the whole page of the document, ready to draw, move or resize.
 void preparePageMapping(const CTavolDoc& doc, CDrawableObject& object, const IntRect& pageRect);
