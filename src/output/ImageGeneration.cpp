@@ -99,12 +99,15 @@ QImage renderPage(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& o
                 FullResolution full(doc);
                 Surface surface(page);
                 surface.setFilteredPictures(true);
-                surface.FillSolidRect({0, 0, size.width, size.height}, doc.getBackgroundColor());
-                RowsFinal rowsFinal;
+                RenderSteps steps;
+                // The paper is painted while the first pictures are decoded.
+                steps.beforePictures = [&] {
+                    surface.FillSolidRect({0, 0, size.width, size.height}, doc.getBackgroundColor());
+                };
                 if (rowsDrawn)
-                    rowsFinal = [&](int rows) { rowsDrawn(page, rows); };
+                    steps.rowsFinal = [&](int rows) { rowsDrawn(page, rows); };
                 std::vector<IntRect> drawn =
-                    renderComposition(doc, surface, {0, 0, size.width - 1, size.height - 1}, overlay, rowsFinal);
+                    renderComposition(doc, surface, {0, 0, size.width - 1, size.height - 1}, overlay, steps);
                 if (surface.failed())
                     reason = surface.failure();
                 else if (handles)

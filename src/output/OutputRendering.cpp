@@ -75,8 +75,15 @@ bool overlap(const IntRect& a, const IntRect& b)
 } // namespace
 
 std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const IntRect& pageRect,
-                                       const RenderOverlay& overlay, const RowsFinal& rowsFinal)
+                                       const RenderOverlay& overlay, const RenderSteps& steps)
 {
+    const auto& rowsFinal = steps.rowsFinal;
+    bool started = false; // the paper is painted
+    auto startDrawing = [&] {
+        if (!started && steps.beforePictures)
+            steps.beforePictures();
+        started = true;
+    };
     std::vector<IntRect> handles;
     std::vector<int> bottomFirst;
     const std::vector<int>& order = doc.getZOrder();
@@ -95,6 +102,7 @@ std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const I
     // A composition opened for one render has its pictures decoded batch by batch as it is drawn.
     PictureSupply* supply = doc.pictureSupply();
     if (!supply) {
+        startDrawing();
         for (const int index : bottomFirst)
             draw(index);
     } else {
@@ -124,10 +132,13 @@ std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const I
                 rowsFinal(rows);
             }
         };
-        tellFinalRows();
         size_t first = 0; // the first position of the batch
         for (const std::vector<int>& batch : supply->batches(bottomFirst)) {
             supply->start(doc, batch, rowsFinal ? PictureSupply::Order::TopFirst : PictureSupply::Order::LargestFirst);
+            if (!started) {
+                startDrawing(); // while the first pictures are decoded
+                tellFinalRows();
+            }
             const size_t end = first + batch.size();
             size_t lowest = first; // the lowest picture of the batch still to be drawn
             // Draws every decoded picture that nothing below it still to come may be covered by,
@@ -177,6 +188,7 @@ std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const I
             supply->stop();
             first = end;
         }
+        startDrawing(); // a page without pictures
     }
     if (overlay.printFrame) {
         surface.CreatePen(1, RGB(0, 0, 0));

@@ -29,11 +29,17 @@ struct RenderOverlay {
 // each is drawn as soon as it is decoded and nothing below it that it may cover is still to come
 // (pictures that cannot touch each other may be drawn in any order); one that cannot be had
 // leaves the surface failed and ends the drawing.
-// rowsFinal, when given, is told how many rows from the top of the surface are final (nothing
-// still to be drawn can reach them) whenever that grows, and last of all the largest int.
-using RowsFinal = std::function<void(int rows)>;
+// What the caller of output rendering does on the way, both optional.
+struct RenderSteps {
+    // Called once before any picture is drawn (the caller paints the paper there): for a
+    // composition opened for one render, while its first pictures are being decoded.
+    std::function<void()> beforePictures;
+    // Told how many rows from the top of the surface are final (nothing still to be drawn can
+    // reach them) whenever that grows, and last of all the largest int.
+    std::function<void(int rows)> rowsFinal;
+};
 std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const IntRect& pageRect,
-                                       const RenderOverlay& overlay, const RowsFinal& rowsFinal = {});
+                                       const RenderOverlay& overlay, const RenderSteps& steps = {});
 
 // Maps one object onto pageRect for the whole page of the document, ready to draw, move or resize.
 void preparePageMapping(const CTavolDoc& doc, CDrawableObject& object, const IntRect& pageRect);
