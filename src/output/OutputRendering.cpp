@@ -132,8 +132,23 @@ std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const I
                 rowsFinal(rows);
             }
         };
+        const std::vector<std::vector<int>> batches = supply->batches(bottomFirst);
+        // However the drawing ends (memory can run out on the way), no decoding thread outlives it
+        // and the pictures of the batch are freed.
+        struct Stopper {
+            PictureSupply& supply;
+            CTavolDoc& doc;
+            const std::vector<int>* batch = nullptr;
+            ~Stopper()
+            {
+                supply.stop();
+                if (batch)
+                    supply.release(doc, *batch);
+            }
+        } stopper{*supply, doc};
         size_t first = 0; // the first position of the batch
-        for (const std::vector<int>& batch : supply->batches(bottomFirst)) {
+        for (const std::vector<int>& batch : batches) {
+            stopper.batch = &batch;
             supply->start(doc, batch, rowsFinal ? PictureSupply::Order::TopFirst : PictureSupply::Order::LargestFirst);
             if (!started) {
                 startDrawing(); // while the first pictures are decoded
@@ -177,7 +192,6 @@ std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const I
                 std::vector<int> decoded;
                 std::string failure;
                 if (!supply->wait(doc, decoded, failure) || decoded.empty()) {
-                    supply->release(doc, batch);
                     surface.fail(failure.empty() ? "A picture of the composition was not decoded." : failure);
                     return handles;
                 }
@@ -186,6 +200,7 @@ std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const I
                 drawWhatCan();
             }
             supply->stop();
+            stopper.batch = nullptr;
             first = end;
         }
         startDrawing(); // a page without pictures
