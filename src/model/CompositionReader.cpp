@@ -568,8 +568,9 @@ private:
     // The message of the lowest picture of the batch that failed. After stop().
     std::string failureMessage() const
     {
-        const Failure& f = *std::min_element(m_failures.begin(), m_failures.end(),
-                                             [](const Failure& a, const Failure& b) { return a.position < b.position; });
+        const Failure& f = *std::min_element(m_failures.begin(), m_failures.end(), [](const Failure& a, const Failure& b) {
+            return a.position < b.position;
+        });
         std::string message = formatMessage("Unable to load image file %s", m_records[size_t(f.index)].path);
         if (f.outcome == Outcome::OutOfMemory)
             message += ": there is not enough memory";

@@ -50,8 +50,8 @@ bool pageTo24BitsInPlace(QImage& page, fipImage& bitmap);
 using WaitNotice = std::function<void(bool waiting)>;
 
 // Image generation: renders the page at w x h (renderPage), converts it to 24 bits per pixel
-// (a JPEG is encoded from the page as FreeImage encodes that conversion, band by band as it is drawn),
-// writes into the file the resolution that makes it print at the paper's size, and saves it in
+// (a JPEG is encoded from the page as FreeImage encodes that conversion, band by band as the
+// page is drawn), writes into the file the resolution that makes it print at the paper's size, and saves it in
 // the format of path's extension, replacing the file only once the new one is complete.
 // Reports "Generation of file %s failed" with the reason on the next line (a size that is not
 // allowed, a missing or unknown extension, a format that cannot take 24 bits, a folder that is
