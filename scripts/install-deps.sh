@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
-  libfreeimage-dev libfreeimageplus-dev libjpeg-dev
+  libfreeimage-dev libfreeimageplus-dev
   libgtest-dev googletest libbenchmark-dev
   libxkbcommon-dev imagemagick xvfb xauth zlib1g-dev libvips-dev
   libqt6svg6

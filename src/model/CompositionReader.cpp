@@ -424,7 +424,7 @@ public:
         return out;
     }
 
-    void start(CTavolDoc& doc, const std::vector<int>& batch, Order order) override
+    void start(CTavolDoc& doc, const std::vector<int>& batch) override
     {
         stop();
         m_doc = &doc;
@@ -436,17 +436,9 @@ public:
             else
                 m_unchecked.push_back(index); // nothing to decode: handed back as it is
         }
-        if (order == Order::LargestFirst) {
-            std::stable_sort(m_jobs.begin(), m_jobs.end(), [&](int a, int b) {
-                return m_plans[size_t(a)].pixels > m_plans[size_t(b)].pixels;
-            });
-        } else {
-            // Pictures side by side, the largest first.
-            std::stable_sort(m_jobs.begin(), m_jobs.end(), [&](int a, int b) {
-                const double ta = top(a), tb = top(b);
-                return ta != tb ? ta < tb : m_plans[size_t(a)].pixels > m_plans[size_t(b)].pixels;
-            });
-        }
+        std::stable_sort(m_jobs.begin(), m_jobs.end(), [&](int a, int b) {
+            return m_plans[size_t(a)].pixels > m_plans[size_t(b)].pixels;
+        });
         m_position.assign(m_records.size(), 0);
         for (size_t k = 0; k < batch.size(); ++k)
             if (batch[k] >= 0 && size_t(batch[k]) < m_records.size())
@@ -522,16 +514,6 @@ private:
         Outcome outcome = Outcome::Unreadable;
         std::string said;
     };
-
-    // The highest row of the page a record's picture can reach, turned or not.
-    double top(int index) const
-    {
-        const Record& r = m_records[size_t(index)];
-        const IntRect s = onPage(m_page, r.position);
-        if (r.rotated && r.angle != 0)
-            return (double(s.top) + s.bottom) / 2 - std::hypot(double(s.width()), double(s.height())) / 2;
-        return std::min(s.top, s.bottom);
-    }
 
     void work()
     {

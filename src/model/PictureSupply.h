@@ -14,11 +14,6 @@ class CTavolDoc;
 // decoding thread's from start() until wait() hands it back as ready.
 class PictureSupply {
 public:
-    // Which pictures of a batch are decoded first: the largest (no thread is left alone with a big
-    // picture at the end), or those nearest the top of the page (the rows above the rest of the
-    // batch are final, and can be encoded, the earliest).
-    enum class Order { LargestFirst, TopFirst };
-
     virtual ~PictureSupply() = default;
 
     // Splits the drawing order (object indices, bottom first) into consecutive batches whose
@@ -26,8 +21,9 @@ public:
     virtual std::vector<std::vector<int>> batches(const std::vector<int>& order) const = 0;
 
     // Starts decoding the pictures of the objects of one batch, ready to draw on the page the
-    // composition was opened for, and returns at once. One batch at a time.
-    virtual void start(CTavolDoc& doc, const std::vector<int>& batch, Order order) = 0;
+    // composition was opened for, the largest first (no thread is left alone with a big picture
+    // at the end), and returns at once. One batch at a time.
+    virtual void start(CTavolDoc& doc, const std::vector<int>& batch) = 0;
     // Waits until some pictures of the started batch not handed back yet are ready and appends
     // their objects to ready; appends nothing once every object of the batch has been handed back.
     // False, with failure set to the message to show, when a picture cannot be had; the decoding
@@ -42,7 +38,7 @@ public:
     // failure set, when one cannot be had.
     bool load(CTavolDoc& doc, const std::vector<int>& batch, std::string& failure)
     {
-        start(doc, batch, Order::LargestFirst);
+        start(doc, batch);
         std::vector<int> ready;
         for (size_t before = size_t(-1); before != ready.size();) {
             before = ready.size();

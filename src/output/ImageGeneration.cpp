@@ -1,7 +1,6 @@
 #include "output/ImageGeneration.h"
 
 #include "model/TavolDoc.h"
-#include "output/JpegStream.h"
 #include "output/LargeBuffer.h"
 #include "model/NumberText.h"
 #include "output/PictureWriter.h"
@@ -85,7 +84,7 @@ std::string outputSizeProblem(double w, double h)
 }
 
 QImage renderPage(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& overlay, std::vector<IntRect>* handles,
-                  std::string* failure, const RowsDrawn& rowsDrawn)
+                  std::string* failure)
 {
     std::string reason = outputSizeProblem(size.width, size.height);
     QImage page;
@@ -104,8 +103,6 @@ QImage renderPage(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& o
                 steps.beforePictures = [&] {
                     surface.FillSolidRect({0, 0, size.width, size.height}, doc.getBackgroundColor());
                 };
-                if (rowsDrawn)
-                    steps.rowsFinal = [&](int rows) { rowsDrawn(page, rows); };
                 std::vector<IntRect> drawn =
                     renderComposition(doc, surface, {0, 0, size.width - 1, size.height - 1}, overlay, steps);
                 if (surface.failed())
@@ -173,46 +170,20 @@ bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, const 
     try {
         if (wait)
             wait(true);
-        const unsigned dpmX = dotsPerMetre(w, doc.getPaperWidth()), dpmY = dotsPerMetre(h, doc.getPaperHeight());
-        // A JPEG, the usual output, is encoded straight from the 32-bit page, as FreeImage would
-        // encode its 24-bit conversion, and while the page is drawn: rows that no picture still
-        // to come can reach are written as soon as they are final.
-        std::unique_ptr<JpegStream> jpeg;
-        RowsDrawn rowsDrawn;
-        if (PictureWriter::formatFor(path) == FIF_JPEG) {
-            jpeg = std::make_unique<JpegStream>(w, h, dpmX, dpmY);
-            rowsDrawn = [&jpeg](const QImage& page, int rows) { jpeg->write(page, rows); };
-        }
-        QImage page = renderPage(doc, {w, h}, overlay, handles, &reason, rowsDrawn);
+        QImage page = renderPage(doc, {w, h}, overlay, handles, &reason);
         if (wait)
             wait(false);
-        if (page.isNull()) {
+
+        fipImage bitmap; // reads the page's memory: destroyed before the page
+        if (page.isNull() || !pageTo24BitsInPlace(page, bitmap)) {
             messages.showMessage(failed + "\n" + (reason.empty() ? std::string(kNotEnoughMemory) : reason));
             return false;
         }
-
-        if (jpeg) {
-            if (!jpeg->finish(page)) {
-                messages.showMessage(failed + "\n" + "The picture could not be encoded. libjpeg: " + jpeg->failure());
-                return false;
-            }
-            page = QImage(); // not needed for writing the file
-            if (!PictureWriter::saveEncoded(jpeg->data(), jpeg->size(), path, &reason)) {
-                messages.showMessage(failed + "\n" + reason);
-                return false;
-            }
-        } else {
-            fipImage bitmap; // reads the page's memory: destroyed before the page
-            if (!pageTo24BitsInPlace(page, bitmap)) {
-                messages.showMessage(failed + "\n" + kNotEnoughMemory);
-                return false;
-            }
-            FreeImage_SetDotsPerMeterX(bitmap, dpmX);
-            FreeImage_SetDotsPerMeterY(bitmap, dpmY);
-            if (!PictureWriter::save(bitmap, path, &reason)) {
-                messages.showMessage(failed + "\n" + reason);
-                return false;
-            }
+        FreeImage_SetDotsPerMeterX(bitmap, dotsPerMetre(w, doc.getPaperWidth()));
+        FreeImage_SetDotsPerMeterY(bitmap, dotsPerMetre(h, doc.getPaperHeight()));
+        if (!PictureWriter::save(bitmap, path, &reason)) {
+            messages.showMessage(failed + "\n" + reason);
+            return false;
         }
     } catch (const std::bad_alloc&) {
         if (wait)

@@ -23,13 +23,8 @@ class MessageService;
 // selected picture's handle rectangles on the page. A null image when the size is not allowed or
 // the memory cannot be had, or a picture cannot be drawn; failure, when given, then receives the
 // reason. User-interface thread (it draws the document's objects).
-// rowsDrawn, when given, is told of the rows from the top that are final while the page is still
-// being drawn (a row is final once nothing still to be drawn can reach it), with the page they are
-// in, and last of all the whole page, so that they can be encoded at once.
-using RowsDrawn = std::function<void(const QImage& page, int rows)>;
 QImage renderPage(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& overlay,
-                  std::vector<IntRect>* handles = nullptr, std::string* failure = nullptr,
-                  const RowsDrawn& rowsDrawn = {});
+                  std::vector<IntRect>* handles = nullptr, std::string* failure = nullptr);
 
 // Why a picture of w x h pixels cannot be rendered (outputSizeAllowed), as a sentence; empty when
 // it can.
@@ -49,9 +44,8 @@ bool pageTo24BitsInPlace(QImage& page, fipImage& bitmap);
 // before the rendering and false after it. May be empty.
 using WaitNotice = std::function<void(bool waiting)>;
 
-// Image generation: renders the page at w x h (renderPage), converts it to 24 bits per pixel
-// (a JPEG is encoded from the page as FreeImage encodes that conversion, band by band as the
-// page is drawn), writes into the file the resolution that makes it print at the paper's size, and saves it in
+// Image generation: renders the page at w x h (renderPage), converts it to 24 bits per pixel,
+// writes into the file the resolution that makes it print at the paper's size, and saves it in
 // the format of path's extension, replacing the file only once the new one is complete.
 // Reports "Generation of file %s failed" with the reason on the next line (a size that is not
 // allowed, a missing or unknown extension, a format that cannot take 24 bits, a folder that is

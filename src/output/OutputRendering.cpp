@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-#include <set>
 
 namespace tavol {
 
@@ -77,7 +75,6 @@ bool overlap(const IntRect& a, const IntRect& b)
 std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const IntRect& pageRect,
                                        const RenderOverlay& overlay, const RenderSteps& steps)
 {
-    const auto& rowsFinal = steps.rowsFinal;
     bool started = false; // the paper is painted
     auto startDrawing = [&] {
         if (!started && steps.beforePictures)
@@ -90,7 +87,6 @@ std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const I
     for (auto it = order.rbegin(); it != order.rend(); ++it)
         if (*it != overlay.skipped && *it >= 0 && *it < doc.getObjectCount())
             bottomFirst.push_back(*it);
-    int rowsTold = 0; // the rows last told final
     auto draw = [&](int index) {
         CDrawableObject& object = *doc.objectAt(index);
         preparePageMapping(doc, object, pageRect);
@@ -110,28 +106,14 @@ std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const I
         // it may cover is still to come, so that drawing and decoding go on side by side, and each
         // picture is freed once drawn. Where what is drawn lies is known before any picture is.
         std::vector<IntRect> reaches(bottomFirst.size());
-        std::multiset<int> tops; // of the pictures still to be drawn, when rows are told
         for (size_t p = 0; p < bottomFirst.size(); ++p) {
             preparePageMapping(doc, *doc.objectAt(bottomFirst[p]), pageRect);
             reaches[p] = reach(*doc.objectAt(bottomFirst[p]));
-            if (rowsFinal)
-                tops.insert(reaches[p].top);
         }
         std::vector<char> drawn(bottomFirst.size(), 0), ready(bottomFirst.size(), 0);
         std::vector<size_t> positionOf(size_t(doc.getObjectCount()), 0);
         for (size_t p = 0; p < bottomFirst.size(); ++p)
             positionOf[size_t(bottomFirst[p])] = p;
-        // The rows above everything still to be drawn are final (the frame, drawn last, crosses
-        // them all).
-        auto tellFinalRows = [&] {
-            if (!rowsFinal || overlay.printFrame)
-                return;
-            const int rows = tops.empty() ? std::numeric_limits<int>::max() : *tops.begin();
-            if (rows > rowsTold) {
-                rowsTold = rows;
-                rowsFinal(rows);
-            }
-        };
         const std::vector<std::vector<int>> batches = supply->batches(bottomFirst);
         // However the drawing ends (memory can run out on the way), no decoding thread outlives it
         // and the pictures of the batch are freed.
@@ -149,11 +131,8 @@ std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const I
         size_t first = 0; // the first position of the batch
         for (const std::vector<int>& batch : batches) {
             stopper.batch = &batch;
-            supply->start(doc, batch, rowsFinal ? PictureSupply::Order::TopFirst : PictureSupply::Order::LargestFirst);
-            if (!started) {
-                startDrawing(); // while the first pictures are decoded
-                tellFinalRows();
-            }
+            supply->start(doc, batch);
+            startDrawing(); // while the first pictures are decoded
             const size_t end = first + batch.size();
             size_t lowest = first; // the lowest picture of the batch still to be drawn
             // Draws every decoded picture that nothing below it still to come may be covered by,
@@ -177,14 +156,11 @@ std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const I
                         draw(bottomFirst[p]);
                         drawn[p] = 1;
                         supply->release(doc, {bottomFirst[p]});
-                        if (rowsFinal)
-                            tops.erase(tops.find(reaches[p].top));
                         more = true;
                     }
                     while (lowest < end && drawn[lowest])
                         ++lowest;
                 }
-                tellFinalRows();
             };
             while (lowest < end) {
                 // Nothing more can be drawn before more pictures are decoded: the lowest one still
@@ -213,8 +189,6 @@ std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const I
         surface.LineTo(pageRect.left, pageRect.bottom);
         surface.LineTo(pageRect.left, pageRect.top);
     }
-    if (rowsFinal && rowsTold != std::numeric_limits<int>::max())
-        rowsFinal(std::numeric_limits<int>::max());
     return handles;
 }
 

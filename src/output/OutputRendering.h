@@ -29,14 +29,11 @@ struct RenderOverlay {
 // each is drawn as soon as it is decoded and nothing below it that it may cover is still to come
 // (pictures that cannot touch each other may be drawn in any order); one that cannot be had
 // leaves the surface failed and ends the drawing.
-// What the caller of output rendering does on the way, both optional.
+// What the caller of output rendering does on the way, optional.
 struct RenderSteps {
     // Called once before any picture is drawn (the caller paints the paper there): for a
     // composition opened for one render, while its first pictures are being decoded.
     std::function<void()> beforePictures;
-    // Told how many rows from the top of the surface are final (nothing still to be drawn can
-    // reach them) whenever that grows, and last of all the largest int.
-    std::function<void(int rows)> rowsFinal;
 };
 std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const IntRect& pageRect,
                                        const RenderOverlay& overlay, const RenderSteps& steps = {});

@@ -35,6 +35,7 @@ bool PictureWriter::canWrite24Bits(const std::string& path)
 
 bool PictureWriter::save(const fipImage& picture, const std::string& path, std::string* error)
 {
+    std::string reason;
     auto failed = [&](const std::string& why) {
         if (error)
             *error = why;
@@ -53,17 +54,8 @@ bool PictureWriter::save(const fipImage& picture, const std::string& path, std::
     DWORD size = 0;
     if (!FreeImage_AcquireMemory(memory.get(), &bytes, &size))
         return failed(kNotEnoughMemory);
-    return saveEncoded(bytes, size, path, error);
-}
-
-bool PictureWriter::saveEncoded(const unsigned char* bytes, size_t size, const std::string& path, std::string* error)
-{
-    std::string reason;
-    if (!AtomicFile::write(path, bytes, size, reason)) {
-        if (error)
-            *error = "The file could not be written: " + reason + ".";
-        return false;
-    }
+    if (!AtomicFile::write(path, bytes, size, reason))
+        return failed("The file could not be written: " + reason + ".");
     return true;
 }
 

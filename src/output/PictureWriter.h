@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 class fipImage;
@@ -27,12 +26,6 @@ public:
     // when the extension names no format, the format cannot take the picture, or writing fails;
     // error, when given, then receives the reason.
     static bool save(const fipImage& picture, const std::string& path, std::string* error = nullptr);
-
-    // Writes a file already encoded in memory to path the same way, replacing an existing file
-    // only once the new one is wholly on disk. False, with the target untouched, when writing
-    // fails; error, when given, then receives the reason.
-    static bool saveEncoded(const unsigned char* bytes, size_t size, const std::string& path,
-                            std::string* error = nullptr);
 };
 
 } // namespace tavol
