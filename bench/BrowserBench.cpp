@@ -10,7 +10,8 @@
 #include "browser/ThumbWnd.h"
 
 #include "BenchPhotos.h"
-#include "FastestReporter.h"
+#include "BenchTiming.h"
+#include "DesktopBenchProgram.h"
 
 #include <FreeImagePlus.h>
 #include <QApplication>
@@ -31,7 +32,9 @@
 namespace {
 
 using namespace tavol;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
 constexpr int kStripWidth = 1200, kStripHeight = 124;
 
@@ -98,7 +101,7 @@ double workerRun(benchmark::State& state)
     worker->ShowFolder(folders().folder24);
     if (!waitFor([] { return !worker->isLoading(); }))
         state.SkipWithError("the worker did not end");
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double ms = msSince(start);
     for (int i = 0; i < worker->pictureCount(); ++i)
         if (!worker->isReady(i))
             state.SkipWithError("a thumbnail was not made");
@@ -113,7 +116,7 @@ double wholePicturesReduced(benchmark::State& state)
         if (!picture.load(path.c_str()) || !picture.makeThumbnail(400, TRUE))
             state.SkipWithError("a picture was not read");
     }
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return msSince(start);
 }
 
 double scaledDecodes(benchmark::State& state)
@@ -126,7 +129,7 @@ double scaledDecodes(benchmark::State& state)
             state.SkipWithError("a picture was not decoded");
         FreeImage_Unload(dib);
     }
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return msSince(start);
 }
 
 void BM_ReadingRounds(benchmark::State& state)
@@ -144,14 +147,6 @@ void BM_ReadingRounds(benchmark::State& state)
         floorMs.push_back(floor);
         state.SetIterationTime(work / 1e3);
     }
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // Changing folders just after the worker has begun a 24-megapixel picture, its worst moment: the
@@ -187,11 +182,7 @@ void BM_PaintStrip(benchmark::State& state, CThumbWnd* strip)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    FreeImage_Initialise(FALSE);
-    bench::initialiseInterleaved(argc, argv);
+    const bench::DesktopBenchProgram program(argc, argv);
 
     folders();
     worker = makeStrip();
@@ -202,7 +193,7 @@ int main(int argc, char** argv)
     if (!waitFor([] { return !many->isLoading() && !few->isLoading(); }))
         return 1;
 
-    auto fastest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    using bench::fastest;
     benchmark::RegisterBenchmark("worker_24_photos_in_rounds", BM_ReadingRounds)->Unit(benchmark::kMillisecond)
         ->UseManualTime()->Iterations(1)->Repetitions(5)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("change_folder_mid_picture", BM_ChangeFolderMidPicture)
@@ -272,6 +263,5 @@ int main(int argc, char** argv)
     worker.reset();
     many.reset();
     few.reset();
-    FreeImage_DeInitialise();
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <map>
 #include <string>
@@ -16,6 +17,12 @@ inline void initialiseInterleaved(int argc, char** argv)
     args.insert(args.begin() + 1, interleave);
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
+}
+
+// The fastest of a benchmark's repetitions, as its "min" statistic (ComputeStatistics).
+inline double fastest(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
 
 // The console table, and each benchmark's fastest repetition (its "min" aggregate) in

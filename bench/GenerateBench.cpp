@@ -7,6 +7,7 @@
 // to the process, against the 32-bit output bitmap (3508 x 2480 x 4 bytes).
 // The ratios are printed at the end.
 #include "BenchPage.h"
+#include "BenchTiming.h"
 
 #include "app/MainFrame.h"
 #include "app/TavolApp.h"
@@ -25,7 +26,6 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -36,21 +36,6 @@ namespace {
 
 using namespace tavol;
 using namespace tavol::bench;
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 // A line of /proc/self/status in kB ("VmRSS", "VmHWM"), in bytes; -1 when it cannot be read.
 long long statusBytes(const std::string& key)
 {

@@ -17,6 +17,7 @@
 #include "platform/RecordingMessageService.h"
 
 #include "BenchPhotos.h"
+#include "BenchTiming.h"
 
 #include <FreeImage.h>
 #include <QCoreApplication>
@@ -26,7 +27,6 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
@@ -107,21 +107,6 @@ int runProgram(const std::vector<std::string>& args, long& peakBytes)
 long g_cliPeak = 0;
 // Samples of the paired benchmarks, in milliseconds.
 std::vector<double> g_cli, g_floor, g_serial, g_parallel, g_cliBesideVips;
-
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 // One tavol-cli render of the bench page; milliseconds, or -1 when it failed.
 double cliRender(const Setup& s)

@@ -11,7 +11,7 @@
 #include "platform/RecordingMessageService.h"
 #include "view/TavolView.h"
 
-#include "FastestReporter.h"
+#include "DesktopBenchProgram.h"
 
 #include <FreeImage.h>
 #include <QApplication>
@@ -247,15 +247,11 @@ void BM_CropDrag(benchmark::State& state, int megapixels)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    FreeImage_Initialise(FALSE);
-    tavol::bench::initialiseInterleaved(argc, argv);
+    const tavol::bench::DesktopBenchProgram program(argc, argv);
 
     // The machine may be shared: repetitions of the three run interleaved, and each is judged by
     // its fastest repetition, the one least disturbed by other work.
-    auto fastest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    using tavol::bench::fastest;
     benchmark::RegisterBenchmark("paint_clean_cache_20", BM_PaintCleanCache, 20)->Unit(benchmark::kNanosecond)
         ->UseRealTime()->Iterations(20)->Repetitions(15)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("paint_clean_cache_1", BM_PaintCleanCache, 1)->Unit(benchmark::kNanosecond)
@@ -303,6 +299,5 @@ int main(int argc, char** argv)
     scenes.clear();
     zoomed.reset();
     cropScenes.clear();
-    FreeImage_DeInitialise();
     return 0;
 }

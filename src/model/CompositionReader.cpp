@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <string_view>
 #include <system_error>
@@ -390,7 +392,8 @@ std::vector<std::unique_ptr<CDrawableImage>> loadPictures(const std::vector<Reco
 }
 
 // The pictures of a composition opened for one render: checked from their headers when the file
-// is read, decoded at the size the page shows them batch by batch while the page is drawn.
+// is read, decoded at the size the page shows them batch by batch while the page is drawn, on
+// threads that run ahead of the drawing within the batch.
 class DeferredPictures : public PictureSupply {
 public:
     // What the objects of one batch may hold at once, beyond the page itself.
@@ -402,6 +405,8 @@ public:
           m_threads(threads)
     {
     }
+
+    ~DeferredPictures() override { stop(); }
 
     std::vector<std::vector<int>> batches(const std::vector<int>& order) const override
     {
@@ -419,56 +424,163 @@ public:
         return out;
     }
 
-    bool load(CTavolDoc& doc, const std::vector<int>& batch, std::string& failure) override
+    void start(CTavolDoc& doc, const std::vector<int>& batch) override
     {
-        std::vector<size_t> order;
-        for (size_t k = 0; k < batch.size(); ++k)
-            if (size_t(batch[k]) < m_records.size() && batch[k] < doc.getObjectCount())
-                order.push_back(k);
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            return m_plans[size_t(batch[a])].pixels > m_plans[size_t(batch[b])].pixels;
-        });
-        std::vector<Outcome> outcome(batch.size(), Outcome::Loaded);
-        std::vector<std::string> said(batch.size());
-        runJobs(order.size(), m_threads, [&](size_t j) {
-            const size_t k = order[j], i = size_t(batch[k]);
-            auto& image = static_cast<CDrawableImage&>(*doc.objectAt(int(i)));
-            try {
-                outcome[k] = loadPicture(image, m_records[i], m_plans[i], m_folder, &m_page) ? Outcome::Loaded
-                                                                                            : Outcome::Unreadable;
-                said[k] = image.loadFailure();
-            } catch (const std::bad_alloc&) {
-                image.ReleasePictures();
-                outcome[k] = Outcome::OutOfMemory;
-            }
-        });
-        for (size_t k = 0; k < batch.size(); ++k) {
-            if (outcome[k] == Outcome::Loaded)
-                continue;
-            const std::string& path = m_records[size_t(batch[k])].path;
-            failure = formatMessage("Unable to load image file %s", path);
-            if (outcome[k] == Outcome::OutOfMemory)
-                failure += ": there is not enough memory";
-            else if (!said[k].empty())
-                failure += ": " + said[k];
-            return false;
+        stop();
+        m_doc = &doc;
+        m_jobs.clear();
+        m_unchecked.clear();
+        for (const int index : batch) {
+            if (index >= 0 && size_t(index) < m_records.size() && index < doc.getObjectCount())
+                m_jobs.push_back(index);
+            else
+                m_unchecked.push_back(index); // nothing to decode: handed back as it is
         }
-        return true;
+        std::stable_sort(m_jobs.begin(), m_jobs.end(), [&](int a, int b) {
+            return m_plans[size_t(a)].pixels > m_plans[size_t(b)].pixels;
+        });
+        m_position.assign(m_records.size(), 0);
+        for (size_t k = 0; k < batch.size(); ++k)
+            if (batch[k] >= 0 && size_t(batch[k]) < m_records.size())
+                m_position[size_t(batch[k])] = k;
+        m_next = 0;
+        m_stopping = false;
+        m_ready.clear();
+        m_failures.clear();
+        m_handedBack = 0;
+        const unsigned wanted = m_threads > 0 ? unsigned(m_threads) : std::max(1u, std::thread::hardware_concurrency());
+        const size_t n = std::min<size_t>(wanted, m_jobs.size());
+        try {
+            for (size_t t = 0; t < n; ++t)
+                m_workers.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            // No more threads to be had: those started do the work, or else wait() does.
+        }
     }
 
-    void release(CTavolDoc& doc, const std::vector<int>& batch) override
+    bool wait(CTavolDoc&, std::vector<int>& ready, std::string& failure) override
     {
-        for (const int index : batch)
+        if (!m_unchecked.empty()) {
+            ready.insert(ready.end(), m_unchecked.begin(), m_unchecked.end());
+            m_unchecked.clear();
+            return true;
+        }
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (!m_failures.empty()) {
+                lock.unlock();
+                stop(); // the pictures being decoded end, and may fail too
+                failure = failureMessage();
+                return false;
+            }
+            if (!m_ready.empty()) {
+                ready.insert(ready.end(), m_ready.begin(), m_ready.end());
+                m_handedBack += m_ready.size();
+                m_ready.clear();
+                return true;
+            }
+            if (m_handedBack == m_jobs.size())
+                return true;
+            if (m_workers.empty()) {
+                lock.unlock();
+                if (const size_t k = m_next++; k < m_jobs.size())
+                    decode(k);
+                lock.lock();
+                continue;
+            }
+            m_changed.wait(lock);
+        }
+    }
+
+    void stop() override
+    {
+        m_stopping = true;
+        for (std::thread& t : m_workers)
+            t.join();
+        m_workers.clear();
+    }
+
+    void release(CTavolDoc& doc, const std::vector<int>& objects) override
+    {
+        for (const int index : objects)
             if (index >= 0 && index < doc.getObjectCount())
                 static_cast<CDrawableImage&>(*doc.objectAt(index)).ReleasePictures();
     }
 
 private:
+    struct Failure {
+        size_t position = 0; // in the batch as given: the lowest one is told
+        int index = 0;
+        Outcome outcome = Outcome::Unreadable;
+        std::string said;
+    };
+
+    void work()
+    {
+        for (size_t k = m_next++; k < m_jobs.size() && !m_stopping; k = m_next++)
+            decode(k);
+    }
+
+    // Decodes job k; the object is this thread's until it is listed as ready.
+    void decode(size_t k)
+    {
+        const int i = m_jobs[k];
+        auto& image = static_cast<CDrawableImage&>(*m_doc->objectAt(i));
+        Outcome outcome = Outcome::Loaded;
+        std::string said;
+        try {
+            if (!loadPicture(image, m_records[size_t(i)], m_plans[size_t(i)], m_folder, &m_page)) {
+                outcome = Outcome::Unreadable;
+                said = image.loadFailure();
+            }
+        } catch (const std::bad_alloc&) {
+            image.ReleasePictures();
+            outcome = Outcome::OutOfMemory;
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            if (outcome == Outcome::Loaded)
+                m_ready.push_back(i);
+            else
+                m_failures.push_back({m_position[size_t(i)], i, outcome, std::move(said)});
+        }
+        m_changed.notify_all();
+    }
+
+    // The message of the lowest picture of the batch that failed. After stop().
+    std::string failureMessage() const
+    {
+        const Failure& f = *std::min_element(m_failures.begin(), m_failures.end(), [](const Failure& a, const Failure& b) {
+            return a.position < b.position;
+        });
+        std::string message = formatMessage("Unable to load image file %s", m_records[size_t(f.index)].path);
+        if (f.outcome == Outcome::OutOfMemory)
+            message += ": there is not enough memory";
+        else if (!f.said.empty())
+            message += ": " + f.said;
+        return message;
+    }
+
     std::vector<Record> m_records;
     std::vector<Plan> m_plans;
     std::string m_folder;
     RenderPage m_page;
     int m_threads = 0;
+
+    // The batch being decoded. Set by start() before the threads run; read only while they do.
+    CTavolDoc* m_doc = nullptr;
+    std::vector<int> m_jobs;       // objects in the order they are decoded
+    std::vector<int> m_unchecked;  // objects of the batch without a record
+    std::vector<size_t> m_position; // each record's place in the batch
+    std::vector<std::thread> m_workers;
+    std::atomic<size_t> m_next{0};
+    std::atomic<bool> m_stopping{false};
+    size_t m_handedBack = 0; // user-interface thread only
+
+    std::mutex m_mutex; // guards what follows
+    std::condition_variable m_changed;
+    std::vector<int> m_ready;
+    std::vector<Failure> m_failures;
 };
 
 } // namespace

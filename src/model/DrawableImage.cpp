@@ -153,9 +153,12 @@ void CDrawableImage::ResampleShownPicture(int width, int height)
     if (width <= 0 || height <= 0 || !shown.isValid() ||
         (int(shown.getWidth()) == width && int(shown.getHeight()) == height))
         return;
-    // The view converts a picture still as decoded (24 bits) on the way; rows stay in FreeImage's
-    // bottom-up order through the view and the scaling.
-    const QImage scaled = pictureView(shown).scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // A picture still as decoded (24 bits) is converted once, by Qt, straight from its own bits:
+    // Qt's averaging scale takes 32-bit pixels only. Rows stay in FreeImage's bottom-up order
+    // through the view and the scaling.
+    const QImage scaled = pictureViewAsStored(shown)
+                              .convertToFormat(QImage::Format_RGB32)
+                              .scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (scaled.isNull())
         return;
     FIBITMAP* resampled = FreeImage_Allocate(width, height, 32);

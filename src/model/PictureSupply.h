@@ -10,7 +10,8 @@ class CTavolDoc;
 // Where the pictures of a composition opened for one render come from: not decoded when the file
 // is read, but batch by batch while the page is drawn, so that what is held at once is bounded by
 // the batch, whatever the number and the size of the rectangles in the file.
-// User-interface thread; load() decodes on threads of its own and joins them before it returns.
+// User-interface thread; the decoding runs on threads of the supply's own, and an object is the
+// decoding thread's from start() until wait() hands it back as ready.
 class PictureSupply {
 public:
     virtual ~PictureSupply() = default;
@@ -18,11 +19,40 @@ public:
     // Splits the drawing order (object indices, bottom first) into consecutive batches whose
     // pictures may be held at once.
     virtual std::vector<std::vector<int>> batches(const std::vector<int>& order) const = 0;
-    // Decodes the pictures of the objects of one batch, ready to draw on the page the composition
-    // was opened for. False, with failure set to the message to show, when one cannot be had.
-    virtual bool load(CTavolDoc& doc, const std::vector<int>& batch, std::string& failure) = 0;
-    // Frees the pictures of a batch once it is drawn.
-    virtual void release(CTavolDoc& doc, const std::vector<int>& batch) = 0;
+
+    // Starts decoding the pictures of the objects of one batch, ready to draw on the page the
+    // composition was opened for, the largest first (no thread is left alone with a big picture
+    // at the end), and returns at once. One batch at a time.
+    virtual void start(CTavolDoc& doc, const std::vector<int>& batch) = 0;
+    // Waits until some pictures of the started batch not handed back yet are ready and appends
+    // their objects to ready; appends nothing once every object of the batch has been handed back.
+    // False, with failure set to the message to show, when a picture cannot be had; the decoding
+    // of the batch then stops. When no decoding thread could be started, decodes the next picture
+    // itself.
+    virtual bool wait(CTavolDoc& doc, std::vector<int>& ready, std::string& failure) = 0;
+    // Stops decoding the started batch, once the picture each thread is on is done, and joins the
+    // threads. Nothing happens when none is running.
+    virtual void stop() = 0;
+
+    // The whole batch at once: start(), wait() until every picture is ready, stop(). False, with
+    // failure set, when one cannot be had.
+    bool load(CTavolDoc& doc, const std::vector<int>& batch, std::string& failure)
+    {
+        start(doc, batch);
+        std::vector<int> ready;
+        for (size_t before = size_t(-1); before != ready.size();) {
+            before = ready.size();
+            if (!wait(doc, ready, failure)) {
+                stop();
+                return false;
+            }
+        }
+        stop();
+        return true;
+    }
+
+    // Frees the pictures of the given objects once they are drawn.
+    virtual void release(CTavolDoc& doc, const std::vector<int>& objects) = 0;
 };
 
 } // namespace tavol

@@ -101,9 +101,9 @@ void CTavolDoc::deleteObject(int index)
 
 void CTavolDoc::deleteAllObjects()
 {
+    m_picture_supply.reset(); // first: no decoding thread may outlive the objects it fills
     m_object.clear();
     m_z_order.clear();
-    m_picture_supply.reset();
 }
 
 void CTavolDoc::setPaperSize(double width, double height)

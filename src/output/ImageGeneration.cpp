@@ -98,9 +98,13 @@ QImage renderPage(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& o
                 FullResolution full(doc);
                 Surface surface(page);
                 surface.setFilteredPictures(true);
-                surface.FillSolidRect({0, 0, size.width, size.height}, doc.getBackgroundColor());
+                RenderSteps steps;
+                // The paper is painted while the first pictures are decoded.
+                steps.beforePictures = [&] {
+                    surface.FillSolidRect({0, 0, size.width, size.height}, doc.getBackgroundColor());
+                };
                 std::vector<IntRect> drawn =
-                    renderComposition(doc, surface, {0, 0, size.width - 1, size.height - 1}, overlay);
+                    renderComposition(doc, surface, {0, 0, size.width - 1, size.height - 1}, overlay, steps);
                 if (surface.failed())
                     reason = surface.failure();
                 else if (handles)

@@ -12,9 +12,9 @@ LargeBuffer::LargeBuffer(size_t bytes)
     void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         return;
-#ifdef MADV_HUGEPAGE
-    ::madvise(p, bytes, MADV_HUGEPAGE); // a hint; without huge pages the memory works the same
-#endif
+    // Not advised to use huge pages: a huge page the system must first clear from memory nobody
+    // touched yet made the page's first fill take from 7 to over 180 ms, where small pages that
+    // were freed a moment ago cost a steady 15.
     m_data = p;
     m_size = bytes;
 }

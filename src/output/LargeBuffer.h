@@ -5,9 +5,8 @@
 
 namespace tavol {
 
-// Memory for a whole output page, taken straight from the system and advised to use huge pages:
-// touching fresh memory page by page costs more than drawing into it, and a 3508 x 2480 page is
-// tens of megabytes. Owned by one thread at a time.
+// Memory for a whole output page, taken straight from the system and given back to it whole when
+// the page is freed: a 3508 x 2480 page is tens of megabytes. Owned by one thread at a time.
 class LargeBuffer {
 public:
     LargeBuffer() = default;

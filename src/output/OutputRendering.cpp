@@ -4,6 +4,9 @@
 #include "model/TavolDoc.h"
 #include "platform/Surface.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tavol {
 
 void preparePageMapping(const CTavolDoc& doc, CDrawableObject& object, const IntRect& pageRect)
@@ -32,35 +35,151 @@ std::vector<IntRect> paintHandles(Surface& surface, const CDrawableObject& objec
     return rects;
 }
 
-std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const IntRect& pageRect,
-                                       const RenderOverlay& overlay)
+namespace {
+
+// How many of the lowest pictures still to be drawn may be drawn before those below them.
+constexpr size_t kWindow = 64;
+
+// Room around a picture's rectangle that drawing it can reach: the filter's reach and the
+// selected picture's handles (16-pixel circles on its corners).
+constexpr int kReach = 12;
+
+// The surface pixels that drawing an object (and its handles) can touch, under its page mapping.
+IntRect reach(CDrawableObject& object)
 {
+    object.UpdateScreenRect();
+    const IntRect& r = object.m_screen_rect;
+    double left = std::min(r.left, r.right), right = std::max(r.left, r.right);
+    double top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
+    if (object.m_rotated && object.m_angle != 0) {
+        // Turned by any angle, the picture stays within the circle through its corners.
+        const double cx = (left + right) / 2, cy = (top + bottom) / 2;
+        const double radius = std::hypot(right - left, bottom - top) / 2;
+        left = cx - radius;
+        right = cx + radius;
+        top = cy - radius;
+        bottom = cy + radius;
+    }
+    auto clamped = [](double v) { return int(std::clamp(v, -1e9, 1e9)); };
+    return {clamped(std::floor(left) - kReach), clamped(std::floor(top) - kReach), clamped(std::ceil(right) + kReach),
+            clamped(std::ceil(bottom) + kReach)};
+}
+
+bool overlap(const IntRect& a, const IntRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+} // namespace
+
+std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const IntRect& pageRect,
+                                       const RenderOverlay& overlay, const RenderSteps& steps)
+{
+    bool started = false; // the paper is painted
+    auto startDrawing = [&] {
+        if (!started && steps.beforePictures)
+            steps.beforePictures();
+        started = true;
+    };
     std::vector<IntRect> handles;
     std::vector<int> bottomFirst;
     const std::vector<int>& order = doc.getZOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it)
         if (*it != overlay.skipped && *it >= 0 && *it < doc.getObjectCount())
             bottomFirst.push_back(*it);
+    auto draw = [&](int index) {
+        CDrawableObject& object = *doc.objectAt(index);
+        preparePageMapping(doc, object, pageRect);
+        object.Draw(surface);
+        if (index == overlay.selected)
+            handles = paintHandles(surface, object, overlay.rotateMode);
+    };
+
     // A composition opened for one render has its pictures decoded batch by batch as it is drawn.
     PictureSupply* supply = doc.pictureSupply();
-    const std::vector<std::vector<int>> batches =
-        supply ? supply->batches(bottomFirst) : std::vector<std::vector<int>>{bottomFirst};
-    for (const std::vector<int>& batch : batches) {
-        std::string failure;
-        if (supply && !supply->load(doc, batch, failure)) {
-            supply->release(doc, batch);
-            surface.fail(failure);
-            return handles;
+    if (!supply) {
+        startDrawing();
+        for (const int index : bottomFirst)
+            draw(index);
+    } else {
+        // Within a batch a picture is drawn as soon as it is decoded and no picture below it that
+        // it may cover is still to come, so that drawing and decoding go on side by side, and each
+        // picture is freed once drawn. Where what is drawn lies is known before any picture is.
+        std::vector<IntRect> reaches(bottomFirst.size());
+        for (size_t p = 0; p < bottomFirst.size(); ++p) {
+            preparePageMapping(doc, *doc.objectAt(bottomFirst[p]), pageRect);
+            reaches[p] = reach(*doc.objectAt(bottomFirst[p]));
         }
-        for (const int index : batch) {
-            CDrawableObject& object = *doc.objectAt(index);
-            preparePageMapping(doc, object, pageRect);
-            object.Draw(surface);
-            if (index == overlay.selected)
-                handles = paintHandles(surface, object, overlay.rotateMode);
+        std::vector<char> drawn(bottomFirst.size(), 0), ready(bottomFirst.size(), 0);
+        std::vector<size_t> positionOf(size_t(doc.getObjectCount()), 0);
+        for (size_t p = 0; p < bottomFirst.size(); ++p)
+            positionOf[size_t(bottomFirst[p])] = p;
+        const std::vector<std::vector<int>> batches = supply->batches(bottomFirst);
+        // However the drawing ends (memory can run out on the way), no decoding thread outlives it
+        // and the pictures of the batch are freed.
+        struct Stopper {
+            PictureSupply& supply;
+            CTavolDoc& doc;
+            const std::vector<int>* batch = nullptr;
+            ~Stopper()
+            {
+                supply.stop();
+                if (batch)
+                    supply.release(doc, *batch);
+            }
+        } stopper{*supply, doc};
+        size_t first = 0; // the first position of the batch
+        for (const std::vector<int>& batch : batches) {
+            stopper.batch = &batch;
+            supply->start(doc, batch);
+            startDrawing(); // while the first pictures are decoded
+            const size_t end = first + batch.size();
+            size_t lowest = first; // the lowest picture of the batch still to be drawn
+            // Draws every decoded picture that nothing below it still to come may be covered by,
+            // looking at the lowest kWindow pictures still to be drawn, so that a batch of
+            // thousands costs no more per picture than one of a few.
+            auto drawWhatCan = [&] {
+                for (bool more = true; more;) {
+                    more = false;
+                    size_t seen = 0;
+                    for (size_t p = lowest; p < end && seen < kWindow; ++p) {
+                        if (drawn[p])
+                            continue;
+                        ++seen;
+                        if (!ready[p])
+                            continue;
+                        bool covered = false;
+                        for (size_t q = lowest; q < p && !covered; ++q)
+                            covered = !drawn[q] && overlap(reaches[q], reaches[p]);
+                        if (covered)
+                            continue;
+                        draw(bottomFirst[p]);
+                        drawn[p] = 1;
+                        supply->release(doc, {bottomFirst[p]});
+                        more = true;
+                    }
+                    while (lowest < end && drawn[lowest])
+                        ++lowest;
+                }
+            };
+            while (lowest < end) {
+                // Nothing more can be drawn before more pictures are decoded: the lowest one still
+                // to be drawn is not.
+                std::vector<int> decoded;
+                std::string failure;
+                if (!supply->wait(doc, decoded, failure) || decoded.empty()) {
+                    surface.fail(failure.empty() ? "A picture of the composition was not decoded." : failure);
+                    return handles;
+                }
+                for (const int index : decoded)
+                    ready[positionOf[size_t(index)]] = 1;
+                drawWhatCan();
+            }
+            supply->stop();
+            stopper.batch = nullptr;
+            first = end;
         }
-        if (supply)
-            supply->release(doc, batch);
+        startDrawing(); // a page without pictures
     }
     if (overlay.printFrame) {
         surface.CreatePen(1, RGB(0, 0, 0));

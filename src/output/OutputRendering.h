@@ -2,6 +2,7 @@
 
 #include "platform/Rect.h"
 
+#include <functional>
 #include <vector>
 
 namespace tavol {
@@ -24,10 +25,18 @@ struct RenderOverlay {
 // mapped onto pageRect: pictures bottom first, then the selected picture's handles over it, then
 // the frame. Every picture's device geometry (screen rectangle, region, handles) is replaced by
 // that of this surface. Returns the handle rectangles of the selected picture, empty without one.
-// The pictures of a composition opened for one render are decoded batch by batch on the way; one
-// that cannot be had leaves the surface failed and ends the drawing.
+// The pictures of a composition opened for one render are decoded batch by batch on the way, and
+// each is drawn as soon as it is decoded and nothing below it that it may cover is still to come
+// (pictures that cannot touch each other may be drawn in any order); one that cannot be had
+// leaves the surface failed and ends the drawing.
+// What the caller of output rendering does on the way, optional.
+struct RenderSteps {
+    // Called once before any picture is drawn (the caller paints the paper there): for a
+    // composition opened for one render, while its first pictures are being decoded.
+    std::function<void()> beforePictures;
+};
 std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const IntRect& pageRect,
-                                       const RenderOverlay& overlay);
+                                       const RenderOverlay& overlay, const RenderSteps& steps = {});
 
 // Maps one object onto pageRect for the whole page of the document, ready to draw, move or resize.
 void preparePageMapping(const CTavolDoc& doc, CDrawableObject& object, const IntRect& pageRect);

@@ -25,6 +25,18 @@ QImage pictureView(const fipImage& picture)
     return copy;
 }
 
+QImage pictureViewAsStored(const fipImage& picture)
+{
+    FIBITMAP* dib = bitmapOf(picture);
+    // FreeImage's 24-bit pixels under the name Qt gives their byte order.
+    constexpr QImage::Format asStored = FI_RGBA_RED == 0 ? QImage::Format_RGB888 : QImage::Format_BGR888;
+    if (dib && FreeImage_HasPixels(dib) && FreeImage_GetImageType(dib) == FIT_BITMAP && FreeImage_GetBPP(dib) == 24) {
+        return QImage(static_cast<const uchar*>(FreeImage_GetBits(dib)), int(FreeImage_GetWidth(dib)),
+                      int(FreeImage_GetHeight(dib)), qsizetype(FreeImage_GetPitch(dib)), asStored);
+    }
+    return pictureView(picture);
+}
+
 bool copyFromImage(fipImage& target, const QImage& source)
 {
     if (source.isNull())

@@ -14,6 +14,12 @@ namespace tavol {
 // converted into a copy (image objects always hold 32-bit pictures, so that is rare).
 QImage pictureView(const fipImage& picture);
 
+// The same view for 24-bit pictures too, without converting them: Format_BGR888 (FreeImage's byte
+// order here), bottom row first. Other depths are converted as by pictureView(). For code that
+// reads only part of a picture, or converts it on the way anyway, so that a picture kept as
+// decoded is never converted whole just to be looked at.
+QImage pictureViewAsStored(const fipImage& picture);
+
 // The bitmap handle of a picture we only read (fipImage offers it only on non-const objects).
 inline FIBITMAP* bitmapOf(const fipImage& picture)
 {

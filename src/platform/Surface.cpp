@@ -50,7 +50,8 @@ void Surface::BitBlt(int x, int y, int w, int h, const QImage& source, int sx, i
 
 void Surface::DrawPicture(const fipImage& picture, const IntRect& dest)
 {
-    DrawBottomUp(pictureView(picture), dest);
+    // The filtered drawing converts only the part of the picture that the surface shows.
+    DrawBottomUp(m_filtered ? pictureViewAsStored(picture) : pictureView(picture), dest);
 }
 
 void Surface::fail(const std::string& reason)
@@ -102,7 +103,16 @@ void Surface::drawFiltered(const QImage& view, const QPointF& p0, const QPointF&
 
     // The rows v0..v1 of the picture are the view's rows h - v1 .. h - v0, still bottom-up; no copy.
     const uchar* first = view.constScanLine(int(h) - v1) + qsizetype(u0) * (view.depth() / 8);
-    const QImage part = whole ? view : QImage(first, int(su), int(sv), view.bytesPerLine(), view.format());
+    QImage part = whole ? view : QImage(first, int(su), int(sv), view.bytesPerLine(), view.format());
+    // Qt's averaging scale and the drawing below take 32-bit pixels; a picture kept as decoded is
+    // converted here, the part only.
+    if (part.depth() == 24) {
+        part = part.convertToFormat(QImage::Format_RGB32);
+        if (part.isNull()) {
+            fail("There is not enough memory to draw a picture.");
+            return;
+        }
+    }
     // Scaled to its size on the surface while that stays within a few times what the surface
     // shows; beyond, only averaged down, never enlarged: the drawing enlarges.
     double iw = std::max(1.0, std::round(sideU * su / w)), ih = std::max(1.0, std::round(sideV * sv / h));
@@ -159,7 +169,7 @@ void Surface::StretchImage(const QImage& image, const IntRect& d)
 
 void Surface::PlgBlt(const IntPoint p[3], const fipImage& picture)
 {
-    const QImage view = pictureView(picture);
+    const QImage view = m_filtered ? pictureViewAsStored(picture) : pictureView(picture);
     if (view.isNull())
         return;
     if (m_filtered) {

@@ -118,10 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CTavolDoc doc(messages);
         doc.setLoadThreads(1);
         if (doc.OnOpenDocument(input) && !doc.openedFromForeignFile() && doc.OnSaveDocument(output)) {
-            const std::string written = CompositionWriter::text(doc);
+            const std::string written = CompositionWriter::text(doc, g_folder);
             CTavolDoc again(messages);
             again.setLoadThreads(1);
-            if (!again.OnOpenDocument(output) || CompositionWriter::text(again) != written) {
+            if (!again.OnOpenDocument(output) || CompositionWriter::text(again, g_folder) != written) {
                 std::fprintf(stderr, "written back, the composition reads differently:\n%s\n", written.c_str());
                 std::abort();
             }

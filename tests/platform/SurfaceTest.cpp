@@ -38,6 +38,82 @@ TEST(PictureView, Reads32BitPicturesInPlace)
     EXPECT_EQ(pixelAt(view, 0, 0), kBlue); // FreeImage's first row is the bottom one
 }
 
+// A picture of fine texture, as a JPEG decode leaves it: 24 bits per pixel.
+fipImage texture24(int w, int h)
+{
+    QTemporaryDir dir;
+    const std::string path = writePicture(dir.filePath("t.png").toStdString(), w, h, [](int x, int y) {
+        return RGB((x * 7 + y) % 256, (y * 13) % 256, (x * 5 + y * 3) % 256);
+    });
+    fipImage picture;
+    EXPECT_TRUE(picture.load(path.c_str()));
+    EXPECT_EQ(picture.getBitsPerPixel(), 24u);
+    return picture;
+}
+
+TEST(PictureView, Reads24BitPicturesInPlaceAsStored)
+{
+    const fipImage picture = texture24(9, 5);
+    const QImage view = pictureViewAsStored(picture);
+    ASSERT_EQ(view.size(), QSize(9, 5));
+    EXPECT_EQ(view.constBits(), FreeImage_GetBits(bitmapOf(picture)));
+    RGBQUAD stored{};
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {8, 0}, {3, 4}, {8, 4}}) {
+        picture.getPixelColor(unsigned(x), unsigned(y), &stored); // both count rows from the bottom
+        EXPECT_EQ(pixelAt(view, x, y), RGB(stored.rgbRed, stored.rgbGreen, stored.rgbBlue)) << x << "," << y;
+    }
+}
+
+// The filtered drawing of a picture kept as decoded (24 bits) converts only the part it shows, and
+// the page is exactly what the picture's 32-bit conversion draws: scaled whole, shown in part past
+// the surface's edges (a part starting at an odd column), at its own size, turned.
+struct FilteredCase {
+    const char* name;
+    IntRect rect;  // for DrawPicture
+    bool turned;   // PlgBlt onto the turned rectangle instead
+};
+
+void PrintTo(const FilteredCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Filtered24Bits : public ::testing::TestWithParam<FilteredCase> {};
+
+TEST_P(Filtered24Bits, DrawsExactlyAsItsConversionTo32Bits)
+{
+    const FilteredCase& c = GetParam();
+    const fipImage decoded = texture24(61, 43);
+    fipImage converted = decoded;
+    ASSERT_TRUE(converted.convertTo32Bits());
+    auto draw = [&](const fipImage& picture) {
+        QImage image = canvas(80, 60);
+        Surface surface(image);
+        surface.setFilteredPictures(true);
+        if (c.turned) {
+            const IntPoint corners[3] = {{c.rect.left, c.rect.top + 9}, {c.rect.right, c.rect.top}, {c.rect.left + 9,
+                                                                                                    c.rect.bottom}};
+            surface.PlgBlt(corners, picture);
+        } else {
+            surface.DrawPicture(picture, c.rect);
+        }
+        EXPECT_FALSE(surface.failed());
+        return image;
+    };
+    const QImage fromDecoded = draw(decoded), fromConverted = draw(converted);
+    EXPECT_NE(fromConverted, canvas(80, 60)); // the case draws something
+    EXPECT_EQ(fromDecoded, fromConverted);
+}
+
+const FilteredCase kFilteredCases[] = {
+    {"scaled down whole", {5, 4, 35, 30}, false},
+    {"part past the edges", {-37, -51, 143, 97}, false},
+    {"own size", {3, 2, 64, 45}, false},
+    {"turned", {4, 3, 70, 50}, true},
+    {"turned past the edges", {-25, -20, 120, 90}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, Filtered24Bits, ::testing::ValuesIn(kFilteredCases));
+
 TEST(PictureView, CopyFromImageTurnsRowsBottomUp)
 {
     QImage image = canvas(4, 2);
