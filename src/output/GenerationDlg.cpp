@@ -1,5 +1,6 @@
 #include "output/GenerationDlg.h"
 
+#include "output/DialogButtons.h"
 #include "output/FolderDialog.h"
 #include "output/OutputGeometry.h"
 #include "platform/FieldExchange.h"
@@ -127,19 +128,11 @@ CGenerationDlg::CGenerationDlg(MessageService& messages, QWidget* parent)
     outputGrid->addWidget(new QLabel(QStringLiteral("Filename :")), 1, 0);
     outputGrid->addWidget(m_file_name_edit, 1, 1);
 
-    // Cancel, then OK, as the dialog has always had them, whatever the desktop's own order.
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_ok->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_ok);
-
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(paper);
     layout->addWidget(image);
     layout->addWidget(output);
-    layout->addLayout(buttons);
+    layout->addLayout(cancelThenOk(*this, *m_ok));
     // 260 x 250 dialog units.
     resize(390, 406);
 
@@ -149,8 +142,6 @@ CGenerationDlg::CGenerationDlg(MessageService& messages, QWidget* parent)
     connect(m_width_edit, &QLineEdit::textEdited, this, [this] { OnTyped(Field::Width); });
     connect(m_height_edit, &QLineEdit::textEdited, this, [this] { OnTyped(Field::Height); });
     connect(m_choose_folder, &QPushButton::clicked, this, &CGenerationDlg::OnChooseFolder);
-    connect(m_ok, &QPushButton::clicked, this, &CGenerationDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CGenerationDlg::reject);
 }
 
 CGenerationDlg::~CGenerationDlg() = default;

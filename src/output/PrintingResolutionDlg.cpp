@@ -1,5 +1,6 @@
 #include "output/PrintingResolutionDlg.h"
 
+#include "output/DialogButtons.h"
 #include "output/OutputGeometry.h"
 #include "platform/FieldExchange.h"
 #include "platform/MessageService.h"
@@ -25,21 +26,11 @@ CPrintingResolutionDlg::CPrintingResolutionDlg(MessageService& messages, double 
     row->addWidget(new QLabel(QStringLiteral("dpi"), this));
     row->addStretch(1);
 
-    // Cancel, then OK, as the dialog has always had them, whatever the desktop's own order.
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_ok->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_ok);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
-    layout->addLayout(buttons);
+    layout->addLayout(cancelThenOk(*this, *m_ok));
     // 189 x 58 dialog units.
     resize(284, 94);
-    connect(m_ok, &QPushButton::clicked, this, &CPrintingResolutionDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &CPrintingResolutionDlg::reject);
 }
 
 int CPrintingResolutionDlg::exec()
