@@ -3,8 +3,6 @@
 #include "browser/ThumbnailOwner.h"
 #include "browser/ThumbnailReader.h"
 
-#include <FreeImagePlus.h>
-
 namespace tavol {
 
 CImageLoadingThread::~CImageLoadingThread()

@@ -20,7 +20,6 @@ public:
 
     // Starts a run over the owner's list. False when no thread could be made.
     bool Start(ThumbnailOwner* owner);
-    ThumbnailOwner* owner() const { return m_owner; }
 
 protected:
     int Run() override;

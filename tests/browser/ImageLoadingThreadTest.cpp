@@ -138,9 +138,7 @@ TEST_F(Worker, ReadsEveryPictureInListOrderAndSkipsWhatItCannotRead)
     const std::string big = writeQuadrantPicture(path("big.jpg"), 4000, 3000);
     writeQuadrantPicture(path("png.png"), 300, 200);
     ASSERT_TRUE(QFile::rename(QString::fromStdString(path("png.png")), QString::fromStdString(path("png.jpg"))));
-    QFile text(QString::fromStdString(path("text.jpg")));
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("no picture") > 0);
-    text.close();
+    ASSERT_TRUE(writeFile(path("text.jpg"), "no picture"));
 
     Shelf shelf({big, path("text.jpg"), path("png.jpg"), small[0]});
     CImageLoadingThread worker;

@@ -38,9 +38,7 @@ protected:
         writeSolidPicture(path("c-blue.bmp"), 400, 300, kBlue);
         writeSolidPicture(path("d-wide.jpg"), 400, 100, RGB(255, 255, 0));
         writeSolidPicture(path("e-narrow.png"), 100, 400, kWhite);
-        QFile fake(QString::fromStdString(path("f-fake.jpg")));
-        ASSERT_TRUE(fake.open(QIODevice::WriteOnly) && fake.write("not a picture") > 0);
-        fake.close();
+        ASSERT_TRUE(writeFile(path("f-fake.jpg"), "not a picture"));
 
         strip = std::make_unique<CThumbWnd>();
         strip->resize(800, 124);

@@ -100,10 +100,7 @@ TEST_F(ThumbnailReading, TurnsPhotosTheWayTheirOrientationTagSays)
 
 TEST_F(ThumbnailReading, WhatIsNotAReadablePictureLeavesTheThumbnailEmpty)
 {
-    QFile text(QString::fromStdString(path("notes.jpg")));
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("not a picture");
-    text.close();
+    ASSERT_TRUE(writeFile(path("notes.jpg"), "not a picture"));
     QFile cut(QString::fromStdString(path("cut.jpg")));
     writeQuadrantPicture(path("whole.jpg"), 640, 480);
     QFile whole(QString::fromStdString(path("whole.jpg")));

@@ -45,6 +45,15 @@ std::string writeQuadrantPicture(const std::string& path, int w, int h)
     });
 }
 
+bool writeFile(const std::string& path, std::string_view bytes)
+{
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && written;
+}
+
 std::string writeOrientedJpeg(const std::string& path, int w, int h, int orientation)
 {
     writeQuadrantPicture(path, w, h);
@@ -62,10 +71,8 @@ std::string writeOrientedJpeg(const std::string& path, int w, int h, int orienta
                                   0x03, 0x00, 0x01, 0x00, 0x00, 0x00, (unsigned char)orientation,
                                   0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     jpeg.insert(jpeg.begin() + 2, std::begin(exif), std::end(exif));
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out || std::fwrite(jpeg.data(), 1, jpeg.size(), out) != jpeg.size())
+    if (!writeFile(path, std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size())))
         std::abort();
-    std::fclose(out);
     return path;
 }
 

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <functional>
 #include <string>
+#include <string_view>
 
 // Small pictures written by the tests themselves, and pixel reading on rendered surfaces.
 namespace tavol::testing {
@@ -18,6 +19,10 @@ std::string writeSolidPicture(const std::string& path, int w, int h, COLORREF co
 // Four quadrants in four colours, so a turn or a flip shows: top-left red, top-right green,
 // bottom-left blue, bottom-right white.
 std::string writeQuadrantPicture(const std::string& path, int w, int h);
+
+// Writes bytes to a file as they are, replacing it: a file named like a picture that holds none,
+// an empty one. False when the file cannot be written whole.
+bool writeFile(const std::string& path, std::string_view bytes);
 
 // The quadrant picture of w x h pixels as a JPEG whose EXIF orientation tag is orientation (1..8),
 // as cameras store a photo taken turned: the pixels as stored, the tag saying how to show them.
