@@ -167,12 +167,11 @@ bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, const 
         return false;
     }
     try {
-        if (wait)
-            wait(true);
-        QImage page = renderPage(doc, {w, h}, overlay, handles, &reason);
-        if (wait)
-            wait(false);
-
+        QImage page;
+        {
+            const WaitScope waiting(wait);
+            page = renderPage(doc, {w, h}, overlay, handles, &reason);
+        }
         fipImage bitmap; // reads the page's memory: destroyed before the page
         if (page.isNull() || !pageTo24BitsInPlace(page, bitmap)) {
             messages.showMessage(failed + "\n" + (reason.empty() ? std::string(kNotEnoughMemory) : reason));
@@ -185,8 +184,6 @@ bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, const 
             return false;
         }
     } catch (const std::bad_alloc&) {
-        if (wait)
-            wait(false);
         messages.showMessage(failed + "\n" + kNotEnoughMemory);
         return false;
     }
