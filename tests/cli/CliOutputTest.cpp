@@ -1,9 +1,9 @@
+#include "support/CliRun.h"
 #include "support/Pictures.h"
 
 #include <FreeImage.h>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,22 +14,10 @@ namespace {
 
 using namespace testing;
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray err;
-};
-
 CliRun cli(const QStringList& args)
 {
-    QProcess process;
-    process.start(QStringLiteral(TAVOL_CLI), args);
-    CliRun run;
     // Generous: under a sanitizer on a busy machine a render takes many times its usual second.
-    if (!process.waitForFinished(300000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.err = process.readAllStandardError();
-    return run;
+    return runCli(QStringLiteral(TAVOL_CLI), args, {}, 300000);
 }
 
 const QString kSample = QStringLiteral(TAVOL_SOURCE_DIR "/examples/sample.tavol");
