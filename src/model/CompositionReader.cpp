@@ -712,12 +712,12 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
             image->m_angle = r.angle;
             objects.push_back(std::move(image));
         }
-        result.pictures = std::make_unique<DeferredPictures>(records, std::move(plans), folder, page, threads);
+        result.pictures =
+            std::make_unique<DeferredPictures>(std::move(records), std::move(plans), folder, page, threads);
     }
-    for (size_t i = 0; i < records.size(); ++i) {
-        CDrawableImage& image = *objects[i];
-        image.m_paper_width = width;
-        image.m_paper_height = height;
+    for (const auto& image : objects) {
+        image->m_paper_width = width;
+        image->m_paper_height = height;
     }
     result.notAComposition = !startsWithNumber;
     result.paperWidth = width;
