@@ -1,4 +1,5 @@
 #include "support/CliRun.h"
+#include "support/Pdf.h"
 #include "support/Pictures.h"
 
 #include <FreeImage.h>
@@ -190,28 +191,6 @@ TEST_P(CliFailure, ExitsWithTheRightCodeAndKeepsTheOldFile)
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliFailure, ::testing::ValuesIn(kFailures));
 
-// Pages and page size (points) of a PDF written by Qt.
-struct PdfPages {
-    int count = 0;
-    double width = 0, height = 0;
-};
-
-PdfPages pdfPages(const QString& file)
-{
-    QFile f(file);
-    PdfPages pages;
-    if (!f.open(QIODevice::ReadOnly))
-        return pages;
-    const QString text = QString::fromLatin1(f.readAll());
-    pages.count = int(text.count(QRegularExpression("/Type /Page\\b(?!s)")));
-    const auto box = QRegularExpression("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]").match(text);
-    if (box.hasMatch()) {
-        pages.width = box.captured(1).toDouble();
-        pages.height = box.captured(2).toDouble();
-    }
-    return pages;
-}
-
 struct PrintCase {
     const char* name;
     QStringList options;
@@ -264,10 +243,11 @@ TEST_P(CliPrint, WritesOnePageOrientedLikeThePaper)
     const QString out = path("page.pdf");
     const CliRun run = cli(QStringList{"print", kSample, "-o", out} + c.options);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const PdfPages pages = pdfPages(out);
-    EXPECT_EQ(pages.count, 1);
-    EXPECT_NEAR(pages.width, c.width, 1);
-    EXPECT_NEAR(pages.height, c.height, 1);
+    const PdfFacts pdf = readPdf(out);
+    EXPECT_EQ(pdf.pages, 1);
+    ASSERT_FALSE(pdf.mediaBoxes.isEmpty());
+    EXPECT_NEAR(pdf.mediaBoxes[0].width(), c.width, 1);
+    EXPECT_NEAR(pdf.mediaBoxes[0].height(), c.height, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliPrint, ::testing::ValuesIn(kPrints));
