@@ -1,12 +1,7 @@
 #include "BenchPage.h"
 
-#include <FreeImage.h>
-#include <QDir>
 #include <QFile>
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <thread>
 
 namespace tavol::bench {
 
@@ -47,18 +42,23 @@ std::string writeComposition(const std::string& path, const std::vector<std::str
     return path;
 }
 
-std::string writeBenchPage24(const std::string& folder)
+std::vector<std::string> benchPhotos(const std::string& folder, const std::string& name, int w, int h, uint32_t seed)
 {
     std::vector<std::string> photos;
     for (int i = 0; i < 6; ++i) {
-        const std::string photo = folder + "/photo24_" + std::to_string(i) + ".jpg";
+        const std::string photo = folder + "/" + name + "_" + std::to_string(i) + ".jpg";
         if (!QFile::exists(QString::fromStdString(photo))) {
             std::fprintf(stderr, "writing %s\n", photo.c_str());
-            writePhoto(photo, 6000, 4000, 1000 + uint32_t(i));
+            writePhoto(photo, w, h, seed + uint32_t(i));
         }
         photos.push_back(photo);
     }
-    return writeComposition(folder + "/page24.tavol", photos, 6000, 4000);
+    return photos;
+}
+
+std::string writeBenchPage24(const std::string& folder)
+{
+    return writeComposition(folder + "/page24.tavol", benchPhotos(folder, "photo24", 6000, 4000, 1000), 6000, 4000);
 }
 
 } // namespace tavol::bench

@@ -32,6 +32,10 @@ std::vector<Placed> pageLayout(int photoW, int photoH);
 // The .tavol file of the page with these six photos; returns its path.
 std::string writeComposition(const std::string& path, const std::vector<std::string>& photos, int photoW, int photoH);
 
+// The six photos of a bench page, w x h, in folder as name_0.jpg to name_5.jpg, each written from
+// seed + its number when missing; returns their paths.
+std::vector<std::string> benchPhotos(const std::string& folder, const std::string& name, int w, int h, uint32_t seed);
+
 // The bench page of six 24-megapixel photos (6000 x 4000) in folder, photos written when missing;
 // returns the composition's path.
 std::string writeBenchPage24(const std::string& folder);

@@ -60,20 +60,8 @@ Setup& setup()
         // TAVOL_BENCH_CLI measures another build of tavol-cli (an older one, to compare) on the same page.
     const char* other = std::getenv("TAVOL_BENCH_CLI");
     s.cli = other && *other ? other : TAVOL_CLI;
-        for (int i = 0; i < 6; ++i) {
-            const std::string p24 = s.folder + "/photo24_" + std::to_string(i) + ".jpg";
-            const std::string p12 = s.folder + "/photo12_" + std::to_string(i) + ".jpg";
-            if (!QFileInfo::exists(QString::fromStdString(p24))) {
-                std::fprintf(stderr, "writing %s\n", p24.c_str());
-                writePhoto(p24, 6000, 4000, 1000 + i);
-            }
-            if (!QFileInfo::exists(QString::fromStdString(p12))) {
-                std::fprintf(stderr, "writing %s\n", p12.c_str());
-                writePhoto(p12, 4000, 3000, 2000 + i);
-            }
-            s.photos24.push_back(p24);
-            s.photos12.push_back(p12);
-        }
+        s.photos24 = benchPhotos(s.folder, "photo24", 6000, 4000, 1000);
+        s.photos12 = benchPhotos(s.folder, "photo12", 4000, 3000, 2000);
         s.page24 = writeComposition(s.folder + "/page24.tavol", s.photos24, 6000, 4000);
         s.page12 = writeComposition(s.folder + "/page12.tavol", s.photos12, 4000, 3000);
         return s;

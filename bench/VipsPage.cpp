@@ -56,10 +56,12 @@ bool placePicture(Ref& page, const char* path, int x, int y, int w, int h, doubl
         const int ox = x + w / 2 - turned.image->Xsize / 2, oy = y + h / 2 - turned.image->Ysize / 2;
         if (vips_composite2(page.image, turned.image, &placed.image, VIPS_BLEND_MODE_OVER, "x", ox, "y", oy, nullptr))
             return false;
-        Ref flat;
+        Ref flat, cast;
         if (vips_extract_band(placed.image, &flat.image, 0, "n", 3, nullptr) ||
-            vips_cast_uchar(flat.image, &placed.image, nullptr))
+            vips_cast_uchar(flat.image, &cast.image, nullptr))
             return false;
+        placed.reset(cast.image); // the composite's reference is given back, not overwritten
+        cast.image = nullptr;
     } else if (vips_insert(page.image, picture.image, &placed.image, x, y, nullptr)) {
         return false;
     }

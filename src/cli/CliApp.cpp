@@ -72,17 +72,21 @@ int badArguments(const std::string& error)
     return CliApp::BadInput;
 }
 
+// A whole argument read as a number.
+bool parseNumber(const std::string& text, double& value)
+{
+    size_t used = 0;
+    return parseLeadingDouble(text, value, nullptr, &used) && used == text.size() && !text.empty();
+}
+
 // "29.7x21": both sizes in centimetres, a paper the program can lay out.
 bool parsePaper(const std::string& text, double& width, double& height)
 {
     const auto x = text.find_first_of("xX");
     if (x == std::string::npos)
         return false;
-    size_t usedW = 0, usedH = 0;
-    const std::string w = text.substr(0, x), h = text.substr(x + 1);
-    if (!parseLeadingDouble(w, width, nullptr, &usedW) || !parseLeadingDouble(h, height, nullptr, &usedH))
-        return false;
-    return usedW == w.size() && usedH == h.size() && CTavolDoc::isSanePaperSize(width, height);
+    return parseNumber(text.substr(0, x), width) && parseNumber(text.substr(x + 1), height) &&
+           CTavolDoc::isSanePaperSize(width, height);
 }
 
 // Opens a composition for a command that needs one; a file that holds none (a photo, any other
@@ -224,13 +228,6 @@ constexpr double kDefaultResolution = 200;
 // The PDF's own grid: fine enough that placing the picture on it loses nothing visible.
 constexpr int kPdfResolution = 1200;
 const char* const kWaitText = "Wait a while during bitmap generation !";
-
-// A whole argument read as a finite number.
-bool parseNumber(const std::string& text, double& value)
-{
-    size_t used = 0;
-    return parseLeadingDouble(text, value, nullptr, &used) && used == text.size() && !text.empty();
-}
 
 // A4, A3, Letter, Legal (any case) or WIDTHxHEIGHTmm.
 bool parsePage(const std::string& text, QPageSize& page)

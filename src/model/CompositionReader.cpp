@@ -359,12 +359,12 @@ void runJobs(size_t count, int threads, const std::function<void(size_t)>& job)
         t.join();
 }
 
-// Decodes every picture of records[0, count) on up to `threads` threads and finishes each whose
-// record is whole. Each object is touched by exactly one thread until all have joined.
-std::vector<std::unique_ptr<CDrawableImage>> loadPictures(const std::vector<Record>& records, size_t count,
-                                                          const std::string& folder, int threads,
-                                                          std::vector<Outcome>& outcome)
+// Decodes the picture of every record on up to `threads` threads and finishes each whose record
+// is whole. Each object is touched by exactly one thread until all have joined.
+std::vector<std::unique_ptr<CDrawableImage>> loadPictures(const std::vector<Record>& records, const std::string& folder,
+                                                          int threads, std::vector<Outcome>& outcome)
 {
+    const size_t count = records.size();
     std::vector<std::unique_ptr<CDrawableImage>> objects(count);
     outcome.assign(count, Outcome::Unreadable);
     // Headers first: the size each picture will be decoded at. The largest go first, so that no
@@ -664,7 +664,7 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
         }
     } else {
         std::vector<Outcome> outcome;
-        objects = loadPictures(records, records.size(), folder, threads, outcome);
+        objects = loadPictures(records, folder, threads, outcome);
         for (size_t i = 0; i < records.size(); ++i) {
             if (outcome[i] == Outcome::OutOfMemory)
                 return refuse(Status::OutOfMemory, formatMessage("Cannot open the file %s.", path) +
@@ -712,12 +712,12 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
             image->m_angle = r.angle;
             objects.push_back(std::move(image));
         }
-        result.pictures = std::make_unique<DeferredPictures>(records, std::move(plans), folder, page, threads);
+        result.pictures =
+            std::make_unique<DeferredPictures>(std::move(records), std::move(plans), folder, page, threads);
     }
-    for (size_t i = 0; i < records.size(); ++i) {
-        CDrawableImage& image = *objects[i];
-        image.m_paper_width = width;
-        image.m_paper_height = height;
+    for (const auto& image : objects) {
+        image->m_paper_width = width;
+        image->m_paper_height = height;
     }
     result.notAComposition = !startsWithNumber;
     result.paperWidth = width;

@@ -4,6 +4,7 @@
 #include "output/LargeBuffer.h"
 #include "model/NumberText.h"
 #include "output/PictureWriter.h"
+#include "platform/FilePath.h"
 #include "platform/MessageService.h"
 #include "platform/Surface.h"
 
@@ -44,8 +45,7 @@ private:
 // tried. The folder is checked byte for byte as the file system names it.
 std::string outputPathProblem(const std::string& path)
 {
-    const auto slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string name = FilePath::fileNameOf(path);
     const auto dot = name.find_last_of('.');
     if (dot == std::string::npos || dot + 1 == name.size())
         return "The file name has no extension to name the picture format.";
@@ -61,8 +61,7 @@ std::string outputPathProblem(const std::string& path)
 
 std::string outputFolderProblem(const std::string& path)
 {
-    const auto slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string folder = FilePath::folderOf(path);
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return "The folder " + folder + " does not exist.";
@@ -168,12 +167,11 @@ bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, const 
         return false;
     }
     try {
-        if (wait)
-            wait(true);
-        QImage page = renderPage(doc, {w, h}, overlay, handles, &reason);
-        if (wait)
-            wait(false);
-
+        QImage page;
+        {
+            const WaitScope waiting(wait);
+            page = renderPage(doc, {w, h}, overlay, handles, &reason);
+        }
         fipImage bitmap; // reads the page's memory: destroyed before the page
         if (page.isNull() || !pageTo24BitsInPlace(page, bitmap)) {
             messages.showMessage(failed + "\n" + (reason.empty() ? std::string(kNotEnoughMemory) : reason));
@@ -186,8 +184,6 @@ bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, const 
             return false;
         }
     } catch (const std::bad_alloc&) {
-        if (wait)
-            wait(false);
         messages.showMessage(failed + "\n" + kNotEnoughMemory);
         return false;
     }

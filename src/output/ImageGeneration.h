@@ -44,6 +44,26 @@ bool pageTo24BitsInPlace(QImage& page, fipImage& bitmap);
 // before the rendering and false after it. May be empty.
 using WaitNotice = std::function<void(bool waiting)>;
 
+// Tells a wait notice true when made and false when it goes, however the rendering it spans ends.
+class WaitScope {
+public:
+    explicit WaitScope(const WaitNotice& wait) : m_wait(wait)
+    {
+        if (m_wait)
+            m_wait(true);
+    }
+    ~WaitScope()
+    {
+        if (m_wait)
+            m_wait(false);
+    }
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
+
+private:
+    const WaitNotice& m_wait;
+};
+
 // Image generation: renders the page at w x h (renderPage), converts it to 24 bits per pixel,
 // writes into the file the resolution that makes it print at the paper's size, and saves it in
 // the format of path's extension, replacing the file only once the new one is complete.

@@ -49,12 +49,12 @@ bool PrintAtResolution(CTavolDoc& doc, double dpi, QPagedPaintDevice& device, co
         return false;
     }
     try {
-        if (wait)
-            wait(true);
         std::string reason;
-        const QImage picture = renderPrintPicture(doc, *size, overlay, &reason);
-        if (wait)
-            wait(false);
+        QImage picture;
+        {
+            const WaitScope waiting(wait);
+            picture = renderPrintPicture(doc, *size, overlay, &reason);
+        }
         if (picture.isNull()) {
             messages.showMessage(failed + "\n" + reason);
             return false;
@@ -65,8 +65,6 @@ bool PrintAtResolution(CTavolDoc& doc, double dpi, QPagedPaintDevice& device, co
         }
         return true;
     } catch (const std::bad_alloc&) {
-        if (wait)
-            wait(false);
         messages.showMessage(failed + "\n" + kNotEnoughMemory);
         return false;
     }

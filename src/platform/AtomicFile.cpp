@@ -60,6 +60,13 @@ int createTemporary(const std::string& path, mode_t mode, std::string& temp)
     return -1;
 }
 
+// An existing file, no link, that may not be written. No write bit at all is a protection the
+// owner set on purpose, which root would pass by.
+bool protectedFile(const std::string& target, const struct stat& existing)
+{
+    return access(target.c_str(), W_OK) != 0 || (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 } // namespace
 
 bool AtomicFile::writeProtected(const std::string& path)
@@ -68,8 +75,7 @@ bool AtomicFile::writeProtected(const std::string& path)
     struct stat existing {};
     if (!followLinks(path, target) || stat(target.c_str(), &existing) != 0 || S_ISDIR(existing.st_mode))
         return false;
-    // No write bit at all is a protection the owner set on purpose, which root would pass by.
-    return access(target.c_str(), W_OK) != 0 || (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return protectedFile(target, existing);
 }
 
 std::string AtomicFile::targetOf(const std::string& path)
@@ -92,7 +98,7 @@ bool AtomicFile::write(const std::string& path, const void* data, size_t size, s
         return false;
     }
     // The rename would replace a file its owner protected from writing.
-    if (exists && writeProtected(target)) {
+    if (exists && protectedFile(target, existing)) {
         error = reason(EACCES);
         return false;
     }

@@ -2,10 +2,8 @@
 
 #include <QFile>
 #include <QString>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,38 +102,6 @@ std::string FilePath::relativeTo(const std::string& folder, const std::string& t
     for (size_t i = common; i < b.size(); ++i)
         out += b[i] + (i + 1 < b.size() ? "/" : "");
     return out;
-}
-
-bool FilePath::readAll(const std::string& path, long long maxBytes, std::string& bytes)
-{
-    bytes.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    // One byte past the limit tells a file at the limit from a larger one, whatever the file
-    // claims its size is.
-    char buffer[65536];
-    bool ok = true;
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            ok = false;
-            break;
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, size_t(got));
-        if ((long long)bytes.size() > maxBytes) {
-            ok = false;
-            break;
-        }
-    }
-    close(fd);
-    if (!ok)
-        bytes.clear();
-    return ok;
 }
 
 QString FilePath::display(const std::string& path)

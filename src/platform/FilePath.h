@@ -28,9 +28,6 @@ public:
     // resolves them (symbolic links followed), so ".." steps where the kernel steps.
     static std::string relativeTo(const std::string& folder, const std::string& target);
 
-    // Reads a whole file of at most maxBytes; false when it cannot be opened or read, or is larger.
-    static bool readAll(const std::string& path, long long maxBytes, std::string& bytes);
-
     // For showing a path to the user (titles, dialogs): decoded, unreadable bytes replaced.
     static QString display(const std::string& path);
     // A path that Qt gave (a file dialog's answer) as the file system's bytes.

@@ -12,9 +12,9 @@ namespace {
 
 thread_local FreeImageMessages* t_collector = nullptr;
 
-void receiveMessage(FREE_IMAGE_FORMAT format, const char* message)
+void receiveMessage(FREE_IMAGE_FORMAT, const char* message)
 {
-    FreeImageMessages::receive(int(format), message);
+    FreeImageMessages::receive(message);
 }
 
 // A file can make a plugin say the same thing thousands of times; a reason needs the first few.
@@ -29,7 +29,7 @@ void receiveTiffMessage(const char* module, const char* format, va_list argument
 {
     char text[512];
     std::vsnprintf(text, sizeof text, format, arguments);
-    FreeImageMessages::receive(-1, module && *module ? (std::string(module) + ": " + text).c_str() : text);
+    FreeImageMessages::receive(module && *module ? (std::string(module) + ": " + text).c_str() : text);
 }
 
 void routeTiffMessages()
@@ -63,7 +63,7 @@ FreeImageMessages::~FreeImageMessages()
     t_collector = m_outer;
 }
 
-void FreeImageMessages::receive(int, const char* message)
+void FreeImageMessages::receive(const char* message)
 {
     FreeImageMessages* collector = t_collector;
     if (!collector || !message || collector->m_text.size() >= kMaxKept)

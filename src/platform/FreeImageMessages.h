@@ -26,7 +26,7 @@ public:
     std::string reason(const std::string& sentence) const;
 
     // The handler's side: keeps message for the innermost object of this thread, if any.
-    static void receive(int format, const char* message);
+    static void receive(const char* message);
 
 private:
 

@@ -1,39 +1,32 @@
 #include "platform/ProgramVersion.h"
+#include "support/CliRun.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace tavol {
 namespace {
 
-struct CliRun {
+// What --help and --version print is text.
+struct TextRun {
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-CliRun cli(const QStringList& args)
+TextRun cli(const QStringList& args)
 {
-    QProcess process;
-    process.setWorkingDirectory(QDir::tempPath());
-    process.start(QStringLiteral(TAVOL_CLI), args);
-    CliRun run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    const testing::CliRun run = testing::runCli(QStringLiteral(TAVOL_CLI), args, QDir::tempPath(), 60000);
+    return {run.exitCode, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
 }
 
 class CliHelp : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CliHelp, PrintsTheUsageOnStdoutAndSucceeds)
 {
-    const CliRun run = cli({GetParam()});
+    const TextRun run = cli({GetParam()});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
     EXPECT_TRUE(run.out.startsWith("usage:\n")) << run.out.toStdString();
@@ -48,7 +41,7 @@ TEST(CliVersion, PrintsTheVersionTheInfoDialogShows)
 {
     EXPECT_EQ(versionText(), "1.1 build 008");
     EXPECT_EQ(versionText(2, 0, 123), "2.0 build 123");
-    const CliRun run = cli({"--version"});
+    const TextRun run = cli({"--version"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
     EXPECT_EQ(run.out, QStringLiteral("tavol-cli 1.1 build 008\n"));
@@ -72,7 +65,7 @@ TEST(CliManual, DocumentsEveryCommandAndOptionThatHelpNames)
     ASSERT_FALSE(manual.isEmpty()) << TAVOL_MAN_PAGE;
     EXPECT_TRUE(manual.contains(QStringLiteral("\"Tavol 1.1 build 008\""))) << "version in the title line";
 
-    const CliRun run = cli({"--help"});
+    const TextRun run = cli({"--help"});
     ASSERT_EQ(run.exitCode, 0);
     const QString usage = run.out.section(QStringLiteral("\n\n"), 0, 0);
     QStringList words;

@@ -1,6 +1,7 @@
 // tavol-cli fed hostile files and numbers: huge rectangles and many records inside an address
 // space limit, memory that runs out, devices and FIFOs, paper beyond the limit, files that hold no
 // composition, other image types, and the library's own chatter.
+#include "support/CliRun.h"
 #include "support/Pictures.h"
 
 #include <FreeImage.h>
@@ -8,10 +9,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace tavol {
@@ -30,33 +29,11 @@ constexpr bool kThreadSanitized = true;
 constexpr bool kThreadSanitized = false;
 #endif
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out, err;
-};
-
 // Runs tavol-cli; with addressSpace above 0 the child runs inside that address-space limit
 // (sanitizer builds run without it, the pixels are still checked).
 CliRun cli(const QStringList& args, rlim_t addressSpace = 0, int timeoutMs = 300000)
 {
-    QProcess process;
-    if (addressSpace > 0 && !kSanitized) {
-        process.setChildProcessModifier([addressSpace] {
-            const rlimit limit{addressSpace, addressSpace};
-            ::setrlimit(RLIMIT_AS, &limit);
-        });
-    }
-    process.start(QStringLiteral(TAVOL_CLI), args);
-    CliRun run;
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return runCli(QStringLiteral(TAVOL_CLI), args, {}, timeoutMs, kSanitized ? 0 : addressSpace);
 }
 
 constexpr rlim_t kMiB = 1 << 20;

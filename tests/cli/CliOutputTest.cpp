@@ -1,9 +1,10 @@
+#include "support/CliRun.h"
+#include "support/Pdf.h"
 #include "support/Pictures.h"
 
 #include <FreeImage.h>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,22 +15,10 @@ namespace {
 
 using namespace testing;
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray err;
-};
-
 CliRun cli(const QStringList& args)
 {
-    QProcess process;
-    process.start(QStringLiteral(TAVOL_CLI), args);
-    CliRun run;
     // Generous: under a sanitizer on a busy machine a render takes many times its usual second.
-    if (!process.waitForFinished(300000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.err = process.readAllStandardError();
-    return run;
+    return runCli(QStringLiteral(TAVOL_CLI), args, {}, 300000);
 }
 
 const QString kSample = QStringLiteral(TAVOL_SOURCE_DIR "/examples/sample.tavol");
@@ -202,28 +191,6 @@ TEST_P(CliFailure, ExitsWithTheRightCodeAndKeepsTheOldFile)
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliFailure, ::testing::ValuesIn(kFailures));
 
-// Pages and page size (points) of a PDF written by Qt.
-struct PdfPages {
-    int count = 0;
-    double width = 0, height = 0;
-};
-
-PdfPages pdfPages(const QString& file)
-{
-    QFile f(file);
-    PdfPages pages;
-    if (!f.open(QIODevice::ReadOnly))
-        return pages;
-    const QString text = QString::fromLatin1(f.readAll());
-    pages.count = int(text.count(QRegularExpression("/Type /Page\\b(?!s)")));
-    const auto box = QRegularExpression("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]").match(text);
-    if (box.hasMatch()) {
-        pages.width = box.captured(1).toDouble();
-        pages.height = box.captured(2).toDouble();
-    }
-    return pages;
-}
-
 struct PrintCase {
     const char* name;
     QStringList options;
@@ -276,10 +243,11 @@ TEST_P(CliPrint, WritesOnePageOrientedLikeThePaper)
     const QString out = path("page.pdf");
     const CliRun run = cli(QStringList{"print", kSample, "-o", out} + c.options);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const PdfPages pages = pdfPages(out);
-    EXPECT_EQ(pages.count, 1);
-    EXPECT_NEAR(pages.width, c.width, 1);
-    EXPECT_NEAR(pages.height, c.height, 1);
+    const PdfFacts pdf = readPdf(out);
+    EXPECT_EQ(pdf.pages, 1);
+    ASSERT_FALSE(pdf.mediaBoxes.isEmpty());
+    EXPECT_NEAR(pdf.mediaBoxes[0].width(), c.width, 1);
+    EXPECT_NEAR(pdf.mediaBoxes[0].height(), c.height, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliPrint, ::testing::ValuesIn(kPrints));

@@ -1,3 +1,4 @@
+#include "support/CliRun.h"
 #include "support/Pictures.h"
 #include "support/Processes.h"
 #include "support/TemporaryFolder.h"
@@ -8,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -17,25 +17,10 @@ namespace {
 
 using namespace testing;
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 // Runs tavol-cli as a script would, from the given working folder.
 CliRun cli(const QStringList& args, const QString& workingDir = QDir::tempPath())
 {
-    QProcess process;
-    process.setWorkingDirectory(workingDir);
-    process.start(QStringLiteral(TAVOL_CLI), args);
-    CliRun run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return runCli(QStringLiteral(TAVOL_CLI), args, workingDir, 60000);
 }
 
 QByteArray readAll(const QString& path)
