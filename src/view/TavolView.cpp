@@ -98,6 +98,12 @@ IntRect CTavolView::clientArea() const
     return {0, 0, size.width(), size.height()};
 }
 
+IntRect CTavolView::shownArea() const
+{
+    const IntPoint scroll = scrollPosition();
+    return {scroll.x, scroll.y, scroll.x + viewport()->width(), scroll.y + viewport()->height()};
+}
+
 IntPoint CTavolView::logicalPoint(const QPointF& client) const
 {
     const IntPoint scroll = scrollPosition();
@@ -259,8 +265,7 @@ void CTavolView::paintCache()
     if (m_page_cache.isNull())
         return;
     m_cache_origin = scrollPosition();
-    paintCacheArea({m_cache_origin.x, m_cache_origin.y, m_cache_origin.x + size.width(),
-                    m_cache_origin.y + size.height()});
+    paintCacheArea(shownArea());
     m_cache_dirty = false;
 }
 
@@ -277,7 +282,6 @@ void CTavolView::paintCacheArea(const IntRect& area)
 
 void CTavolView::paintPageWithoutSelection(Surface& surface)
 {
-    surface.FillSolidRect(m_scroll_rect, kSurroundings);
     surface.FillSolidRect(m_page_rect.offset(4, 4), kShadow);
     surface.FillSolidRect(m_page_rect, kBorder);
     surface.FillSolidRect(m_page_rect.deflated(1), m_document->getBackgroundColor());
@@ -300,13 +304,14 @@ void CTavolView::OnDraw(Surface& dc)
     if (m_cache_dirty || m_page_cache.size() != viewport()->size() || m_cache_origin != scrollPosition())
         paintCache();
 
-    dc.FillSolidRect(m_client_rect, kSurroundings);
     if (!m_page_cache.isNull()) {
+        // The cache covers the whole window: nothing under it needs painting first.
         dc.BitBlt(m_cache_origin.x, m_cache_origin.y, m_page_cache.width(), m_page_cache.height(), m_page_cache, 0,
                   0);
     } else {
         // No memory for the cache: paint the same picture straight onto the target, slower but
         // complete, and try the cache again at the next paint.
+        dc.FillSolidRect(shownArea(), kSurroundings);
         paintPageWithoutSelection(dc);
         m_cache_dirty = true;
     }
