@@ -492,8 +492,10 @@ void CTavolView::mouseMoveEvent(QMouseEvent* event)
     event->accept();
     if (!m_document)
         return;
-    // The sizing pointer of a handle drag stays while the button is held.
-    if (!(event->buttons() & Qt::LeftButton) && !(m_moving || m_resizing || m_rotating))
+    // The sizing pointer of a handle drag stays while the button is held. Given back only when
+    // set: each unset tells the window system again, and this runs at every pointer move.
+    if (!(event->buttons() & Qt::LeftButton) && !(m_moving || m_resizing || m_rotating) &&
+        viewport()->testAttribute(Qt::WA_SetCursor))
         viewport()->unsetCursor();
     OnMouseMove(logicalPoint(event->position()));
 }
