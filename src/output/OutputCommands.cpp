@@ -13,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <optional>
 
 namespace tavol {
 
@@ -27,6 +28,16 @@ WaitNotice waitWindow(const OutputContext& context)
         else if (!waiting && context.hideWait)
             context.hideWait();
     };
+}
+
+// The printer of Print... and Print Preview: Print Setup's when the user set one up, else a
+// fresh one of the default printer, made in fresh only then (making one asks the printing
+// system); either way named after the composition.
+QPrinter& pagePrinter(const OutputContext& context, std::optional<QPrinter>& fresh)
+{
+    QPrinter& printer = context.setupPrinter ? *context.setupPrinter : fresh.emplace(QPrinter::HighResolution);
+    printer.setDocName(QString::fromStdString(context.doc.GetTitle()));
+    return printer;
 }
 
 } // namespace
@@ -100,9 +111,8 @@ bool OutputCommands::OnPrint(const OutputContext& context, QPrinter& printer)
 
 bool OutputCommands::OnFilePrint(const OutputContext& context)
 {
-    QPrinter fresh(QPrinter::HighResolution);
-    QPrinter& printer = context.setupPrinter ? *context.setupPrinter : fresh;
-    printer.setDocName(QString::fromStdString(context.doc.GetTitle()));
+    std::optional<QPrinter> fresh;
+    QPrinter& printer = pagePrinter(context, fresh);
     QPrintDialog dialog(&printer, context.parent);
     preparePrintDialog(dialog);
     if (dialog.exec() != QDialog::Accepted)
@@ -113,9 +123,8 @@ bool OutputCommands::OnFilePrint(const OutputContext& context)
 
 bool OutputCommands::OnFilePrintPreview(const OutputContext& context)
 {
-    QPrinter fresh(QPrinter::HighResolution);
-    QPrinter& printer = context.setupPrinter ? *context.setupPrinter : fresh;
-    printer.setDocName(QString::fromStdString(context.doc.GetTitle()));
+    std::optional<QPrinter> fresh;
+    QPrinter& printer = pagePrinter(context, fresh);
     QPrintPreviewDialog preview(&printer, context.parent);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
                      [&context](QPrinter* target) { OnPrint(context, *target); });
