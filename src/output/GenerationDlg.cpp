@@ -6,7 +6,6 @@
 #include "platform/FieldExchange.h"
 #include "platform/MessageService.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,7 +1,6 @@
 #include "view/TavolView.h"
 
 #include "crop/MemDC.h"
-#include "model/DrawableImage.h"
 #include "model/DrawableObject.h"
 #include "model/TavolDoc.h"
 #include "output/OutputRendering.h"
