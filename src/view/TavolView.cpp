@@ -483,7 +483,7 @@ void CTavolView::OnRButtonDown(const QPoint& globalPosition)
 {
     // The selection stays as it is: the menu's commands act on it.
     if (m_host)
-        m_host->showContextMenu("Context", globalPosition, this);
+        m_host->showContextMenu(kContextMenuName, globalPosition, this);
 }
 
 void CTavolView::mouseMoveEvent(QMouseEvent* event)
