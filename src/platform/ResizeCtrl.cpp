@@ -78,7 +78,6 @@ void CResizeCtrl::Unhook()
 void CResizeCtrl::setSizingBorder(bool on)
 {
     if (on) {
-        m_fixed_size = m_window->size();
         m_window->setMinimumSize(0, 0);
         m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     } else {

@@ -89,7 +89,6 @@ private:
     bool m_laying_out = false;
     bool m_grip_shown = false;
     QSizeGrip* m_grip = nullptr;
-    QSize m_fixed_size;
 };
 
 } // namespace tavol
