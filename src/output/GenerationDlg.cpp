@@ -147,7 +147,6 @@ CGenerationDlg::~CGenerationDlg() = default;
 
 int CGenerationDlg::exec()
 {
-    UpdateData(false);
     const ImageValues opened = ApplyRule(m_paper_width, m_paper_height, {m_resolution, m_image_width, m_image_height},
                                          Field::Resolution);
     m_image_width = opened.width;
