@@ -40,15 +40,19 @@ QPrinter& pagePrinter(const OutputContext& context, std::optional<QPrinter>& fre
     return printer;
 }
 
-} // namespace
-
-void OutputCommands::preparePrintDialog(QPrintDialog& dialog)
+// The print dialog on printer, owned by parent, offering all pages and no page range, selection or
+// current page (printing to a file stays with the platform's own dialog); false when cancelled.
+bool askPrinter(QPrinter& printer, QWidget* parent)
 {
+    QPrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+    return dialog.exec() == QDialog::Accepted;
 }
+
+} // namespace
 
 bool OutputCommands::OnGenerateImage(const OutputContext& context, const QString& lastFolder,
                                      const std::function<void(const QString&)>& storeFolder)
@@ -96,9 +100,7 @@ bool OutputCommands::OnPrintAtResolution(const OutputContext& context)
     // The platform's default printer, not the one of Print Setup.
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QCoreApplication::applicationName());
-    QPrintDialog printDialog(&printer, context.parent);
-    preparePrintDialog(printDialog);
-    if (printDialog.exec() != QDialog::Accepted)
+    if (!askPrinter(printer, context.parent))
         return false;
     printPicture(printer, picture);
     return true;
@@ -113,9 +115,7 @@ bool OutputCommands::OnFilePrint(const OutputContext& context)
 {
     std::optional<QPrinter> fresh;
     QPrinter& printer = pagePrinter(context, fresh);
-    QPrintDialog dialog(&printer, context.parent);
-    preparePrintDialog(dialog);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!askPrinter(printer, context.parent))
         return false;
     OnPrint(context, printer);
     return true;
