@@ -14,7 +14,7 @@ namespace {
 constexpr int kNavigationWidth = 250;
 }
 
-bool FramePanes::createNavigationPane(QMainWindow& frame, bool animated)
+void FramePanes::createNavigationPane(QMainWindow& frame, bool animated)
 {
     m_navigation = new COutlookBar(QStringLiteral("Shortcuts"), &frame);
     m_navigation->setObjectName(QStringLiteral("185"));
@@ -24,7 +24,6 @@ bool FramePanes::createNavigationPane(QMainWindow& frame, bool animated)
     m_navigation->addPage(m_tree, QStringLiteral("Folders"));
     frame.addDockWidget(Qt::LeftDockWidgetArea, m_navigation);
     frame.resizeDocks({m_navigation}, {kNavigationWidth}, Qt::Horizontal);
-    return true;
 }
 
 void FramePanes::createThumbnailPane(QMainWindow& frame)

@@ -16,7 +16,7 @@ class CThumbBar;
 class FramePanes {
 public:
     // The navigation pane, 250 pixels wide, docked left; page switching animated when animated.
-    bool createNavigationPane(QMainWindow& frame, bool animated);
+    void createNavigationPane(QMainWindow& frame, bool animated);
     // The thumbnail pane, docked at the top; the frame works on without it should it fail.
     void createThumbnailPane(QMainWindow& frame);
     // Shows the thumbnail pane and docks it again; each new page view calls it.

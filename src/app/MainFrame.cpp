@@ -266,8 +266,7 @@ bool CMainFrame::LoadFrame()
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
 
     // The panes exist before the saved layout is restored, so their places come back.
-    if (!m_panes.createNavigationPane(*this, m_profile.GetProfileInt(kWorkspace, "OutlookAnimation", 1) != 0))
-        return false;
+    m_panes.createNavigationPane(*this, m_profile.GetProfileInt(kWorkspace, "OutlookAnimation", 1) != 0);
     m_panes.createThumbnailPane(*this);
 
     restoreUserToolbars();

@@ -29,9 +29,8 @@ struct Accelerator {
 std::vector<MenuItem> menuWithoutDocument();
 // The menu bar shown while a composition is active.
 std::vector<MenuItem> menuWithDocument();
-// Menu 313, the page view's context menu, registered under kContextMenuName.
+// Menu 313, the page view's context menu, registered under kContextMenuName (view/ViewHost.h).
 std::vector<MenuItem> contextMenu();
-inline constexpr const char* kContextMenuName = "Context";
 // Keys that send commands wherever the focus is in the main window.
 std::vector<Accelerator> acceleratorTable();
 // The status bar prompt of a framework command under the pointer; empty for the program's own.

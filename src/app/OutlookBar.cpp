@@ -43,7 +43,6 @@ int COutlookBar::addPage(QWidget* widget, const QString& name)
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_group->addButton(button, index);
     m_buttons->addWidget(button);
-    m_page_buttons.push_back(button);
     button->setChecked(index == m_pages->currentIndex());
     return index;
 }
@@ -60,7 +59,8 @@ int COutlookBar::currentPage() const
 
 QToolButton* COutlookBar::pageButton(int index) const
 {
-    return index >= 0 && index < int(m_page_buttons.size()) ? m_page_buttons[size_t(index)] : nullptr;
+    // Each page's button is in the group under the page's index.
+    return qobject_cast<QToolButton*>(m_group->button(index));
 }
 
 void COutlookBar::setCurrentPage(int index)

@@ -2,7 +2,6 @@
 
 #include <QDockWidget>
 #include <QPointer>
-#include <vector>
 
 class QButtonGroup;
 class QPropertyAnimation;
@@ -36,7 +35,6 @@ private:
     QStackedWidget* m_pages = nullptr;
     QVBoxLayout* m_buttons = nullptr;
     QButtonGroup* m_group = nullptr;
-    std::vector<QToolButton*> m_page_buttons;
     QPointer<QPropertyAnimation> m_slide;
     bool m_animated = true;
 };

@@ -6,7 +6,6 @@
 #include "platform/FieldExchange.h"
 #include "platform/MessageService.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -148,7 +147,6 @@ CGenerationDlg::~CGenerationDlg() = default;
 
 int CGenerationDlg::exec()
 {
-    UpdateData(false);
     const ImageValues opened = ApplyRule(m_paper_width, m_paper_height, {m_resolution, m_image_width, m_image_height},
                                          Field::Resolution);
     m_image_width = opened.width;

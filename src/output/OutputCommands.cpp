@@ -13,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <optional>
 
 namespace tavol {
 
@@ -29,15 +30,29 @@ WaitNotice waitWindow(const OutputContext& context)
     };
 }
 
-} // namespace
-
-void OutputCommands::preparePrintDialog(QPrintDialog& dialog)
+// The printer of Print... and Print Preview: Print Setup's when the user set one up, else a
+// fresh one of the default printer, made in fresh only then (making one asks the printing
+// system); either way named after the composition.
+QPrinter& pagePrinter(const OutputContext& context, std::optional<QPrinter>& fresh)
 {
+    QPrinter& printer = context.setupPrinter ? *context.setupPrinter : fresh.emplace(QPrinter::HighResolution);
+    printer.setDocName(QString::fromStdString(context.doc.GetTitle()));
+    return printer;
+}
+
+// The print dialog on printer, owned by parent, offering all pages and no page range, selection or
+// current page (printing to a file stays with the platform's own dialog); false when cancelled.
+bool askPrinter(QPrinter& printer, QWidget* parent)
+{
+    QPrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+    return dialog.exec() == QDialog::Accepted;
 }
+
+} // namespace
 
 bool OutputCommands::OnGenerateImage(const OutputContext& context, const QString& lastFolder,
                                      const std::function<void(const QString&)>& storeFolder)
@@ -85,9 +100,7 @@ bool OutputCommands::OnPrintAtResolution(const OutputContext& context)
     // The platform's default printer, not the one of Print Setup.
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QCoreApplication::applicationName());
-    QPrintDialog printDialog(&printer, context.parent);
-    preparePrintDialog(printDialog);
-    if (printDialog.exec() != QDialog::Accepted)
+    if (!askPrinter(printer, context.parent))
         return false;
     printPicture(printer, picture);
     return true;
@@ -100,12 +113,9 @@ bool OutputCommands::OnPrint(const OutputContext& context, QPrinter& printer)
 
 bool OutputCommands::OnFilePrint(const OutputContext& context)
 {
-    QPrinter fresh(QPrinter::HighResolution);
-    QPrinter& printer = context.setupPrinter ? *context.setupPrinter : fresh;
-    printer.setDocName(QString::fromStdString(context.doc.GetTitle()));
-    QPrintDialog dialog(&printer, context.parent);
-    preparePrintDialog(dialog);
-    if (dialog.exec() != QDialog::Accepted)
+    std::optional<QPrinter> fresh;
+    QPrinter& printer = pagePrinter(context, fresh);
+    if (!askPrinter(printer, context.parent))
         return false;
     OnPrint(context, printer);
     return true;
@@ -113,9 +123,8 @@ bool OutputCommands::OnFilePrint(const OutputContext& context)
 
 bool OutputCommands::OnFilePrintPreview(const OutputContext& context)
 {
-    QPrinter fresh(QPrinter::HighResolution);
-    QPrinter& printer = context.setupPrinter ? *context.setupPrinter : fresh;
-    printer.setDocName(QString::fromStdString(context.doc.GetTitle()));
+    std::optional<QPrinter> fresh;
+    QPrinter& printer = pagePrinter(context, fresh);
     QPrintPreviewDialog preview(&printer, context.parent);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
                      [&context](QPrinter* target) { OnPrint(context, *target); });

@@ -5,7 +5,6 @@
 #include <QString>
 #include <functional>
 
-class QPrintDialog;
 class QPrinter;
 class QWidget;
 
@@ -60,10 +59,6 @@ public:
     // One page: the composition stretched to the printable area, with the page frame and the
     // overlay; rotated pictures from their display copies. False when the printer did not start.
     static bool OnPrint(const OutputContext& context, QPrinter& printer);
-
-    // The print dialog's choices: all pages, no page range, selection or current page; printing to
-    // a file stays with the platform's own dialog.
-    static void preparePrintDialog(QPrintDialog& dialog);
 };
 
 } // namespace tavol

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <charconv>
 #include <cmath>
+#include <type_traits>
 
 namespace tavol {
 
@@ -40,27 +41,35 @@ QString FieldExchange::text(int value)
     return QString::number(value);
 }
 
-bool FieldExchange::parse(const QString& text, double& value)
+namespace {
+
+// The whole text read as one number of type T; value is left alone when it does not read.
+template <typename T>
+bool parseNumber(const QString& text, T& value)
 {
     const std::string s = numberText(text);
-    double v = 0;
+    T v = 0;
     const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), v);
-    // "inf" and "nan" read as doubles but are no numbers anyone means to enter.
-    if (s.empty() || error != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
+    if (s.empty() || error != std::errc() || end != s.data() + s.size())
         return false;
+    // "inf" and "nan" read as doubles but are no numbers anyone means to enter.
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(v))
+            return false;
     value = v;
     return true;
 }
 
+} // namespace
+
+bool FieldExchange::parse(const QString& text, double& value)
+{
+    return parseNumber(text, value);
+}
+
 bool FieldExchange::parse(const QString& text, int& value)
 {
-    const std::string s = numberText(text);
-    int v = 0;
-    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || error != std::errc() || end != s.data() + s.size())
-        return false;
-    value = v;
-    return true;
+    return parseNumber(text, value);
 }
 
 template <typename T>

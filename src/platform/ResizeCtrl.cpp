@@ -10,33 +10,35 @@ namespace tavol {
 
 namespace {
 
+// Parts are in hundredths of a change.
+constexpr int kPartTotal = 100;
+
 // An edge or extent following part of a change; for an extent, a result below 0 is held at 0
 // and owed.
-void follow(int& value, int& remainder, int part, int change, int total, bool isExtent)
+void follow(int& value, int& remainder, int part, int change, bool isExtent)
 {
     if (part <= 0)
         return;
     const int v = part * change + remainder;
     if (v == 0)
         return;
-    value += v / total;
-    remainder = v % total;
+    value += v / kPartTotal;
+    remainder = v % kPartTotal;
     if (isExtent && value < 0) {
-        remainder += value * total;
+        remainder += value * kPartTotal;
         value = 0;
     }
 }
 
 } // namespace
 
-QRect resizeLayout(const QRect& rect, int dx, int dy, const ResizeParts& parts, ResizeRemainders& remainders,
-                   int partTotal)
+QRect resizeLayout(const QRect& rect, int dx, int dy, const ResizeParts& parts, ResizeRemainders& remainders)
 {
     int left = rect.x(), top = rect.y(), width = rect.width(), height = rect.height();
-    follow(left, remainders.left, parts.left, dx, partTotal, false);
-    follow(width, remainders.width, parts.width, dx, partTotal, true);
-    follow(top, remainders.top, parts.top, dy, partTotal, false);
-    follow(height, remainders.height, parts.height, dy, partTotal, true);
+    follow(left, remainders.left, parts.left, dx, false);
+    follow(width, remainders.width, parts.width, dx, true);
+    follow(top, remainders.top, parts.top, dy, false);
+    follow(height, remainders.height, parts.height, dy, true);
     return {left, top, width, height};
 }
 
@@ -53,7 +55,6 @@ bool CResizeCtrl::Hook(QWidget* dialog)
         return false;
     m_entries = std::make_unique<std::vector<Entry>>();
     m_window = dialog;
-    m_part_total = 100;
     m_active = false;
     m_max_track_width = m_max_track_height = m_min_track_width = m_min_track_height = -1;
     // A dialog whose size is fixed has no sizing border of its own.
@@ -77,7 +78,6 @@ void CResizeCtrl::Unhook()
 void CResizeCtrl::setSizingBorder(bool on)
 {
     if (on) {
-        m_fixed_size = m_window->size();
         m_window->setMinimumSize(0, 0);
         m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     } else {
@@ -181,7 +181,7 @@ void CResizeCtrl::Layout(int width, int height)
             if (!entry.control)
                 continue;
             const QRect before = entry.control->geometry();
-            const QRect after = resizeLayout(before, dx, dy, entry.parts, entry.remainders, m_part_total);
+            const QRect after = resizeLayout(before, dx, dy, entry.parts, entry.remainders);
             if (after != before)
                 entry.control->setGeometry(after);
         }

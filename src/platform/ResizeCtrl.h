@@ -32,8 +32,7 @@ struct ResizeRemainders {
 // below 0 is held at 0 with its deficit (times total) added to the remainder, to be repaid
 // before it grows again. Top and height the same with dy. So after any series of changes a
 // control with part p has moved or grown by exactly p x (total change) / total.
-QRect resizeLayout(const QRect& rect, int dx, int dy, const ResizeParts& parts, ResizeRemainders& remainders,
-                   int partTotal = 100);
+QRect resizeLayout(const QRect& rect, int dx, int dy, const ResizeParts& parts, ResizeRemainders& remainders);
 
 // Makes a dialog resizable and moves and stretches its controls when its size changes, so the
 // dialog class needs no resize code of its own: it hooks the resizer on itself, adds each control
@@ -82,7 +81,6 @@ private:
 
     bool m_own_border = false;
     bool m_active = false;
-    int m_part_total = 100;
     QPointer<QWidget> m_window;
     int m_last_width = 0, m_last_height = 0;
     std::unique_ptr<std::vector<Entry>> m_entries;
@@ -91,7 +89,6 @@ private:
     bool m_laying_out = false;
     bool m_grip_shown = false;
     QSizeGrip* m_grip = nullptr;
-    QSize m_fixed_size;
 };
 
 } // namespace tavol

@@ -1,7 +1,6 @@
 #include "view/TavolView.h"
 
 #include "crop/MemDC.h"
-#include "model/DrawableImage.h"
 #include "model/DrawableObject.h"
 #include "model/TavolDoc.h"
 #include "output/OutputRendering.h"
@@ -96,6 +95,12 @@ IntRect CTavolView::clientArea() const
     // Without the scroll bars: whether they show follows from the layout, not the other way.
     const QSize size = maximumViewportSize();
     return {0, 0, size.width(), size.height()};
+}
+
+IntRect CTavolView::shownArea() const
+{
+    const IntPoint scroll = scrollPosition();
+    return {scroll.x, scroll.y, scroll.x + viewport()->width(), scroll.y + viewport()->height()};
 }
 
 IntPoint CTavolView::logicalPoint(const QPointF& client) const
@@ -259,8 +264,7 @@ void CTavolView::paintCache()
     if (m_page_cache.isNull())
         return;
     m_cache_origin = scrollPosition();
-    paintCacheArea({m_cache_origin.x, m_cache_origin.y, m_cache_origin.x + size.width(),
-                    m_cache_origin.y + size.height()});
+    paintCacheArea(shownArea());
     m_cache_dirty = false;
 }
 
@@ -277,7 +281,6 @@ void CTavolView::paintCacheArea(const IntRect& area)
 
 void CTavolView::paintPageWithoutSelection(Surface& surface)
 {
-    surface.FillSolidRect(m_scroll_rect, kSurroundings);
     surface.FillSolidRect(m_page_rect.offset(4, 4), kShadow);
     surface.FillSolidRect(m_page_rect, kBorder);
     surface.FillSolidRect(m_page_rect.deflated(1), m_document->getBackgroundColor());
@@ -300,13 +303,14 @@ void CTavolView::OnDraw(Surface& dc)
     if (m_cache_dirty || m_page_cache.size() != viewport()->size() || m_cache_origin != scrollPosition())
         paintCache();
 
-    dc.FillSolidRect(m_client_rect, kSurroundings);
     if (!m_page_cache.isNull()) {
+        // The cache covers the whole window: nothing under it needs painting first.
         dc.BitBlt(m_cache_origin.x, m_cache_origin.y, m_page_cache.width(), m_page_cache.height(), m_page_cache, 0,
                   0);
     } else {
         // No memory for the cache: paint the same picture straight onto the target, slower but
         // complete, and try the cache again at the next paint.
+        dc.FillSolidRect(shownArea(), kSurroundings);
         paintPageWithoutSelection(dc);
         m_cache_dirty = true;
     }
@@ -479,7 +483,7 @@ void CTavolView::OnRButtonDown(const QPoint& globalPosition)
 {
     // The selection stays as it is: the menu's commands act on it.
     if (m_host)
-        m_host->showContextMenu("Context", globalPosition, this);
+        m_host->showContextMenu(kContextMenuName, globalPosition, this);
 }
 
 void CTavolView::mouseMoveEvent(QMouseEvent* event)
@@ -487,8 +491,10 @@ void CTavolView::mouseMoveEvent(QMouseEvent* event)
     event->accept();
     if (!m_document)
         return;
-    // The sizing pointer of a handle drag stays while the button is held.
-    if (!(event->buttons() & Qt::LeftButton) && !(m_moving || m_resizing || m_rotating))
+    // The sizing pointer of a handle drag stays while the button is held. Given back only when
+    // set: each unset tells the window system again, and this runs at every pointer move.
+    if (!(event->buttons() & Qt::LeftButton) && !(m_moving || m_resizing || m_rotating) &&
+        viewport()->testAttribute(Qt::WA_SetCursor))
         viewport()->unsetCursor();
     OnMouseMove(logicalPoint(event->position()));
 }

@@ -99,7 +99,8 @@ private:
     void paintCacheArea(const IntRect& area);
     // Moves the cache to show the scroll area from origin, painting only what it did not show.
     void scrollCache(const IntPoint& origin);
-    // Surroundings, shadow, border, paper and every picture but the selected one.
+    // Shadow, border, paper and every picture but the selected one, over the surroundings the
+    // caller painted.
     void paintPageWithoutSelection(Surface& surface);
     void OnLButtonDown(const IntPoint& p);
     void OnMouseMove(const IntPoint& p);
@@ -114,6 +115,8 @@ private:
     // The selected object ready to move, resize or draw, or null when the selection is stale.
     CDrawableObject* selectedForEditing();
     IntPoint logicalPoint(const QPointF& clientPosition) const;
+    // What the window shows of the scroll area now, in scroll-area pixels.
+    IntRect shownArea() const;
     // The client area the layout fits the page into.
     IntRect clientArea() const;
     void invalidate();

@@ -271,9 +271,8 @@ OutputContext ViewCommands::outputContext(CTavolView& view)
     // The output shows the selection's handles as the page does.
     context.overlay.selected = view.selectedForEditing() ? view.m_selected_object : -1;
     context.overlay.rotateMode = view.m_rotate_mode;
-    ViewHost* host = view.host();
-    context.parent = host ? host->dialogParent() : &view;
-    if (host) {
+    context.parent = dialogParent(view);
+    if (ViewHost* host = view.host()) {
         context.showWait = [host](const QString& text) { host->showWaitWindow(text); };
         context.hideWait = [host] { host->hideWaitWindow(); };
         context.setupPrinter = host->setupPrinter();

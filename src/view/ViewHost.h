@@ -12,6 +12,9 @@ namespace tavol {
 
 class CTavolView;
 
+// The name the page view's context menu is registered under and asked for by.
+inline constexpr const char* kContextMenuName = "Context";
+
 // What a page view needs of the window that holds it, handed to the view when it is made so
 // that the view never looks up or casts its top-level window. The main frame implements it; a
 // view without a host (tests, a bare view) simply goes without these services.

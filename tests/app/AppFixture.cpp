@@ -1,7 +1,9 @@
 #include "AppFixture.h"
 
+#include "model/DrawableObject.h"
 #include "model/TavolDoc.h"
 #include "support/Pictures.h"
+#include "view/TavolView.h"
 
 #include <QFileInfo>
 
@@ -20,6 +22,13 @@ QString AppFixture::writeComposition(const QString& name, const std::vector<unsi
     const QString file = path(name);
     EXPECT_TRUE(doc.OnSaveDocument(file.toStdString()));
     return file;
+}
+
+QPoint AppFixture::centreOf(CTavolView* view, int index)
+{
+    const IntRect r = view->GetDocument()->objectAt(index)->m_screen_rect;
+    const IntPoint scroll = view->scrollPosition();
+    return {(r.left + r.right) / 2 - scroll.x, (r.top + r.bottom) / 2 - scroll.y};
 }
 
 } // namespace tavol::testing

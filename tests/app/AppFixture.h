@@ -5,12 +5,17 @@
 #include "platform/RecordingMessageService.h"
 
 #include <QApplication>
+#include <QPoint>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace tavol {
+class CTavolView;
+}
 
 namespace tavol::testing {
 
@@ -55,6 +60,10 @@ protected:
     }
 
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    CMainFrame* frame() const { return app->mainFrame(); }
+    // The centre of a picture as the view last painted it, in the viewport's pixels.
+    static QPoint centreOf(CTavolView* view, int index);
 
     QString path(const QString& name) const { return dir.filePath(name); }
     // Writes a composition holding one solid picture per colour; returns its path.

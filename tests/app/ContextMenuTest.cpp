@@ -22,17 +22,6 @@ using testing::AppFixture;
 
 class ContextMenu : public AppFixture {
 protected:
-    CMainFrame* frame() const { return app->mainFrame(); }
-
-    // The centre of a picture as the view shows it, in the view's client pixels.
-    static QPoint centreOf(CTavolView* view, int index)
-    {
-        view->viewport()->grab();
-        const IntRect r = view->GetDocument()->objectAt(index)->m_screen_rect;
-        const IntPoint scroll = view->scrollPosition();
-        return {(r.left + r.right) / 2 - scroll.x, (r.top + r.bottom) / 2 - scroll.y};
-    }
-
     // Right-clicks the view at a point; the popup that opens is handed to answer and closed.
     void rightClick(CTavolView* view, QPoint at, std::function<void(QMenu*)> answer)
     {
@@ -74,6 +63,7 @@ TEST_F(ContextMenu, OpensAtThePointerWithTheItemsInOrderAndKeepsTheSelection)
     QStringList texts;
     QMap<QString, bool> enabled;
     QRect shownAt;
+    view->viewport()->grab(); // painted: the pictures know where the view shows them
     const QPoint at = centreOf(view, 1);
     rightClick(view, at, [&](QMenu* menu) {
         shownAt = menu->geometry();
@@ -108,6 +98,7 @@ TEST_F(ContextMenu, CommandsGoToTheViewThatWasClicked)
     ASSERT_NE(other, clicked);
     CTavolDoc* doc = clicked->GetDocument();
     clicked->setSelectedObject(1);
+    clicked->viewport()->grab();
     const QPoint at = centreOf(clicked, 0);
 
     rightClick(clicked, at, [&](QMenu* menu) { choose(menu, "Duplicate"); });

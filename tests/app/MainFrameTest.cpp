@@ -35,7 +35,6 @@ const char* const kQuestion = "Composition have been changed, quit anyway ?";
 
 class Desktop : public AppFixture {
 protected:
-    CMainFrame* frame() const { return app->mainFrame(); }
     std::vector<CTavolDoc*> documents() const { return app->docTemplate()->documents(); }
 
     QStringList titles(const QList<QMenu*>& menus) const

@@ -62,8 +62,6 @@ private:
 
 class Output : public AppFixture {
 protected:
-    CMainFrame* frame() const { return app->mainFrame(); }
-
     // Starts the program on a composition of one red picture in the middle of an A4 landscape page.
     CTavolView* startOnOnePicture()
     {
@@ -73,14 +71,6 @@ protected:
         if (view)
             view->viewport()->grab();
         return view;
-    }
-
-    // The centre of a picture as the view now shows it, in the viewport's pixels.
-    static QPoint centreOf(CTavolView* view, int index)
-    {
-        const IntRect r = view->GetDocument()->objectAt(index)->m_screen_rect;
-        const IntPoint scroll = view->scrollPosition();
-        return {(r.left + r.right) / 2 - scroll.x, (r.top + r.bottom) / 2 - scroll.y};
     }
 
     // Answers the generation dialog with a folder and a file name, or cancels it when the name

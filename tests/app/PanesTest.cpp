@@ -25,7 +25,6 @@ using testing::AppFixture;
 
 class Panes : public AppFixture {
 protected:
-    CMainFrame* frame() const { return app->mainFrame(); }
     COutlookBar* navigation() const { return frame()->panes().navigationPane(); }
     CShellTree* tree() const { return frame()->panes().folderTree(); }
     CThumbBar* thumbnails() const { return frame()->panes().thumbnailPane(); }

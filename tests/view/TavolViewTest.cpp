@@ -294,6 +294,26 @@ TEST_F(PageView, CornerResizeKeepsTheAspectRatio)
     EXPECT_NEAR(position(C).left, leftBefore - 10 * 29.7 / 771, 1e-9);
 }
 
+TEST_F(PageView, AHandleDragShowsTheSizingPointerUntilThePointerMovesFreeAgain)
+{
+    click(centreOf(C));
+    const QPoint corner = handle(C, 2);
+    QWidget* viewport = view->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, corner);
+    EXPECT_TRUE(viewport->testAttribute(Qt::WA_SetCursor));
+    EXPECT_EQ(viewport->cursor().shape(), Qt::SizeAllCursor);
+    QTest::mouseMove(viewport, corner + QPoint(0, 10));
+    EXPECT_EQ(viewport->cursor().shape(), Qt::SizeAllCursor);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, corner + QPoint(0, 10));
+    QTest::mouseMove(viewport, corner + QPoint(0, 40));
+    EXPECT_FALSE(viewport->testAttribute(Qt::WA_SetCursor));
+    EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
+    // Further free moves leave it so.
+    QTest::mouseMove(viewport, corner + QPoint(0, 60));
+    EXPECT_FALSE(viewport->testAttribute(Qt::WA_SetCursor));
+    EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
+}
+
 TEST_F(PageView, ACornerDraggedPastTheOppositeOneStopsAtTheMinimumSize)
 {
     click(centreOf(C));
