@@ -1,8 +1,8 @@
 #include "app/RecentFileList.h"
 
 #include "app/Profile.h"
+#include "platform/FilePath.h"
 
-#include <QFileInfo>
 #include <algorithm>
 
 namespace tavol {
@@ -12,19 +12,10 @@ RecentFileList::RecentFileList(std::string section, int size, int maxDisplayLeng
 {
 }
 
-namespace {
-
-std::string canonical(const std::string& path)
-{
-    const QString absolute = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
-    return absolute.toStdString();
-}
-
-} // namespace
-
 void RecentFileList::Add(const std::string& path)
 {
-    const std::string full = canonical(path);
+    // The file system's bytes: a name that is not UTF-8 must still open from the list.
+    const std::string full = FilePath::absolute(path);
     m_paths.erase(std::remove(m_paths.begin(), m_paths.end(), full), m_paths.end());
     m_paths.insert(m_paths.begin(), full);
     if (int(m_paths.size()) > m_size)

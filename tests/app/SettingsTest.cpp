@@ -190,5 +190,16 @@ TEST_F(Settings, RecentFilesKeepFourNewestFirstAndSurviveARestart)
     EXPECT_EQ(profile.GetProfileString("Recent File List", "File1"), "/a/3.tavol");
 }
 
+TEST(RecentFiles, KeepTheFileSystemsBytesOfANameThatIsNotUtf8)
+{
+    RecentFileList list("Recent File List", 4, 30);
+    const std::string name = "/photos/caf\xe9.tavol"; // Latin-1, not UTF-8
+    list.Add(name);
+    list.Add("/photos/./other.tavol");
+    list.Add(name);
+    const std::vector<std::string> expected{name, "/photos/other.tavol"};
+    EXPECT_EQ(list.paths(), expected);
+}
+
 } // namespace
 } // namespace tavol
