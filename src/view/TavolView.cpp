@@ -462,7 +462,9 @@ void CTavolView::OnTab()
     if (m_selected_object == -1 || m_document->getObjectCount() == 0)
         return;
     m_selected_object = (m_selected_object + 1) % m_document->getObjectCount();
-    bringToFront(m_selected_object);
+    // Raising the picture changes the saved stacking order, as a click that raises one does.
+    if (bringToFront(m_selected_object))
+        m_document->setChanged(true);
     m_cache_dirty = true;
     invalidate();
 }

@@ -618,13 +618,15 @@ TEST_F(PageView, TabSelectsTheNextPictureAndBringsItToTheFront)
 {
     click(centreOf(C));
     ASSERT_EQ(view->selectedObject(), C);
+    ASSERT_FALSE(doc.getChanged());
     key(Qt::Key_Tab);
     EXPECT_EQ(view->selectedObject(), A);
     EXPECT_EQ(doc.getZOrder(), (std::vector<int>{A, C, B}));
+    // The stacking order is saved: closing now must ask.
+    EXPECT_TRUE(doc.getChanged());
     key(Qt::Key_Tab);
     EXPECT_EQ(view->selectedObject(), B);
     EXPECT_EQ(doc.getZOrder(), (std::vector<int>{B, A, C}));
-    EXPECT_FALSE(doc.getChanged());
 }
 
 TEST_F(PageView, TabWithoutSelectionDoesNothing)
@@ -632,6 +634,7 @@ TEST_F(PageView, TabWithoutSelectionDoesNothing)
     key(Qt::Key_Tab);
     EXPECT_EQ(view->selectedObject(), -1);
     EXPECT_EQ(doc.getZOrder(), (std::vector<int>{C, B, A}));
+    EXPECT_FALSE(doc.getChanged());
 }
 
 TEST_F(PageView, DeleteRemovesTheSelectedPictureAndMarksAChange)
