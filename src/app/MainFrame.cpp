@@ -3,7 +3,6 @@
 #include "app/AppLook.h"
 #include "app/ChildFrame.h"
 #include "app/CommandRouter.h"
-#include "app/CustomizeDialog.h"
 #include "app/DocTemplate.h"
 #include "app/InfoDlg.h"
 #include "app/KeyLockState.h"
@@ -18,11 +17,9 @@
 #include "platform/MessageService.h"
 #include "view/TavolView.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QLayout>
 #include <QLabel>
 #include <QMdiArea>
@@ -33,11 +30,9 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
-#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QWindow>
 
 namespace tavol {
 
@@ -46,18 +41,16 @@ namespace {
 const char* const kSettingsKey = "Software\\Ombrelay\\Settings";
 const char* const kFolderValue = "FolderGenerated";
 const char* const kWorkspace = "Workspace";
-const char* const kCommandProperty = "tavolCommand";
-
-bool isLook(int id)
-{
-    return id >= ID_VIEW_APPLOOK_WIN_2000 && id <= ID_VIEW_APPLOOK_OFF_2007_AQUA;
-}
 
 } // namespace
 
 CMainFrame::CMainFrame(CProfile& profile, MessageService& messages)
     : m_profile(profile), m_messages(messages),
-      m_app_look(profile.GetProfileInt(kWorkspace, "ApplicationLook", kDefaultLook))
+      m_app_look(profile.GetProfileInt(kWorkspace, "ApplicationLook", kDefaultLook)),
+      m_actions(*this, [this](int id) { routeCommand(id); }),
+      m_menus(*this, m_actions, [this] { refreshCommandUI(); }, [this](QMenu* menu) { fillBarsMenu(menu); }),
+      m_user_toolbars(*this, profile, m_actions, [this](QToolBar* toolbar) { emit toolbarCreated(toolbar); }),
+      m_wait(*this)
 {
     m_closing = false;
     loadLastOutputFolder();
@@ -74,7 +67,6 @@ CMainFrame::~CMainFrame()
         m_mdi->disconnect(this);
         delete m_mdi;
     }
-    delete m_customize;
 }
 
 void CMainFrame::loadLastOutputFolder()
@@ -91,81 +83,16 @@ void CMainFrame::saveLastOutputFolder()
         registry.WriteText(kFolderValue, m_last_output_folder);
 }
 
-QAction* CMainFrame::makeAction(int id, const QString& text)
-{
-    if (QAction* existing = commandAction(id))
-        return existing;
-    auto* action = new QAction(text, this);
-    action->setObjectName(QString::number(id));
-    action->setProperty(kCommandProperty, id);
-    action->setStatusTip(commandPrompt(id));
-    if (isLook(id)) {
-        action->setCheckable(true);
-        action->setActionGroup(m_looks);
-    }
-    connect(action, &QAction::triggered, this, [this, id] { routeCommand(id); });
-    m_actions[id] = action;
-    return action;
-}
-
 QAction* CMainFrame::commandAction(int id) const
 {
-    const auto found = m_actions.find(id);
-    return found == m_actions.end() ? nullptr : found->second;
-}
-
-void CMainFrame::fillMenu(QMenu* menu, const std::vector<MenuItem>& items)
-{
-    for (const MenuItem& item : items) {
-        switch (item.kind) {
-        case MenuItem::Kind::Separator:
-            menu->addSeparator();
-            break;
-        case MenuItem::Kind::Popup: {
-            QMenu* sub = menu->addMenu(item.text);
-            connect(sub, &QMenu::aboutToShow, this, [this, sub] { prepareMenu(sub); });
-            if (item.items.size() == 1 && item.items.front().id == ID_VIEW_TOOLBAR) {
-                // The placeholder is replaced by the list of bars and panes when the menu opens.
-                connect(sub, &QMenu::aboutToShow, this, [this, sub] { fillBarsMenu(sub); });
-                fillBarsMenu(sub);
-            } else {
-                fillMenu(sub, item.items);
-            }
-            break;
-        }
-        case MenuItem::Kind::Command:
-            if (item.id == ID_FILE_MRU_FILE1) {
-                for (int i = 0; i < 4; ++i)
-                    menu->addAction(makeAction(ID_FILE_MRU_FILE1 + i, i == 0 ? item.text : QString()));
-            } else {
-                menu->addAction(makeAction(item.id, item.text));
-            }
-            break;
-        }
-    }
-}
-
-QList<QMenu*> CMainFrame::buildMenus(const std::vector<MenuItem>& items)
-{
-    QList<QMenu*> menus;
-    for (const MenuItem& item : items) {
-        auto* menu = new QMenu(item.text, this);
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] { prepareMenu(menu); });
-        fillMenu(menu, item.items);
-        if (item.text == QStringLiteral("&Window"))
-            menu->addAction(makeAction(ID_WINDOW_MANAGER, QStringLiteral("Windows...")));
-        menus.push_back(menu);
-    }
-    return menus;
+    return m_actions.find(id);
 }
 
 bool CMainFrame::LoadFrame()
 {
     setWindowTitle(QStringLiteral("Ombrelay"));
     setObjectName(QStringLiteral("MainFrame"));
-    m_looks = new QActionGroup(this);
-    m_looks->setExclusive(true);
-    makeAction(ID_VIEW_CUSTOMIZE, QStringLiteral("Customize..."));
+    m_actions.make(ID_VIEW_CUSTOMIZE, QStringLiteral("Customize..."));
 
     // The look is applied as the look command applies it, stored value included.
     OnApplicationLook(m_app_look);
@@ -208,8 +135,8 @@ bool CMainFrame::LoadFrame()
 
     // Menu bar.
     menuBar()->setObjectName(QString::number(ID_VIEW_MENUBAR));
-    m_menus_without_document = buildMenus(menuWithoutDocument());
-    m_menus_with_document = buildMenus(menuWithDocument());
+    m_menus_without_document = m_menus.buildMenus(menuWithoutDocument());
+    m_menus_with_document = m_menus.buildMenus(menuWithDocument());
     m_showing_document_menus = true; // forces the first showMenuSet to fill the bar
     showMenuSet();
 
@@ -220,15 +147,16 @@ bool CMainFrame::LoadFrame()
     m_toolbar->setContentsMargins(1, 1, 1, 1);
     m_toolbar->setMovable(true);
     addToolBar(Qt::TopToolBarArea, m_toolbar);
-    makeAction(ID_FILE_SAVE, QStringLiteral("&Save\tCtrl+S"));
+    m_actions.make(ID_FILE_SAVE, QStringLiteral("&Save\tCtrl+S"));
     commandAction(ID_FILE_NEW)->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
     commandAction(ID_FILE_OPEN)->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     commandAction(ID_FILE_SAVE)->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE})
         m_toolbar->addAction(commandAction(id));
-    addCustomizeButton(m_toolbar);
+    m_user_toolbars.addCustomizeButton(m_toolbar);
 
-    connect(this, &CMainFrame::toolbarCreated, this, &CMainFrame::onToolbarCreated);
+    connect(this, &CMainFrame::toolbarCreated, this,
+            [this](QToolBar* toolbar) { m_user_toolbars.addCustomizeButton(toolbar); });
 
     // Status bar: message pane, then the CAP, NUM and SCRL indicators.
     statusBar()->setObjectName(QString::number(ID_VIEW_STATUS_BAR));
@@ -269,7 +197,7 @@ bool CMainFrame::LoadFrame()
     m_panes.createNavigationPane(*this, m_profile.GetProfileInt(kWorkspace, "OutlookAnimation", 1) != 0);
     m_panes.createThumbnailPane(*this);
 
-    restoreUserToolbars();
+    m_user_toolbars.restore();
     const std::string state = m_profile.GetProfileString(kWorkspace, "WindowState");
     if (!state.empty())
         restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)));
@@ -358,20 +286,6 @@ void CMainFrame::updateTitle()
     setWindowTitle(title);
 }
 
-void CMainFrame::prepareMenu(QMenu* menu)
-{
-    // A sub-menu holding no command is left out.
-    for (QAction* action : menu->actions()) {
-        if (QMenu* sub = action->menu()) {
-            bool hasCommand = false;
-            for (QAction* inner : sub->actions())
-                hasCommand = hasCommand || (!inner->isSeparator() && inner->isVisible());
-            action->setVisible(hasCommand);
-        }
-    }
-    refreshCommandUI();
-}
-
 void CMainFrame::fillBarsMenu(QMenu* menu)
 {
     menu->clear();
@@ -390,102 +304,24 @@ QMenu* CMainFrame::createPopupMenu()
     return menu;
 }
 
-void CMainFrame::addCustomizeButton(QToolBar* toolbar)
-{
-    if (toolbar->findChild<QToolButton*>(QStringLiteral("customizeButton"), Qt::FindDirectChildrenOnly))
-        return;
-    auto* button = new QToolButton(toolbar);
-    button->setObjectName(QStringLiteral("customizeButton"));
-    button->setText(QStringLiteral("\u00BB"));
-    button->setToolTip(QStringLiteral("Toolbar Options"));
-    button->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(button);
-    // Quick customisation: each button of the bar can be hidden and shown again from here.
-    QMenu* quick = menu->addMenu(QStringLiteral("Add or Remove Buttons"));
-    connect(menu, &QMenu::aboutToShow, this, [this, toolbar, quick] {
-        quick->clear();
-        for (QAction* action : toolbar->actions()) {
-            if (action->isSeparator() || !action->property(kCommandProperty).isValid())
-                continue;
-            QAction* toggle = quick->addAction(action->text().section(QLatin1Char('\t'), 0, 0));
-            toggle->setCheckable(true);
-            toggle->setChecked(action->isVisible());
-            connect(toggle, &QAction::toggled, action, &QAction::setVisible);
-        }
-    });
-    menu->addAction(commandAction(ID_VIEW_CUSTOMIZE));
-    button->setMenu(menu);
-    toolbar->addSeparator();
-    toolbar->addWidget(button);
-}
-
-void CMainFrame::onToolbarCreated(QToolBar* toolbar)
-{
-    addCustomizeButton(toolbar);
-}
-
 QToolBar* CMainFrame::CreateUserToolbar(const QString& name)
 {
-    int id = kFirstUserToolbar;
-    while (id <= kLastUserToolbar && m_user_toolbars.count(id))
-        ++id;
-    if (id > kLastUserToolbar)
-        return nullptr;
-    QToolBar* toolbar =
-        makeUserToolbar(id, name.isEmpty() ? QStringLiteral("Custom %1").arg(id - kFirstUserToolbar + 1) : name);
-    emit toolbarCreated(toolbar);
-    saveUserToolbars();
-    return toolbar;
-}
-
-QToolBar* CMainFrame::makeUserToolbar(int id, const QString& name)
-{
-    auto* toolbar = new QToolBar(name, this);
-    toolbar->setObjectName(QString::number(id));
-    toolbar->setIconSize(QSize(16, 16));
-    addToolBar(Qt::TopToolBarArea, toolbar);
-    m_user_toolbars[id] = toolbar;
-    return toolbar;
+    return m_user_toolbars.create(name);
 }
 
 bool CMainFrame::DeleteUserToolbar(QToolBar* toolbar)
 {
-    for (auto it = m_user_toolbars.begin(); it != m_user_toolbars.end(); ++it) {
-        if (it->second == toolbar) {
-            m_user_toolbars.erase(it);
-            removeToolBar(toolbar);
-            toolbar->deleteLater();
-            saveUserToolbars();
-            return true;
-        }
-    }
-    return false;
+    return m_user_toolbars.remove(toolbar);
 }
 
 void CMainFrame::addCommandToToolbar(QToolBar* toolbar, int id)
 {
-    QAction* action = commandAction(id);
-    if (!toolbar || !action)
-        return;
-    // Commands go before the customise button's separator.
-    const QList<QAction*> actions = toolbar->actions();
-    QAction* before = nullptr;
-    for (int i = int(actions.size()) - 1; i >= 0; --i) {
-        if (actions[i]->isSeparator()) {
-            before = actions[i];
-            break;
-        }
-    }
-    toolbar->insertAction(before, action);
-    saveUserToolbars();
+    m_user_toolbars.addCommand(toolbar, id);
 }
 
 std::vector<QToolBar*> CMainFrame::userToolbars() const
 {
-    std::vector<QToolBar*> out;
-    for (const auto& [id, bar] : m_user_toolbars)
-        out.push_back(bar);
-    return out;
+    return m_user_toolbars.bars();
 }
 
 std::vector<QToolBar*> CMainFrame::allToolbars() const
@@ -496,40 +332,6 @@ std::vector<QToolBar*> CMainFrame::allToolbars() const
     for (QToolBar* bar : userToolbars())
         out.push_back(bar);
     return out;
-}
-
-void CMainFrame::saveUserToolbars()
-{
-    for (int id = kFirstUserToolbar; id <= kLastUserToolbar; ++id) {
-        const std::string entry = "UserToolbar" + std::to_string(id);
-        const auto found = m_user_toolbars.find(id);
-        if (found == m_user_toolbars.end()) {
-            m_profile.DeleteProfileEntry(kWorkspace, entry);
-            continue;
-        }
-        QStringList commands;
-        for (QAction* action : found->second->actions())
-            if (action->property(kCommandProperty).isValid())
-                commands << QString::number(action->property(kCommandProperty).toInt());
-        m_profile.WriteProfileString(kWorkspace, entry,
-                                     (found->second->windowTitle() + QLatin1Char('\n') + commands.join(QLatin1Char(',')))
-                                         .toStdString());
-    }
-}
-
-void CMainFrame::restoreUserToolbars()
-{
-    for (int id = kFirstUserToolbar; id <= kLastUserToolbar; ++id) {
-        const QString stored =
-            QString::fromStdString(m_profile.GetProfileString(kWorkspace, "UserToolbar" + std::to_string(id)));
-        if (stored.isEmpty())
-            continue;
-        QToolBar* toolbar = makeUserToolbar(id, stored.section(QLatin1Char('\n'), 0, 0));
-        for (const QString& command : stored.section(QLatin1Char('\n'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
-            if (QAction* action = commandAction(command.toInt()))
-                toolbar->addAction(action);
-        addCustomizeButton(toolbar);
-    }
 }
 
 QLabel* CMainFrame::indicator(int id) const
@@ -608,21 +410,13 @@ bool CMainFrame::routeCommand(int id)
 
 void CMainFrame::refreshCommandUI()
 {
-    const std::vector<CommandTarget*> chain = commandChain();
-    for (const auto& [id, action] : m_actions) {
-        const CmdUI ui = CommandRouter::update(chain, id);
-        action->setEnabled(ui.enabled);
-        if (ui.checked || ui.radio)
-            action->setCheckable(true);
-        if (action->isCheckable())
-            action->setChecked(ui.checked);
-    }
+    m_actions.refresh(commandChain());
 }
 
 void CMainFrame::setRecentFileNames(const std::vector<std::string>& names)
 {
     for (int i = 0; i < 4; ++i) {
-        QAction* action = makeAction(ID_FILE_MRU_FILE1 + i, QString());
+        QAction* action = m_actions.make(ID_FILE_MRU_FILE1 + i, QString());
         if (i < int(names.size())) {
             action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QString::fromStdString(names[size_t(i)])));
             action->setVisible(true);
@@ -649,7 +443,7 @@ void CMainFrame::OnApplicationLook(int id)
 
 bool CMainFrame::OnCmdMsg(int id)
 {
-    if (isLook(id)) {
+    if (ActionSet::isLook(id)) {
         OnApplicationLook(id);
         return true;
     }
@@ -659,10 +453,7 @@ bool CMainFrame::OnCmdMsg(int id)
             layout()->activate();
         return true;
     case ID_VIEW_CUSTOMIZE:
-        if (!m_customize)
-            m_customize = new CustomizeDialog(*this);
-        m_customize->show();
-        m_customize->raise();
+        m_user_toolbars.showDialog();
         return true;
     case ID_WINDOW_MANAGER: {
         CWindowsDialog dialog(m_mdi, this);
@@ -693,7 +484,7 @@ bool CMainFrame::OnCmdMsg(int id)
 
 bool CMainFrame::OnUpdateCmdUI(int id, CmdUI& ui)
 {
-    if (isLook(id)) {
+    if (ActionSet::isLook(id)) {
         ui.enabled = true;
         ui.radio = true;
         ui.checked = id == m_app_look;
@@ -739,8 +530,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     m_profile.WriteProfileString(kWorkspace, "WindowState", saveState().toBase64().toStdString());
     if (m_template)
         m_template->CloseAllDocuments();
-    if (m_customize)
-        m_customize->close();
+    m_user_toolbars.closeDialog();
     event->accept();
 }
 
@@ -750,20 +540,13 @@ namespace tavol {
 
 CustomizeDialog* CMainFrame::customizeDialog() const
 {
-    return m_customize;
+    return m_user_toolbars.dialog();
 }
 
 void CMainFrame::addContextMenu(const std::string& name, std::vector<MenuItem> items)
 {
     // The items' actions exist from now on, like those of the menu bar.
-    auto makeActions = [this](const auto& self, const std::vector<MenuItem>& list) -> void {
-        for (const MenuItem& item : list) {
-            if (item.kind == MenuItem::Kind::Command)
-                makeAction(item.id, item.text);
-            self(self, item.items);
-        }
-    };
-    makeActions(makeActions, items);
+    m_menus.makeActions(items);
     m_context_menus[name] = std::move(items);
 }
 
@@ -781,7 +564,7 @@ void CMainFrame::showContextMenu(const char* name, const QPoint& globalPosition,
         return;
     QMenu menu(this);
     menu.setObjectName(QString::fromUtf8(name));
-    fillMenu(&menu, found->second);
+    m_menus.fillMenu(&menu, found->second);
     refreshCommandUI();
     menu.exec(globalPosition);
 }
@@ -793,33 +576,12 @@ void CMainFrame::showThumbnailPane()
 
 void CMainFrame::showWaitWindow(const QString& text)
 {
-    if (!m_wait) {
-        m_wait = std::make_unique<CMsgDlg>(this);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    m_wait->show();
-    m_wait->SetMessageText(text);
-    // The caller renders on this thread next, and nothing is painted until it has finished. A new
-    // window can only be painted once the window system has mapped it: wait for that, a bounded
-    // time and taking no input, then paint it and flush it to the screen.
-    QElapsedTimer clock;
-    clock.start();
-    const QWindow* window = m_wait->windowHandle();
-    while (window && !window->isExposed() && clock.elapsed() < 2000) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-        if (!window->isExposed())
-            QThread::msleep(2);
-    }
-    m_wait->repaint();
-    QGuiApplication::sync();
+    m_wait.show(text);
 }
 
 void CMainFrame::hideWaitWindow()
 {
-    if (!m_wait)
-        return;
-    m_wait.reset();
-    QApplication::restoreOverrideCursor();
+    m_wait.hide();
 }
 
 } // namespace tavol

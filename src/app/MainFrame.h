@@ -1,20 +1,22 @@
 #pragma once
 
+#include "app/ActionSet.h"
 #include "app/FramePanes.h"
+#include "app/MenuBuilder.h"
 #include "app/MenuResources.h"
+#include "app/UserToolbars.h"
+#include "app/WaitWindow.h"
 #include "platform/ClosingState.h"
 #include "platform/CommandTarget.h"
 #include "view/ViewHost.h"
 
 #include <QMainWindow>
-#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-class QActionGroup;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -34,10 +36,13 @@ class CustomizeDialog;
 class MessageService;
 
 // The main window: menu bar, "Standard" toolbar, status bar with key indicators, the tabbed
-// document area, visual looks, toolbar customisation with user toolbars, the Windows dialog,
-// the close confirmation asked once for every changed composition, and the last output folder
-// of image generation (loaded when the frame is made, saved when it is destroyed). Routes every
-// command along active view, its document, its child frame, this frame and the application.
+// document area, visual looks, the Windows dialog, the close confirmation asked once for every
+// changed composition, and the last output folder of image generation (loaded when the frame is
+// made, saved when it is destroyed). It assembles the parts that live in classes of their own:
+// the command actions (ActionSet), the menus built from their data (MenuBuilder), the user
+// toolbars and their customisation (UserToolbars), the panes (FramePanes) and the wait window
+// (WaitWindow). Routes every command along active view, its document, its child frame, this
+// frame and the application.
 // Docking room is left on the left for the navigation pane and at the top and bottom for the
 // thumbnail pane. Owns its bars, dialogs and actions; the documents belong to the template.
 // User-interface thread only.
@@ -45,8 +50,8 @@ class CMainFrame : public QMainWindow, public CommandTarget, public ClosingState
     Q_OBJECT
 public:
     static constexpr int kDefaultLook = 214;
-    static constexpr int kFirstUserToolbar = 59432;
-    static constexpr int kLastUserToolbar = 59441;
+    static constexpr int kFirstUserToolbar = UserToolbars::kFirst;
+    static constexpr int kLastUserToolbar = UserToolbars::kLast;
 
     CMainFrame(CProfile& profile, MessageService& messages);
     ~CMainFrame() override;
@@ -107,7 +112,7 @@ public:
     // Where the printer of Print Setup is found; the application owns it.
     void setSetupPrinterSource(std::function<QPrinter*()> source) { m_setup_printer = std::move(source); }
     // The wait window while one is shown, else null.
-    CMsgDlg* waitWindow() const { return m_wait.get(); }
+    CMsgDlg* waitWindow() const { return m_wait.dialog(); }
     // The navigation pane with the folder tree, and the thumbnail pane.
     const FramePanes& panes() const { return m_panes; }
 
@@ -125,22 +130,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QAction* makeAction(int id, const QString& text);
-    QList<QMenu*> buildMenus(const std::vector<MenuItem>& items);
-    void fillMenu(QMenu* menu, const std::vector<MenuItem>& items);
     void showMenuSet();
     // Close button on the active tab only, no icons, tabs as wide as their titles, and the
     // document list button at the right of the tabs.
     void arrangeTabs();
     void updateTitle();
-    void prepareMenu(QMenu* menu);
     void fillBarsMenu(QMenu* menu);
-    QToolBar* makeUserToolbar(int id, const QString& name);
-    void addCustomizeButton(QToolBar* toolbar);
-    void onToolbarCreated(QToolBar* toolbar);
     void refreshIndicators();
-    void saveUserToolbars();
-    void restoreUserToolbars();
     void loadLastOutputFolder();
     void saveLastOutputFolder();
 
@@ -156,18 +152,17 @@ private:
 
     QMdiArea* m_mdi = nullptr;
     QToolBar* m_toolbar = nullptr;
-    std::map<int, QToolBar*> m_user_toolbars;
-    std::map<int, QAction*> m_actions;
+    ActionSet m_actions;
+    MenuBuilder m_menus;
+    UserToolbars m_user_toolbars;
+    WaitWindow m_wait;
     std::map<std::string, std::vector<MenuItem>> m_context_menus;
-    QActionGroup* m_looks = nullptr;
     QList<QMenu*> m_menus_without_document;
     QList<QMenu*> m_menus_with_document;
     bool m_showing_document_menus = false;
     std::map<int, QLabel*> m_indicators;
     QTimer* m_idle = nullptr;
-    QPointer<CustomizeDialog> m_customize;
     QToolButton* m_document_list = nullptr;
-    std::unique_ptr<CMsgDlg> m_wait;
     FramePanes m_panes;
     // The composition window last activated; stays current while the focus is elsewhere.
     // Cleared when the frame is destroyed.
