@@ -1,10 +1,8 @@
 #include "output/OutputCommands.h"
 
-#include "model/NumberText.h"
 #include "model/TavolDoc.h"
 #include "output/GenerationDlg.h"
 #include "output/ImageGeneration.h"
-#include "output/OutputGeometry.h"
 #include "output/Printing.h"
 #include "output/PrintingResolutionDlg.h"
 #include "platform/MessageService.h"
@@ -81,29 +79,16 @@ bool OutputCommands::OnPrintAtResolution(const OutputContext& context)
     dialog.m_resolution = 200;
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    const double dpi = dialog.m_resolution;
-    const std::string failed = formatMessage("Printing at %s dpi failed", shortestDouble(dpi));
-    const auto size = printSizeForResolution(doc.getPaperWidth(), doc.getPaperHeight(), dpi);
-    if (!size) { // the dialog refuses such a resolution; the paper may not be what it was told
-        messages.showMessage(failed);
-        return true;
-    }
-    const WaitNotice wait = waitWindow(context);
-    wait(true);
-    const QImage picture = renderPrintPicture(doc, *size, context.overlay);
-    wait(false);
-    if (picture.isNull()) {
-        messages.showMessage(failed);
-        return true;
-    }
-
-    // The platform's default printer, not the one of Print Setup.
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QCoreApplication::applicationName());
-    if (!askPrinter(printer, context.parent))
-        return false;
-    printPicture(printer, picture);
-    return true;
+    // The printer is asked for once the page is rendered, so that a page that cannot be made is
+    // told before any printer is chosen. The platform's default printer, not the one of Print Setup.
+    std::optional<QPrinter> printer;
+    const auto choosePrinter = [&]() -> QPagedPaintDevice* {
+        printer.emplace(QPrinter::HighResolution);
+        printer->setDocName(QCoreApplication::applicationName());
+        return askPrinter(*printer, context.parent) ? &*printer : nullptr;
+    };
+    return PrintAtResolution(doc, dialog.m_resolution, choosePrinter, context.overlay, messages,
+                             waitWindow(context)) != PrintOutcome::Cancelled;
 }
 
 bool OutputCommands::OnPrint(const OutputContext& context, QPrinter& printer)

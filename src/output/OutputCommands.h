@@ -31,8 +31,10 @@ struct OutputContext {
 
 // The output commands of a composition: "Generate image", "Print" at a resolution, and the
 // framework's Print and Print Preview. Each runs its dialogs modally, renders through the core
-// and reports through the document's message service. None changes the composition; each draws
-// the pictures at another scale, so the caller marks its page cache dirty afterwards.
+// (whose messages carry the reason of a failure on their second line) and reports through the
+// document's message service. None changes the composition; each that draws draws the pictures at
+// another scale, so the caller marks its page cache dirty afterwards, unless a dialog was
+// cancelled (false). The caller keeps the document open until the command returns.
 // User-interface thread only.
 class OutputCommands {
 public:
@@ -44,9 +46,10 @@ public:
     static bool OnGenerateImage(const OutputContext& context, const QString& lastFolder,
                                 const std::function<void(const QString&)>& storeFolder);
 
-    // The resolution dialog (200 dpi), the page rendered at that resolution with a frame behind
-    // the wait window, the print dialog, then the picture fitted into the printable area of the
-    // chosen printer. False when either dialog was cancelled.
+    // The resolution dialog (200 dpi), then the core's PrintAtResolution: the page rendered at
+    // that resolution with a frame behind the wait window, the print dialog, then the picture
+    // fitted into the printable area of the chosen printer. False when either dialog was
+    // cancelled.
     static bool OnPrintAtResolution(const OutputContext& context);
 
     // The print dialog, then OnPrint on the chosen printer (Print Setup's when there is one, so

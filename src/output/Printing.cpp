@@ -39,6 +39,13 @@ bool printPicture(QPagedPaintDevice& device, const QImage& picture)
 bool PrintAtResolution(CTavolDoc& doc, double dpi, QPagedPaintDevice& device, const RenderOverlay& overlay,
                        MessageService& messages, const WaitNotice& wait)
 {
+    return PrintAtResolution(doc, dpi, [&device] { return &device; }, overlay, messages, wait) ==
+           PrintOutcome::Printed;
+}
+
+PrintOutcome PrintAtResolution(CTavolDoc& doc, double dpi, const std::function<QPagedPaintDevice*()>& chooseDevice,
+                               const RenderOverlay& overlay, MessageService& messages, const WaitNotice& wait)
+{
     const auto size = printSizeForResolution(doc.getPaperWidth(), doc.getPaperHeight(), dpi);
     const std::string failed = formatMessage("Printing at %s dpi failed", shortestDouble(dpi));
     if (!size) {
@@ -46,7 +53,7 @@ bool PrintAtResolution(CTavolDoc& doc, double dpi, QPagedPaintDevice& device, co
                                                   ? outputSizeProblem(paperPixels(doc.getPaperWidth(), dpi),
                                                                       paperPixels(doc.getPaperHeight(), dpi))
                                                   : std::string("The resolution must be a number above 0.")));
-        return false;
+        return PrintOutcome::Failed;
     }
     try {
         std::string reason;
@@ -56,17 +63,20 @@ bool PrintAtResolution(CTavolDoc& doc, double dpi, QPagedPaintDevice& device, co
             picture = renderPrintPicture(doc, *size, overlay, &reason);
         }
         if (picture.isNull()) {
-            messages.showMessage(failed + "\n" + reason);
-            return false;
+            messages.showMessage(failed + "\n" + (reason.empty() ? std::string(kNotEnoughMemory) : reason));
+            return PrintOutcome::Failed;
         }
-        if (!printPicture(device, picture)) {
+        QPagedPaintDevice* device = chooseDevice ? chooseDevice() : nullptr;
+        if (!device)
+            return PrintOutcome::Cancelled;
+        if (!printPicture(*device, picture)) {
             messages.showMessage(failed + "\nThe printer did not take the page.");
-            return false;
+            return PrintOutcome::Failed;
         }
-        return true;
+        return PrintOutcome::Printed;
     } catch (const std::bad_alloc&) {
         messages.showMessage(failed + "\n" + kNotEnoughMemory);
-        return false;
+        return PrintOutcome::Failed;
     }
 }
 

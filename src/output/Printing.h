@@ -5,6 +5,7 @@
 #include "output/OutputRendering.h"
 
 #include <QImage>
+#include <functional>
 #include <string>
 
 class QPagedPaintDevice;
@@ -39,6 +40,16 @@ bool printPicture(QPagedPaintDevice& device, const QImage& picture);
 // wait is told before and after the rendering. True when the page was printed.
 bool PrintAtResolution(CTavolDoc& doc, double dpi, QPagedPaintDevice& device, const RenderOverlay& overlay,
                        MessageService& messages, const WaitNotice& wait = {});
+
+// What became of a print at a resolution whose device is chosen after the rendering.
+enum class PrintOutcome { Printed, Failed, Cancelled };
+
+// The same with the device chosen once the page is rendered, as the desktop asks for its printer
+// only then: chooseDevice is called after the rendering (the wait told false already) and gives
+// the device, or null when the user cancelled, which reports nothing. A failure, before or after
+// the choice, is reported as above. The device must stay alive until this returns.
+PrintOutcome PrintAtResolution(CTavolDoc& doc, double dpi, const std::function<QPagedPaintDevice*()>& chooseDevice,
+                               const RenderOverlay& overlay, MessageService& messages, const WaitNotice& wait = {});
 
 // The framework's print path, for one page of area.width() x area.height() device pixels starting
 // at area's top-left: the area filled with the paper colour, then output rendering with the page
