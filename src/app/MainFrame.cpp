@@ -50,7 +50,7 @@ CMainFrame::CMainFrame(CProfile& profile, MessageService& messages)
       m_actions(*this, [this](int id) { routeCommand(id); }),
       m_menus(*this, m_actions, [this] { refreshCommandUI(); }, [this](QMenu* menu) { fillBarsMenu(menu); }),
       m_user_toolbars(*this, profile, m_actions, [this](QToolBar* toolbar) { emit toolbarCreated(toolbar); }),
-      m_wait(*this)
+      m_wait(*this), m_output(*this)
 {
     m_closing = false;
     loadLastOutputFolder();
@@ -403,6 +403,9 @@ CmdUI CMainFrame::commandUI(int id) const
 
 bool CMainFrame::routeCommand(int id)
 {
+    // A command now could close the composition the output holds, or start output within output.
+    if (m_output.running())
+        return false;
     const bool handled = CommandRouter::route(commandChain(), id);
     refreshCommandUI();
     return handled;

@@ -4,6 +4,7 @@
 #include "app/FramePanes.h"
 #include "app/MenuBuilder.h"
 #include "app/MenuResources.h"
+#include "app/OutputGuard.h"
 #include "app/UserToolbars.h"
 #include "app/WaitWindow.h"
 #include "platform/ClosingState.h"
@@ -108,6 +109,11 @@ public:
     QWidget* dialogParent() override { return this; }
     void showWaitWindow(const QString& text) override;
     void hideWaitWindow() override;
+    // While output runs, closing this frame or a composition window is refused and no command is
+    // routed: the output holds the document.
+    void outputStarted() override { m_output.begin(); }
+    void outputEnded() override { m_output.end(); }
+    bool outputRunning() const { return m_output.running(); }
     QPrinter* setupPrinter() override { return m_setup_printer ? m_setup_printer() : nullptr; }
     // Where the printer of Print Setup is found; the application owns it.
     void setSetupPrinterSource(std::function<QPrinter*()> source) { m_setup_printer = std::move(source); }
@@ -156,6 +162,7 @@ private:
     MenuBuilder m_menus;
     UserToolbars m_user_toolbars;
     WaitWindow m_wait;
+    OutputGuard m_output;
     std::map<std::string, std::vector<MenuItem>> m_context_menus;
     QList<QMenu*> m_menus_without_document;
     QList<QMenu*> m_menus_with_document;

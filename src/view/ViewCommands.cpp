@@ -25,6 +25,27 @@ bool applies(Mark mark, bool confirmed)
     return mark == Mark::Yes || mark == Mark::AtEnd || (mark == Mark::OnOk && confirmed);
 }
 
+// An output command running from its first dialog to its end, told to the view's host, which
+// keeps the composition from closing meanwhile: the command holds the document all along.
+class OutputRun {
+public:
+    explicit OutputRun(CTavolView& view) : m_host(view.host())
+    {
+        if (m_host)
+            m_host->outputStarted();
+    }
+    ~OutputRun()
+    {
+        if (m_host)
+            m_host->outputEnded();
+    }
+    OutputRun(const OutputRun&) = delete;
+    OutputRun& operator=(const OutputRun&) = delete;
+
+private:
+    ViewHost* m_host;
+};
+
 // The owner of the command's dialogs.
 QWidget* dialogParent(CTavolView& view)
 {
@@ -36,14 +57,16 @@ QWidget* dialogParent(CTavolView& view)
 
 std::span<const ViewCommand> ViewCommands::table()
 {
-    // Output and printing draw every picture at another scale, so the cache is painted anew at
-    // their end; their work is in output/ (OutputCommands), handed what it needs by outputContext.
+    // Output and printing draw every picture at another scale, so the cache is painted anew once
+    // they have drawn; a cancelled dialog draws nothing and leaves the cache as it was (the preview
+    // always draws). Their work is in output/ (OutputCommands), handed what it needs by
+    // outputContext, and runs inside an OutputRun so that the composition stays open meanwhile.
     static const ViewCommand commands[] = {
         {ID_CONTEXT_FITPAGEINSCREEN, "Fit page in screen", Needs::Nothing, Mark::No, Mark::Yes, 0, &OnFitPageInScreen},
         {ID_CONTEXT_ORIGINALRATIO, "Original ratio", Needs::Image, Mark::Yes, Mark::No, Qt::Key_F5, &OnOriginalRatio},
         {ID_CONTEXT_DUPLICATE, "Duplicate", Needs::Selection, Mark::Yes, Mark::Yes, 0, &OnDuplicate},
-        {ID_OUTPUT_GENERATEIMAGE, "Generate image", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnGenerateImage},
-        {ID_CONTEXT_GENERATEIMAGE, "Generate image", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnGenerateImage},
+        {ID_OUTPUT_GENERATEIMAGE, "Generate image", Needs::Nothing, Mark::No, Mark::OnOk, 0, &OnGenerateImage},
+        {ID_CONTEXT_GENERATEIMAGE, "Generate image", Needs::Nothing, Mark::No, Mark::OnOk, 0, &OnGenerateImage},
         {ID_CONTEXT_CROPIMAGE, "Crop image", Needs::Image, Mark::OnOk, Mark::OnOk, 0, &OnCropImage},
         {ID_CONTEXT_UNCROP, "Uncrop", Needs::CroppedImage, Mark::Yes, Mark::No, 0, &OnUncrop},
         {ID_CONTEXT_ROTATEMODE, "Rotate mode", Needs::Nothing, Mark::No, Mark::No, 0, &OnRotateMode},
@@ -56,11 +79,11 @@ std::span<const ViewCommand> ViewCommands::table()
         {ID_CONTEXT_ROTATE90, "Rotate 90\u00B0", Needs::Image, Mark::Yes, Mark::No, 0, &OnRotate90},
         {ID_CONTEXT_DELETEOBJECT, "Delete object", Needs::Selection, Mark::Yes, Mark::Yes, Qt::Key_Delete,
          &OnDeleteObject},
-        {ID_OUTPUT_PRINT, "Print", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnPrintAtResolution},
-        {ID_CONTEXT_PRINT, "Print", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnPrintAtResolution},
-        {ID_FILE_PRINT, "&Print...\tCtrl+P", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnFilePrint},
+        {ID_OUTPUT_PRINT, "Print", Needs::Nothing, Mark::No, Mark::OnOk, 0, &OnPrintAtResolution},
+        {ID_CONTEXT_PRINT, "Print", Needs::Nothing, Mark::No, Mark::OnOk, 0, &OnPrintAtResolution},
+        {ID_FILE_PRINT, "&Print...\tCtrl+P", Needs::Nothing, Mark::No, Mark::OnOk, 0, &OnFilePrint},
         // Quick print, in no menu, asks like Print...
-        {ID_FILE_PRINT_DIRECT, "", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnFilePrint},
+        {ID_FILE_PRINT_DIRECT, "", Needs::Nothing, Mark::No, Mark::OnOk, 0, &OnFilePrint},
         {ID_FILE_PRINT_PREVIEW, "Print Pre&view", Needs::Nothing, Mark::No, Mark::AtEnd, 0, &OnFilePrintPreview},
         {ID_OPTIONS_BACKGROUNDCOLOR, "Backgound color", Needs::Nothing, Mark::OnOk, Mark::OnOk, 0, &OnBackgroundColor},
         {ID_OPTIONS_PAPERSIZE, "Paper size", Needs::Nothing, Mark::OnOk, Mark::OnOk, 0, &OnPaperSize},
@@ -284,6 +307,7 @@ bool ViewCommands::OnGenerateImage(CTavolView& view)
 {
     ViewHost* host = view.host();
     const QString folder = host ? QString::fromStdString(host->lastOutputFolder()) : QString();
+    const OutputRun running(view);
     return OutputCommands::OnGenerateImage(outputContext(view), folder, [host](const QString& chosen) {
         if (host)
             host->setLastOutputFolder(chosen.toStdString());
@@ -292,16 +316,19 @@ bool ViewCommands::OnGenerateImage(CTavolView& view)
 
 bool ViewCommands::OnPrintAtResolution(CTavolView& view)
 {
+    const OutputRun running(view);
     return OutputCommands::OnPrintAtResolution(outputContext(view));
 }
 
 bool ViewCommands::OnFilePrint(CTavolView& view)
 {
+    const OutputRun running(view);
     return OutputCommands::OnFilePrint(outputContext(view));
 }
 
 bool ViewCommands::OnFilePrintPreview(CTavolView& view)
 {
+    const OutputRun running(view);
     return OutputCommands::OnFilePrintPreview(outputContext(view));
 }
 

@@ -24,7 +24,7 @@ struct ViewCommand {
         No,
         Yes,   // whenever the command acts
         OnOk,  // only when the user confirms its dialog (the action returns true)
-        AtEnd, // once the action has run, confirmed or not (output and printing)
+        AtEnd, // once the action has run, confirmed or not (the print preview)
     };
     // Runs the command on a view that has a document and meets the Needs. Returns true when the
     // user confirmed (always true for commands without a dialog). Commands of other folders (image

@@ -38,6 +38,12 @@ public:
     // hideWaitWindow. The frame owns it, the view has no way to the application's dialogs.
     virtual void showWaitWindow(const QString& text) = 0;
     virtual void hideWaitWindow() = 0;
+    // An output command runs on this thread from its first dialog to its end with the composition
+    // borrowed, and the wait window lets events through while it waits to be shown: between
+    // outputStarted and outputEnded (which may nest) the host keeps the composition, its windows
+    // and itself from closing.
+    virtual void outputStarted() = 0;
+    virtual void outputEnded() = 0;
     // The printer the user set up with Print Setup, null while it has not been used: the page's
     // Print... and Print Preview start from it.
     virtual QPrinter* setupPrinter() = 0;

@@ -1,5 +1,7 @@
 #include "AppFixture.h"
 
+#include "app/ChildFrame.h"
+#include "app/DocTemplate.h"
 #include "app/MainFrame.h"
 #include "app/MsgDlg.h"
 #include "model/TavolDoc.h"
@@ -133,10 +135,11 @@ protected:
     }
 
     // After output drew the pictures at another scale, the view is as it was: a click on the
-    // picture where the view shows it lets the selected picture go, a second one selects it.
-    static void expectViewResponds(CTavolView* view, QPoint picture)
+    // picture where the view shows it lets the selected picture go, a second one selects it. The
+    // page cache is to be painted anew when output drew, and as it was when it was cancelled.
+    static void expectViewResponds(CTavolView* view, QPoint picture, bool cacheDirty = true)
     {
-        EXPECT_TRUE(view->cacheDirty());
+        EXPECT_EQ(view->cacheDirty(), cacheDirty);
         EXPECT_FALSE(view->GetDocument()->getChanged());
         ASSERT_EQ(view->selectedObject(), 0);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, picture);
@@ -267,6 +270,8 @@ TEST_F(Output, CancellingEitherPrintingDialogPrintsNothing)
     QPoint picture;
     CTavolView* view = startSelected(picture);
     ASSERT_NE(view, nullptr);
+    view->viewport()->grab(); // the page cache painted
+    ASSERT_FALSE(view->cacheDirty());
     answerResolution({}, {});
     frame()->routeCommand(ID_CONTEXT_PRINT);
     answerResolution("150", {}); // then the print dialog is cancelled
@@ -280,7 +285,7 @@ TEST_F(Output, CancellingEitherPrintingDialogPrintsNothing)
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_EQ(frame()->waitWindow(), nullptr);
     EXPECT_TRUE(QDir(dir.path()).entryList({"*.pdf"}, QDir::Files).isEmpty());
-    expectViewResponds(view, picture);
+    expectViewResponds(view, picture, false);
 }
 
 TEST_F(Output, CtrlPPrintsThePageStretchedToThePrintableAreaWithFrameAndHandles)
@@ -391,6 +396,170 @@ TEST_F(Output, PrintPreviewDrawsThePageThroughTheSamePrinting)
     EXPECT_EQ(printed.images.size(), 1);
     expectViewResponds(view, picture);
 }
+
+TEST_F(Output, APrintAtAResolutionThatFailsSaysWhyOnTheNextLine)
+{
+    CTavolView* view = startOnOnePicture();
+    ASSERT_NE(view, nullptr);
+    // The printer writes into a folder that is there when the printer is chosen and gone when
+    // the page is printed, so the printer cannot take the page.
+    const QString folder = path("gone");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pdf = folder + "/printed.pdf";
+    bool chosen = false;
+    testing::answerNextModal([&](QWidget* shown) {
+        auto* dialog = qobject_cast<CPrintingResolutionDlg*>(shown);
+        ASSERT_NE(dialog, nullptr);
+        testing::answerPrintDialog(pdf, [&](QPrintDialog* print) {
+            QObject::connect(print, &QDialog::accepted, [&] {
+                chosen = true;
+                QDir(folder).removeRecursively();
+            });
+        });
+        dialog->resolutionField()->setText("100");
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    });
+    frame()->commandAction(ID_OUTPUT_PRINT)->trigger();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Printing at 100 dpi failed\nThe printer did not take the page."});
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(frame()->waitWindow(), nullptr);
+}
+
+// Closes tried while output runs: of the frame, of the composition's window, and by the File menu's
+// Close; each result is recorded.
+struct CloseTries {
+    bool frameClosed = false;
+    bool windowClosed = false;
+    bool closeCommandRouted = false;
+    int tries = 0;
+};
+
+void tryClosing(CMainFrame* frame, CloseTries& tries)
+{
+    ++tries.tries;
+    CChildFrame* child = frame->activeChild();
+    ASSERT_NE(child, nullptr);
+    tries.windowClosed = tries.windowClosed || child->close();
+    tries.closeCommandRouted = tries.closeCommandRouted || frame->routeCommand(ID_FILE_CLOSE);
+    tries.frameClosed = tries.frameClosed || frame->close();
+}
+
+// Tries closing each time the wait window shows.
+class CloseOnWait : public QObject {
+public:
+    CloseOnWait(CMainFrame* frame, CloseTries& tries) : m_frame(frame), m_tries(tries) { qApp->installEventFilter(this); }
+    ~CloseOnWait() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<CMsgDlg*>(watched))
+            tryClosing(m_frame, m_tries);
+        return false;
+    }
+
+private:
+    CMainFrame* m_frame;
+    CloseTries& m_tries;
+};
+
+TEST_F(Output, ClosingIsRefusedWhileOutputHoldsTheCompositionAndWorksAfterwards)
+{
+    CTavolView* view = startOnOnePicture();
+    ASSERT_NE(view, nullptr);
+    CTavolDoc* document = view->GetDocument();
+    const QString output = path("page.png");
+    CloseTries tries;
+    {
+        CloseOnWait onWait(frame(), tries);
+        testing::answerNextModal([&](QWidget* shown) {
+            tryClosing(frame(), tries); // while the dialog asks
+            auto* dialog = qobject_cast<CGenerationDlg*>(shown);
+            ASSERT_NE(dialog, nullptr);
+            dialog->folderField()->setText(dir.path() + "/");
+            dialog->fileNameField()->setText("page.png");
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        });
+        frame()->commandAction(ID_OUTPUT_GENERATEIMAGE)->trigger();
+    }
+    flushDeletes();
+    EXPECT_EQ(tries.tries, 2);
+    EXPECT_FALSE(tries.windowClosed);
+    EXPECT_FALSE(tries.closeCommandRouted);
+    EXPECT_FALSE(tries.frameClosed);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>({"Image has been generated in file " + output.toStdString()}));
+    // Nothing was lost: the composition and its window are still there.
+    ASSERT_EQ(app->docTemplate()->documents(), std::vector<CTavolDoc*>{document});
+    ASSERT_NE(frame()->activeChild(), nullptr);
+    EXPECT_EQ(frame()->activeView(), view);
+    EXPECT_TRUE(frame()->isVisible());
+
+    // Once output is over, closing works again.
+    EXPECT_TRUE(frame()->activeChild()->close());
+    flushDeletes();
+    EXPECT_TRUE(app->docTemplate()->documents().empty());
+    EXPECT_TRUE(frame()->close());
+}
+
+// A cancelled output dialog draws nothing, so the page cache stays as it was.
+struct CancelledOutput {
+    const char* name;
+    int command;
+    enum class Cancel { Generation, Resolution, PrinterAfterResolution, Printer } cancel;
+};
+
+void PrintTo(const CancelledOutput& c, std::ostream* os) { *os << c.name; }
+
+const CancelledOutput kCancelled[] = {
+    {"Output > Generate image", ID_OUTPUT_GENERATEIMAGE, CancelledOutput::Cancel::Generation},
+    {"the page's Generate image", ID_CONTEXT_GENERATEIMAGE, CancelledOutput::Cancel::Generation},
+    {"Output > Print, its resolution", ID_OUTPUT_PRINT, CancelledOutput::Cancel::Resolution},
+    {"the page's Print, its printer", ID_CONTEXT_PRINT, CancelledOutput::Cancel::PrinterAfterResolution},
+    {"File > Print...", ID_FILE_PRINT, CancelledOutput::Cancel::Printer},
+    {"quick print", ID_FILE_PRINT_DIRECT, CancelledOutput::Cancel::Printer},
+};
+
+class Cancelling : public Output, public ::testing::WithParamInterface<CancelledOutput> {};
+
+TEST_P(Cancelling, LeavesThePageCacheAsItWas)
+{
+    const CancelledOutput& c = GetParam();
+    QPoint picture;
+    CTavolView* view = startSelected(picture);
+    ASSERT_NE(view, nullptr);
+    frame()->setLastOutputFolder(dir.path().toStdString());
+    view->viewport()->grab(); // the page cache painted
+    ASSERT_FALSE(view->cacheDirty());
+    int asked = 0;
+    switch (c.cancel) {
+    case CancelledOutput::Cancel::Generation:
+        testing::answerNextModal([&](QWidget* shown) {
+            ASSERT_NE(qobject_cast<CGenerationDlg*>(shown), nullptr);
+            ++asked;
+            static_cast<QDialog*>(shown)->reject();
+        });
+        break;
+    case CancelledOutput::Cancel::Resolution:
+        answerResolution({}, {});
+        break;
+    case CancelledOutput::Cancel::PrinterAfterResolution:
+        answerResolution("150", {});
+        break;
+    case CancelledOutput::Cancel::Printer:
+        testing::answerPrintDialog({}, [&](QPrintDialog*) { ++asked; });
+        break;
+    }
+    EXPECT_TRUE(frame()->routeCommand(c.command));
+    // Every dialog up to the cancelled one was asked.
+    EXPECT_EQ(asked + resolutionsAsked + printsAsked, c.cancel == CancelledOutput::Cancel::PrinterAfterResolution ? 2 : 1);
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(frame()->waitWindow(), nullptr);
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.pdf", "*.jpg"}, QDir::Files).isEmpty());
+    expectViewResponds(view, picture, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Cancelling, ::testing::ValuesIn(kCancelled));
 
 } // namespace
 } // namespace tavol

@@ -134,6 +134,40 @@ TEST_F(Printing, UnusableResolutionPrintsNothing)
               std::vector<std::string>{"Printing at 0 dpi failed\nThe resolution must be a number above 0."});
 }
 
+TEST_F(Printing, ThePrinterIsChosenOnceThePageIsRenderedAndACancelReportsNothing)
+{
+    placeSolid(kRed, {2, 10, 2, 10});
+    std::vector<std::string> steps;
+    const WaitNotice wait = [&](bool waiting) { steps.push_back(waiting ? "wait" : "done"); };
+    EXPECT_EQ(PrintAtResolution(doc, 100, [&]() -> QPagedPaintDevice* {
+                  steps.push_back("choose");
+                  return nullptr;
+              }, {}, messages, wait),
+              PrintOutcome::Cancelled);
+    EXPECT_EQ(steps, (std::vector<std::string>{"wait", "done", "choose"}));
+    EXPECT_TRUE(messages.texts().empty());
+
+    // A printer that cannot start: its file's folder is missing.
+    const QString file = QString::fromStdString(path("missing/page.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer, file, QPageLayout::Landscape);
+    EXPECT_EQ(PrintAtResolution(doc, 100, [&]() -> QPagedPaintDevice* { return &printer; }, {}, messages),
+              PrintOutcome::Failed);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Printing at 100 dpi failed\nThe printer did not take the page."});
+    EXPECT_FALSE(QFile::exists(file));
+
+    // A resolution that cannot be printed is told before any printer is chosen.
+    messages.clear();
+    steps.clear();
+    EXPECT_EQ(PrintAtResolution(doc, 0, [&]() -> QPagedPaintDevice* {
+                  steps.push_back("choose");
+                  return &printer;
+              }, {}, messages),
+              PrintOutcome::Failed);
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Printing at 0 dpi failed\nThe resolution must be a number above 0."});
+}
+
 TEST_F(Printing, StretchedPageCoversTheWholeAreaWithItsFrame)
 {
     doc.setPaperSize(10, 5);
