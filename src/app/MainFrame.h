@@ -41,9 +41,9 @@ class MessageService;
 // changed composition, and the last output folder of image generation (loaded when the frame is
 // made, saved when it is destroyed). It assembles the parts that live in classes of their own:
 // the command actions (ActionSet), the menus built from their data (MenuBuilder), the user
-// toolbars and their customisation (UserToolbars), the panes (FramePanes) and the wait window
-// (WaitWindow). Routes every command along active view, its document, its child frame, this
-// frame and the application.
+// toolbars and their customisation (UserToolbars), the panes (FramePanes), the wait window
+// (WaitWindow) and the refusal of closes while output runs (OutputGuard). Routes every command
+// along active view, its document, its child frame, this frame and the application.
 // Docking room is left on the left for the navigation pane and at the top and bottom for the
 // thumbnail pane. Owns its bars, dialogs and actions; the documents belong to the template.
 // User-interface thread only.
