@@ -13,10 +13,13 @@
 #include <QFile>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -241,7 +244,9 @@ TEST_F(Settings, RecentFilesKeepTheBytesOfANameThatIsNotUtf8ThroughTheSettingsFi
 }
 
 // What stands where the settings file should be.
-enum class HiveFile { Missing, Regular, LinkToRegular, Fifo, LinkToFifo, Folder, LinkToDevice };
+// No case links to a device of the system: were the check missing, a writer replacing the file
+// a link names would replace the device itself.
+enum class HiveFile { Missing, Regular, LinkToRegular, Fifo, LinkToFifo, Folder, Socket };
 
 struct HiveCase {
     const char* name;
@@ -327,7 +332,18 @@ TEST_P(SettingsFile, IsUsedOnlyWhenItIsARegularFile)
         ASSERT_EQ(symlink(fifo.c_str(), ini.c_str()), 0);
         break;
     case HiveFile::Folder: ASSERT_TRUE(QDir().mkpath(QString::fromStdString(ini))); break;
-    case HiveFile::LinkToDevice: ASSERT_EQ(symlink("/dev/null", ini.c_str()), 0); break;
+    case HiveFile::Socket: {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(ini.size(), sizeof address.sun_path);
+        std::memcpy(address.sun_path, ini.c_str(), ini.size() + 1);
+        const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        ::close(fd);
+        ASSERT_EQ(bound, 0);
+        break;
+    }
     }
     struct stat before {};
     ASSERT_EQ(lstat(ini.c_str(), &before) == 0, GetParam().file != HiveFile::Missing);
@@ -370,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SettingsFile,
                              {"Fifo", HiveFile::Fifo, false},
                              {"LinkToFifo", HiveFile::LinkToFifo, false},
                              {"Folder", HiveFile::Folder, false},
-                             {"LinkToDevice", HiveFile::LinkToDevice, false},
+                             {"Socket", HiveFile::Socket, false},
                          }),
                          [](const auto& info) { return std::string(info.param.name); });
 
