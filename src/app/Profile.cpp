@@ -47,6 +47,13 @@ bool CProfile::WriteProfileString(const std::string& section, const std::string&
            registry.WriteValue(entry, CSettingsRegistry::KindText, text);
 }
 
+bool CProfile::WriteProfileBinary(const std::string& section, const std::string& entry, const std::string& bytes)
+{
+    CSettingsRegistry registry;
+    return registry.UseKey(sectionKey(section), true) &&
+           registry.WriteValue(entry, CSettingsRegistry::KindBinary, bytes);
+}
+
 bool CProfile::DeleteProfileEntry(const std::string& section, const std::string& entry)
 {
     CSettingsRegistry registry;

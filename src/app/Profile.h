@@ -16,6 +16,8 @@ public:
     std::string GetProfileString(const std::string& section, const std::string& entry,
                                  const std::string& defaultText = {}) const;
     bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& text);
+    // Bytes that need not be text, kept as they are; GetProfileString gives them back.
+    bool WriteProfileBinary(const std::string& section, const std::string& entry, const std::string& bytes);
     bool DeleteProfileEntry(const std::string& section, const std::string& entry);
 
     // "Software/<registry key>/<profile name>/<section>".

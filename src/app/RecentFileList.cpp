@@ -3,6 +3,7 @@
 #include "app/Profile.h"
 #include "platform/FilePath.h"
 
+#include <QString>
 #include <algorithm>
 
 namespace tavol {
@@ -49,10 +50,18 @@ void RecentFileList::WriteList(CProfile& profile) const
 {
     for (int i = 1; i <= m_size; ++i) {
         const std::string entry = "File" + std::to_string(i);
-        if (i <= int(m_paths.size()))
-            profile.WriteProfileString(m_section, entry, m_paths[size_t(i - 1)]);
-        else
+        if (i > int(m_paths.size())) {
             profile.DeleteProfileEntry(m_section, entry);
+            continue;
+        }
+        // A UTF-8 name stays readable text in the settings file; any other name is kept as its
+        // bytes, since as text its stray bytes would come back as replacement characters and
+        // name no file.
+        const std::string& path = m_paths[size_t(i - 1)];
+        if (QString::fromStdString(path).toStdString() == path)
+            profile.WriteProfileString(m_section, entry, path);
+        else
+            profile.WriteProfileBinary(m_section, entry, path);
     }
 }
 

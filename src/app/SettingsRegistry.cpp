@@ -16,6 +16,7 @@ const QString kExpandableTag = QStringLiteral("REG_EXPAND_SZ");
 const QString kIntegerTag = QStringLiteral("REG_DWORD");
 
 constexpr long kErrorNotFound = 2;
+constexpr long kErrorAccessDenied = 5;
 constexpr long kErrorInvalid = 13;
 
 QString groupOf(const std::string& keyPath)
@@ -57,6 +58,11 @@ bool CSettingsRegistry::UseKey(const std::string& keyPath, bool mayCreate)
         return false;
     }
     auto hive = openUserHive();
+    // A settings file that cannot be read holds no key, and none is made in its place.
+    if (!hive) {
+        m_last_error = mayCreate ? kErrorAccessDenied : kErrorNotFound;
+        return false;
+    }
     if (!keyExists(*hive, group)) {
         if (!mayCreate) {
             m_last_error = kErrorNotFound;
@@ -77,6 +83,10 @@ std::optional<CSettingsRegistry::Value> CSettingsRegistry::ReadValue(const std::
         return std::nullopt;
     }
     auto hive = openUserHive();
+    if (!hive) {
+        m_last_error = kErrorNotFound;
+        return std::nullopt;
+    }
     const QVariant stored = hive->value(QString::fromStdString(m_current_key) + QLatin1Char('/') +
                                         QString::fromStdString(name));
     if (!stored.isValid()) {
@@ -84,6 +94,9 @@ std::optional<CSettingsRegistry::Value> CSettingsRegistry::ReadValue(const std::
         return std::nullopt;
     }
     m_last_error = 0;
+    // Bytes come back as they were stored, whatever text they would decode to.
+    if (stored.typeId() == QMetaType::QByteArray)
+        return Value{KindBinary, stored.toByteArray().toStdString()};
     if (stored.typeId() == QMetaType::QStringList) {
         const QStringList parts = stored.toStringList();
         if (parts.size() == 2 && parts[0] == kExpandableTag)
@@ -103,9 +116,17 @@ bool CSettingsRegistry::WriteValue(const std::string& name, int kind, const std:
         return false;
     }
     auto hive = openUserHive();
+    if (!hive) {
+        m_last_error = kErrorAccessDenied;
+        return false;
+    }
     const QString at = QString::fromStdString(m_current_key) + QLatin1Char('/') + QString::fromStdString(name);
     const QString text = QString::fromStdString(data);
     switch (kind) {
+    case KindBinary:
+        // The INI file keeps a byte array as "@ByteArray(...)", every byte escaped as needed.
+        hive->setValue(at, QByteArray::fromStdString(data));
+        break;
     case KindText:
         hive->setValue(at, text);
         break;
@@ -127,6 +148,10 @@ bool CSettingsRegistry::DeleteValue(const std::string& name)
     if (m_current_key.empty())
         return false;
     auto hive = openUserHive();
+    if (!hive) {
+        m_last_error = kErrorAccessDenied;
+        return false;
+    }
     hive->remove(QString::fromStdString(m_current_key) + QLatin1Char('/') + QString::fromStdString(name));
     return finishWrite(*hive);
 }

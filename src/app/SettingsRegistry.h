@@ -10,12 +10,15 @@ namespace tavol {
 // A small store of named, typed values under one key of the user's settings hive, shaped like a
 // registry key: a key exists or not, values carry a kind, texts have a length limit. Made on the
 // stack for each load or save; every operation opens and closes the hive itself, so nothing
-// stays open between calls. Key paths take '\' or '/' between their parts.
+// stays open between calls. Key paths take '\' or '/' between their parts. When the settings file
+// cannot be used (it is not a regular file), no key exists, nothing is written and every read
+// gives its default.
 // User-interface thread only.
 class CSettingsRegistry {
 public:
     // Value kinds, numbered like the registry types they stand for; 0 when nothing can be read.
-    enum Kind : int { KindNone = 0, KindText = 1, KindExpandableText = 2, KindInteger = 4 };
+    // A binary value holds bytes that need not be text (a file name that is not UTF-8).
+    enum Kind : int { KindNone = 0, KindText = 1, KindExpandableText = 2, KindBinary = 3, KindInteger = 4 };
     // Longest text WriteText stores, in characters (not bytes); ReadText refuses longer ones.
     static constexpr int kMaxText = 254;
 
@@ -42,7 +45,8 @@ public:
     int ReadInt(const std::string& name, int defaultValue) const;
     bool WriteInt(const std::string& name, int value);
 
-    // Any value as stored, without limits; nothing when the key or value cannot be read.
+    // Any value as stored, without limits; nothing when the key or value cannot be read. A
+    // binary value's data are its bytes.
     std::optional<Value> ReadValue(const std::string& name) const;
     bool WriteValue(const std::string& name, int kind, const std::string& data);
     bool DeleteValue(const std::string& name);

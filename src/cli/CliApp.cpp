@@ -195,8 +195,8 @@ int CliApp::create(const std::vector<std::string>& args)
     if (a.options.count("--paper")) {
         double w = 0, h = 0;
         if (!parsePaper(a.options.at("--paper"), w, h)) {
-            std::fprintf(stderr, "tavol-cli: --paper takes WIDTHxHEIGHT in centimetres, each above 0 and at most %g\n",
-                         CTavolDoc::kMaxPaperSide);
+            std::fprintf(stderr, "tavol-cli: --paper takes WIDTHxHEIGHT in centimetres, each at least %g and at most %g\n",
+                         CTavolDoc::kMinPaperSide, CTavolDoc::kMaxPaperSide);
             return BadInput;
         }
         doc.setPaperSize(w, h);

@@ -29,10 +29,16 @@ public:
     // The largest paper side taken anywhere (dialog, command line, composition files), in cm:
     // ten metres is beyond any printer's roll, and keeps every page-to-pixel mapping finite.
     static constexpr double kMaxPaperSide = 1000.0;
-    // A paper size the program can lay out: both sides finite, above 0 and at most kMaxPaperSide.
+    // The smallest paper side taken anywhere, in cm: pictures are placed in the middle half of the
+    // paper and keep their proportions, so a paper of a hair's width squeezes every one of them to
+    // nothing; a centimetre is smaller than any label yet leaves them a size.
+    static constexpr double kMinPaperSide = 1.0;
+    // A paper size the program can lay out: both sides finite, at least kMinPaperSide and at
+    // most kMaxPaperSide (NaN fails both comparisons).
     static bool isSanePaperSize(double width, double height)
     {
-        return width > 0 && height > 0 && width <= kMaxPaperSide && height <= kMaxPaperSide;
+        return width >= kMinPaperSide && height >= kMinPaperSide && width <= kMaxPaperSide &&
+               height <= kMaxPaperSide;
     }
 
     // How the last OnOpenDocument ended.

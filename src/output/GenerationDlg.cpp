@@ -236,7 +236,10 @@ bool CGenerationDlg::CheckValues()
         return false;
     }
     // Refused here, while the user can still mend them, rather than by the generation afterwards.
-    if (!(m_resolution > 0) || !outputSizeAllowed(m_image_width, m_image_height)) {
+    // The pixel size is what generation makes, so it alone is judged: a resolution not above 0
+    // typed by the user gives a size of 0 or less, refused with it, while the whole number shown
+    // after a width or height was typed may round to 0 for a small picture that is fine.
+    if (!outputSizeAllowed(m_image_width, m_image_height)) {
         static_assert(kMaxOutputSide == 32767 && kMaxOutputPixels == 268435456, "the message names the limits");
         m_messages.showMessage(kSizeRefused);
         m_resolution_edit->setFocus();

@@ -79,8 +79,8 @@ public:
 
 public slots:
     // Refuses, with a message and the dialog left open: an empty folder, the file name left at
-    // "*.jpg", a resolution not above 0, an image size that cannot be generated, and an existing
-    // file the user does not want replaced.
+    // "*.jpg", an image size that cannot be generated (which a typed resolution not above 0
+    // gives), and an existing file the user does not want replaced.
     void accept() override;
 
 private:

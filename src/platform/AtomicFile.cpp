@@ -42,14 +42,18 @@ bool followLinks(const std::string& path, std::string& target)
     return false;
 }
 
-// A new file beside path with a name nobody else uses, created with mode (the kernel takes the
-// umask off it, as for any new file, so the umask itself is never read or changed).
+// A new file in path's folder with a short name nobody else uses, created with mode (the kernel
+// takes the umask off it, as for any new file, so the umask itself is never read or changed).
+// The name is its own, not path's with letters added: a target whose name is near the file
+// system's limit of 255 bytes would otherwise leave no room for them. The leading dot keeps it
+// out of folder listings for the moment it exists.
 int createTemporary(const std::string& path, mode_t mode, std::string& temp)
 {
     static thread_local std::mt19937_64 random{std::random_device{}()};
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const std::string folder = FilePath::folderOf(path);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = path + ".";
+        temp = FilePath::join(folder, ".tavol-");
         for (int i = 0; i < 6; ++i)
             temp += kLetters[random() % (sizeof kLetters - 1)];
         const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);

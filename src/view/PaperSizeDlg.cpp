@@ -70,12 +70,15 @@ void CPaperSizeDlg::accept()
     DoDataExchange(dx, width, height);
     if (dx.failed())
         return;
-    // A side of 0 or less turns the page mapping upside down or divides by zero; beyond the
-    // limit no printer or picture can follow and the pixel arithmetic leaves its range.
+    // A side of 0 or less turns the page mapping upside down or divides by zero, a side of a
+    // hair's width squeezes every picture to nothing; beyond the limit no printer or picture can
+    // follow and the pixel arithmetic leaves its range.
     if (!CTavolDoc::isSanePaperSize(width, height)) {
-        m_messages.showMessage("The paper width and height must be above 0 cm and at most " +
+        m_messages.showMessage("The paper width and height must be at least " +
+                               FieldExchange::text(CTavolDoc::kMinPaperSide).toStdString() + " cm and at most " +
                                FieldExchange::text(CTavolDoc::kMaxPaperSide).toStdString() + " cm.");
-        QLineEdit* wrong = CTavolDoc::isSanePaperSize(width, 1) ? m_height_edit : m_width_edit;
+        QLineEdit* wrong =
+            CTavolDoc::isSanePaperSize(width, CTavolDoc::kMinPaperSide) ? m_height_edit : m_width_edit;
         wrong->setFocus();
         wrong->selectAll();
         return;

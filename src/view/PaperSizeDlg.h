@@ -10,8 +10,8 @@ class FieldExchange;
 class MessageService;
 
 // "Enter paper size": the paper's width and height in centimetres (template 311). OK takes the
-// fields only when both hold numbers and make a paper the program can lay out (above 0 and at
-// most CTavolDoc::kMaxPaperSide a side); otherwise it says why and stays open, with the stored
+// fields only when both hold numbers and make a paper the program can lay out (at least
+// CTavolDoc::kMinPaperSide and at most CTavolDoc::kMaxPaperSide a side); otherwise it says why and stays open, with the stored
 // values unchanged. Lives on the stack of the command that runs it; user-interface thread only.
 class CPaperSizeDlg : public QDialog {
     Q_OBJECT

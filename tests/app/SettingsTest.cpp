@@ -3,11 +3,25 @@
 #include "app/MainFrame.h"
 #include "app/Profile.h"
 #include "app/RecentFileList.h"
+#include "app/SettingsHive.h"
 #include "app/SettingsRegistry.h"
 #include "platform/CommandIds.h"
+#include "platform/RegularFile.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 namespace tavol {
 namespace {
@@ -200,6 +214,181 @@ TEST(RecentFiles, KeepTheFileSystemsBytesOfANameThatIsNotUtf8)
     const std::vector<std::string> expected{name, "/photos/other.tavol"};
     EXPECT_EQ(list.paths(), expected);
 }
+
+TEST_F(Settings, RecentFilesKeepTheBytesOfANameThatIsNotUtf8ThroughTheSettingsFile)
+{
+    const std::string odd = "/photos/\xff" "dd.tavol";          // byte 0xFF: never UTF-8
+    const std::string latin = "/photos/caf\xe9.tavol";          // Latin-1
+    const std::string utf8 = "/photos/caf\xc3\xa9.tavol";       // the same name in UTF-8
+    CProfile profile("Ombrelay", "Tavol");
+    RecentFileList list("Recent File List", 4, 30);
+    for (const std::string& name : {utf8, latin, odd})
+        list.Add(name);
+    list.WriteList(profile);
+
+    // A restart: a new list read from the file on disk.
+    RecentFileList again("Recent File List", 4, 30);
+    again.ReadList(CProfile("Ombrelay", "Tavol"));
+    const std::vector<std::string> expected{odd, latin, utf8};
+    EXPECT_EQ(again.paths(), expected);
+
+    // The file itself: a UTF-8 name is text as before, the others are kept as bytes.
+    const QString file = QString::fromStdString(userHiveFile());
+    EXPECT_EQ(file, dir.filePath("config/Ombrelay/Tavol.ini"));
+    QSettings ini(file, QSettings::IniFormat);
+    const QString at = "Software/Ombrelay/Tavol/Recent File List/";
+    EXPECT_EQ(ini.value(at + "File3").typeId(), QMetaType::QString);
+    EXPECT_EQ(ini.value(at + "File3").toString(), QString::fromUtf8("/photos/caf\u00e9.tavol"));
+    EXPECT_EQ(ini.value(at + "File1").toByteArray().toStdString(), odd);
+    EXPECT_EQ(ini.value(at + "File2").toByteArray().toStdString(), latin);
+}
+
+// What stands where the settings file should be.
+// No case links to a device of the system: were the check missing, a writer replacing the file
+// a link names would replace the device itself.
+enum class HiveFile { Missing, Regular, LinkToRegular, Fifo, LinkToFifo, Folder, Socket };
+
+struct HiveCase {
+    const char* name;
+    HiveFile file;
+    bool used; // the settings are read from and written to it
+};
+
+void PrintTo(const HiveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SettingsFile : public AppFixture, public ::testing::WithParamInterface<HiveCase> {
+protected:
+    // Should a reader block on the FIFO, this opens its other end after a while and closes it,
+    // which gives the reader the end of the file: the test then fails instead of hanging.
+    void startWatchdog(const std::string& fifo)
+    {
+        m_watchdog = std::thread([this, fifo] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_done.wait_for(lock, std::chrono::seconds(20), [this] { return m_finished; }))
+                return;
+            // A writer's open succeeds only while somebody reads; until the test ends, try again.
+            while (!m_done.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_finished; })) {
+                const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    m_released = true;
+                    ::close(fd);
+                }
+            }
+        });
+    }
+
+    void TearDown() override
+    {
+        if (m_watchdog.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_finished = true;
+            }
+            m_done.notify_all();
+            m_watchdog.join();
+        }
+        AppFixture::TearDown();
+    }
+
+    bool released()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_released;
+    }
+
+    std::thread m_watchdog;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    bool m_released = false; // a reader had blocked on the FIFO
+};
+
+TEST_P(SettingsFile, IsUsedOnlyWhenItIsARegularFile)
+{
+    const std::string ini = userHiveFile();
+    ASSERT_EQ(QString::fromStdString(ini), dir.filePath("config/Ombrelay/Tavol.ini"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("config/Ombrelay")));
+    const std::string fifo = path("settings.fifo").toStdString();
+    const std::string regular = path("settings.ini").toStdString();
+    const QByteArray stored = "[Software]\nOmbrelay\\Tavol\\Workspace\\ApplicationLook=215\n";
+    auto writeRegular = [&](const std::string& at) {
+        QFile f(QString::fromStdString(at));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(stored);
+    };
+    switch (GetParam().file) {
+    case HiveFile::Missing: break;
+    case HiveFile::Regular: writeRegular(ini); break;
+    case HiveFile::LinkToRegular:
+        writeRegular(regular);
+        ASSERT_EQ(symlink(regular.c_str(), ini.c_str()), 0);
+        break;
+    case HiveFile::Fifo: ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0); break;
+    case HiveFile::LinkToFifo:
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        ASSERT_EQ(symlink(fifo.c_str(), ini.c_str()), 0);
+        break;
+    case HiveFile::Folder: ASSERT_TRUE(QDir().mkpath(QString::fromStdString(ini))); break;
+    case HiveFile::Socket: {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(ini.size(), sizeof address.sun_path);
+        std::memcpy(address.sun_path, ini.c_str(), ini.size() + 1);
+        const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        ::close(fd);
+        ASSERT_EQ(bound, 0);
+        break;
+    }
+    }
+    struct stat before {};
+    ASSERT_EQ(lstat(ini.c_str(), &before) == 0, GetParam().file != HiveFile::Missing);
+    if (GetParam().file == HiveFile::Fifo || GetParam().file == HiveFile::LinkToFifo)
+        startWatchdog(GetParam().file == HiveFile::Fifo ? ini : fifo);
+
+    // Checked before QSettings opens anything.
+    const auto hive = openUserHive();
+    EXPECT_EQ(hive != nullptr, GetParam().used);
+
+    // The program starts, with its window, on what the file holds or on the defaults.
+    ASSERT_TRUE(start());
+    EXPECT_NE(frame(), nullptr);
+    const bool filled = GetParam().file == HiveFile::Regular || GetParam().file == HiveFile::LinkToRegular;
+    EXPECT_EQ(frame()->appLook(), filled ? 215 : 214);
+    ASSERT_TRUE(frame()->close());
+    stop();
+    EXPECT_FALSE(released()) << "a reader blocked on the FIFO";
+
+    // Written only to a regular file; anything else is left as it was.
+    CSettingsRegistry registry;
+    EXPECT_EQ(registry.UseKey(kKey, true), GetParam().used);
+    EXPECT_EQ(registry.UseKey(kKey, false), GetParam().used);
+    struct stat after {};
+    if (GetParam().used) {
+        EXPECT_TRUE(RegularFile::isRegular(ini));
+    } else {
+        ASSERT_EQ(lstat(ini.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(registry.ValueKind("FolderGenerated"), CSettingsRegistry::KindNone);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SettingsFile,
+                         ::testing::ValuesIn(std::vector<HiveCase>{
+                             {"Missing", HiveFile::Missing, true},
+                             {"Regular", HiveFile::Regular, true},
+                             {"LinkToRegular", HiveFile::LinkToRegular, true},
+                             {"Fifo", HiveFile::Fifo, false},
+                             {"LinkToFifo", HiveFile::LinkToFifo, false},
+                             {"Folder", HiveFile::Folder, false},
+                             {"Socket", HiveFile::Socket, false},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tavol

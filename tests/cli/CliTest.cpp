@@ -219,5 +219,52 @@ INSTANTIATE_TEST_SUITE_P(
         {"unknown_option", {"info", "--fast", "DIR/bad.tavol"}, 2, "unknown option --fast"},
     }));
 
+struct PaperCase {
+    const char* paper;
+    bool accepted;
+    double width = 0, height = 0; // as info reads the written composition back
+};
+
+void PrintTo(const PaperCase& c, std::ostream* os)
+{
+    *os << c.paper;
+}
+
+class CliPaper : public ::testing::TestWithParam<PaperCase> {};
+
+// A paper side must be at least a centimetre: a thinner one squeezes every picture to nothing.
+TEST_P(CliPaper, SidesFromOneCentimetreToTenMetres)
+{
+    QTemporaryDir dir;
+    writeQuadrantPicture(dir.filePath("a.png").toStdString(), 4, 4);
+    const QString out = dir.filePath("x.tavol");
+    const CliRun run = cli({"new", "-o", out, "--paper", GetParam().paper, dir.filePath("a.png")});
+    if (!GetParam().accepted) {
+        EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("--paper takes WIDTHxHEIGHT in centimetres, each at least 1 and at most 1000"))
+            << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+        return;
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const CliRun info = cli({"info", out});
+    ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
+    const QJsonObject paper = QJsonDocument::fromJson(info.out).object()["paper"].toObject();
+    EXPECT_DOUBLE_EQ(paper["width"].toDouble(), GetParam().width);
+    EXPECT_DOUBLE_EQ(paper["height"].toDouble(), GetParam().height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, CliPaper,
+                         ::testing::ValuesIn(std::vector<PaperCase>{
+                             {"1e-300x21", false},
+                             {"21x1e-300", false},
+                             {"0.999x21", false},
+                             {"29.7x0.5", false},
+                             {"0x21", false},
+                             {"1x1", true, 1, 1},
+                             {"1x21", true, 1, 21},
+                             {"1000x1", true, 1000, 1},
+                         }));
+
 } // namespace
 } // namespace tavol

@@ -247,6 +247,52 @@ const RefusedCase kRefusedCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, RefusedSize, ::testing::ValuesIn(kRefusedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Sizes generation can make are taken even when the resolution they show rounds to 0: the
+// generation uses the pixel size, never the resolution shown.
+struct AcceptedCase {
+    const char* name;
+    Field typed;
+    const char* text;
+    QStringList shown; // resolution, width, height once typed
+    int width, height;
+};
+
+void PrintTo(const AcceptedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AcceptedSize : public GenerationDialog, public ::testing::WithParamInterface<AcceptedCase> {};
+
+TEST_P(AcceptedSize, IsTakenAsShown)
+{
+    const AcceptedCase& c = GetParam();
+    const int result = run([&] {
+        dialog.fileNameField()->setText("page.png");
+        paste(c.typed == Field::Resolution ? dialog.resolutionField()
+              : c.typed == Field::Width    ? dialog.widthField()
+                                           : dialog.heightField(),
+              c.text);
+        EXPECT_EQ(fields(), c.shown);
+        clickOk();
+    });
+    EXPECT_TRUE(messages.shown().empty()) << messages.texts().front();
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(dialog.m_image_width, c.width);
+    EXPECT_EQ(dialog.m_image_height, c.height);
+    EXPECT_EQ(dialog.m_full_path, dir.filePath("page.png"));
+}
+
+const AcceptedCase kAcceptedCases[] = {
+    {"Width5ShowsResolution0", Field::Width, "5", {"0", "5", "4"}, 5, 4},
+    {"Height1ShowsResolution0", Field::Height, "1", {"0", "1", "1"}, 1, 1},
+    {"Width6ShowsResolution0", Field::Width, "6", {"0", "6", "4"}, 6, 4},
+    {"HalfADotPerInch", Field::Resolution, "0.5", {"0.5", "6", "4"}, 6, 4},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, AcceptedSize, ::testing::ValuesIn(kAcceptedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(GenerationDialog, AnExistingFileIsReplacedOnlyWhenTheUserSaysYes)
 {
     QFile photo(dir.filePath("photo.jpg"));

@@ -90,5 +90,28 @@ TEST_F(AtomicFileTest, AReplacedFileKeepsItsPermissionsANewOneFollowsTheUmask)
     EXPECT_EQ(modeOf(path("fresh.tavol")) & 07777, 0640u);
 }
 
+TEST_F(AtomicFileTest, ANameOfTheLongestLengthIsWrittenAndReplaced)
+{
+    // 255 bytes is the longest name a Linux file system takes; the temporary file must not need
+    // a longer one.
+    const std::string name = std::string(255 - 6, 'n') + ".tavol";
+    ASSERT_EQ(name.size(), 255u);
+    const std::string file = path(name.c_str());
+    put(file, "first");
+    EXPECT_EQ(read(file), "first");
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    put(file, "second");
+    EXPECT_EQ(read(file), "second");
+    EXPECT_EQ(modeOf(file) & 07777, 0640u);
+
+    // A link of the longest length to it stays a link; its file changes.
+    const std::string link = std::string(255 - 5, 'l') + ".link";
+    ASSERT_EQ(symlink(name.c_str(), path(link.c_str()).c_str()), 0);
+    put(path(link.c_str()), "third");
+    EXPECT_TRUE(S_ISLNK(modeOf(path(link.c_str()))));
+    EXPECT_EQ(read(file), "third");
+    EXPECT_EQ(entries().size(), 2); // the file and the link, no temporary left
+}
+
 } // namespace
 } // namespace tavol

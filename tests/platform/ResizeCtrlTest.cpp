@@ -119,10 +119,20 @@ TEST_F(ResizeCtrlTest, AnInactiveResizerMovesNothing)
     CResizeCtrl resize;
     ASSERT_TRUE(resize.Hook(&dialog));
     resize.AddEntry(ok, 100, 100, 0, 0);
+    // Shown, so that every resize reaches the dialog as an event at once.
+    dialog.show();
     EXPECT_FALSE(resize.SetActive(true));
     ASSERT_TRUE(resize.SetActive(false));
     dialog.setFixedSize(420, 320);
+    ASSERT_EQ(dialog.size(), QSize(420, 320));
     EXPECT_EQ(ok->geometry(), QRect(310, 270, 80, 22));
+
+    // Active again, the same resize moves the button from where it stands: the events arrive,
+    // the inactive resizer only ignored them.
+    ASSERT_TRUE(resize.SetActive(true));
+    dialog.setFixedSize(440, 330);
+    ASSERT_EQ(dialog.size(), QSize(440, 330));
+    EXPECT_EQ(ok->geometry(), QRect(330, 280, 80, 22));
 }
 
 } // namespace

@@ -192,9 +192,25 @@ TEST_F(Commands, ModesAndFitPageMarkNothingChanged)
     ASSERT_TRUE(run(ID_CONTEXT_NORMALMODE));
     EXPECT_FALSE(view->rotateMode());
     view->resize(700, 500);
+    // Zoomed in first, so that fitting has something to undo.
+    QWheelEvent wheel(QPointF(350, 250), QPointF(350, 250), QPoint(), QPoint(0, 360), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
+    ASSERT_GT(view->zoom(), 1.3);
+    view->viewport()->grab();
+    const IntRect zoomed = view->pageRect();
+    ASSERT_GT(zoomed.right - zoomed.left, 700);
+    ASSERT_FALSE(doc.getChanged());
     ASSERT_TRUE(run(ID_CONTEXT_FITPAGEINSCREEN));
     EXPECT_DOUBLE_EQ(view->zoom(), 1.0);
     EXPECT_EQ(view->clientRect(), (IntRect{0, 0, 700, 500}));
+    // The whole page fits the client area again.
+    const IntRect fitted = view->pageRect();
+    EXPECT_LT(fitted.right - fitted.left, zoomed.right - zoomed.left);
+    EXPECT_GE(fitted.left, 0);
+    EXPECT_GE(fitted.top, 0);
+    EXPECT_LE(fitted.right, 700);
+    EXPECT_LE(fitted.bottom, 500);
     EXPECT_TRUE(view->cacheDirty());
     EXPECT_FALSE(doc.getChanged());
 }
@@ -331,9 +347,13 @@ TEST_P(RefusedPaperSize, IsReportedAndTheDialogStaysOpenWithNothingChanged)
     EXPECT_FALSE(doc.getChanged());
 }
 
-const char* const kLimits = "The paper width and height must be above 0 cm and at most 1000 cm.";
+const char* const kLimits = "The paper width and height must be at least 1 cm and at most 1000 cm.";
 const RefusedPaper kRefused[] = {
     {"ZeroWidth", "0", "21", kLimits},
+    {"HairWide", "1e-300", "21", kLimits},
+    {"HairHigh", "29.7", "1e-300", kLimits},
+    {"BelowACentimetre", "0.999", "21", kLimits},
+    {"HalfACentimetreHigh", "1000", "0.5", kLimits},
     {"NegativeHeight", "29.7", "-3", kLimits},
     {"BeyondTheLimit", "1000.5", "21", kLimits},
     {"Huge", "1e300", "1e300", kLimits},
@@ -345,12 +365,19 @@ const RefusedPaper kRefused[] = {
 INSTANTIATE_TEST_SUITE_P(Table, RefusedPaperSize, ::testing::ValuesIn(kRefused),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PaperSize, TheLimitItselfIsTaken)
+TEST_F(PaperSize, TheLimitsThemselvesAreTaken)
 {
-    paperSize("1000", "0.5");
+    const PaperAnswer answer = paperSize("1000", "1");
+    EXPECT_FALSE(answer.stayedOpen);
     EXPECT_EQ(doc.getPaperWidth(), 1000);
-    EXPECT_EQ(doc.getPaperHeight(), 0.5);
+    EXPECT_EQ(doc.getPaperHeight(), 1);
     EXPECT_TRUE(messages.shown().empty());
+    // Every picture keeps a size on the smallest paper.
+    for (int i = 0; i < doc.getObjectCount(); ++i) {
+        const PageRect& p = doc.objectAt(i)->m_position;
+        EXPECT_GT(p.bottom - p.top, 0.1);
+        EXPECT_GT(p.right - p.left, 0.1);
+    }
 }
 
 // How the crop dialog is answered.
