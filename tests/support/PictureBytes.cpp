@@ -205,14 +205,14 @@ std::string jp2Bytes(unsigned ihdrW, unsigned ihdrH, unsigned codeW, unsigned co
     return s;
 }
 
-std::string pngBytes(unsigned w, unsigned h)
+std::string pngBytes(unsigned w, unsigned h, int depth, int colourType)
 {
     std::string s = "\x89PNG\r\n\x1a\n";
     std::string ihdr;
     be32(ihdr, w);
     be32(ihdr, h);
-    ihdr += char(8);
-    ihdr += char(2);
+    ihdr += char(depth);
+    ihdr += char(colourType);
     ihdr += std::string(3, '\0');
     pngChunk(s, "IHDR", ihdr);
     pngChunk(s, "IDAT", std::string("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9));

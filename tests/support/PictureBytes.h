@@ -24,8 +24,9 @@ std::string j2kBytes(unsigned x, unsigned y, unsigned x0 = 0, unsigned y0 = 0);
 // JP2: signature, file type, a header box whose ihdr says ihdrW x ihdrH, and a codestream box
 // holding j2kBytes(codeW, codeH).
 std::string jp2Bytes(unsigned ihdrW, unsigned ihdrH, unsigned codeW, unsigned codeH);
-// PNG: IHDR of w x h, 8-bit RGB, and one small IDAT and IEND, CRCs right.
-std::string pngBytes(unsigned w, unsigned h);
+// PNG: IHDR of w x h, 8-bit RGB (or the depth and colour type given: 16 and 6 for 64-bit
+// RGBA), one small IDAT and IEND, CRCs right.
+std::string pngBytes(unsigned w, unsigned h, int depth = 8, int colourType = 2);
 // The XBM cut short after the start of its bits that made FreeImage's reader loop for ever.
 std::string truncatedXbm();
 
