@@ -100,12 +100,14 @@ std::string sample(FREE_IMAGE_FORMAT fif)
             picture.setPixelColor(x, y, &c);
         }
     if (FreeImage_FIFSupportsWriting(fif)) {
-        for (const unsigned bpp : {24u, 8u, 32u}) {
+        for (const unsigned bpp : {24u, 8u, 32u, 1u}) {
             fipImage copy(picture);
             if (bpp == 8)
                 copy.convertTo8Bits();
             if (bpp == 32)
                 copy.convertTo32Bits();
+            if (bpp == 1)
+                copy.threshold(128);
             if (FreeImage_FIFSupportsExportBPP(fif, int(bpp)) && copy.save(fif, path.c_str(), 0))
                 return slurp(path);
         }

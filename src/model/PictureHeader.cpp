@@ -207,8 +207,10 @@ Outcome ddsSize(Cursor& in, long long& width, long long& height)
     return known(w, h, width, height);
 }
 
-// FORM, then chunks: the bitmap header gives the size.
-Outcome iffSize(Cursor& in, long long& width, long long& height)
+// FORM, then chunks: the bitmap header gives the size. FreeImage's reader walks the chunks by
+// their lengths and loops for ever on a file cut short, so every chunk must lie whole inside the
+// FORM, and the FORM inside the file.
+Outcome iffSize(Cursor& in, long long fileSize, long long& width, long long& height)
 {
     if (in.tag(4) != "FORM")
         return Outcome::Malformed;
@@ -216,22 +218,74 @@ Outcome iffSize(Cursor& in, long long& width, long long& height)
     const std::string kind = in.tag(4);
     if (in.failed() || (kind != "ILBM" && kind != "PBM "))
         return Outcome::Malformed;
+    if (formEnd > fileSize)
+        return Outcome::Malformed;
+    long long w = 0, h = 0;
+    bool body = false;
     while (!in.failed() && in.position() + 8 <= formEnd) {
         const std::string id = in.tag(4);
         const long long length = in.u32be();
-        if (in.failed())
-            break;
+        const long long next = in.position() + length + (length & 1);
+        if (in.failed() || next > formEnd + 1) // an odd last chunk may leave out its pad byte
+            return Outcome::Malformed;
         if (id == "BMHD") {
-            const long long w = in.u16be(), h = in.u16be();
-            if (in.failed())
-                break;
-            return known(w, h, width, height);
+            w = in.u16be();
+            h = in.u16be();
+            if (in.failed() || length < 20)
+                return Outcome::Malformed;
+        } else if (id == "BODY") {
+            if (w == 0)
+                return Outcome::Malformed; // pixels before their header
+            body = true;
         }
-        if (id == "BODY")
-            break; // pixels before their header
-        in.skip(length + (length & 1));
+        in.seek(next);
     }
-    return Outcome::Malformed;
+    if (in.failed() || !body)
+        return Outcome::Malformed;
+    return known(w, h, width, height);
+}
+
+// Photoshop: the size from the header, once every section is found whole in the file and the
+// image data as long as its header says (FreeImage's reader copies past its buffers on a file
+// cut short or a run-length table that promises more than the file holds).
+Outcome psdSize(Cursor& in, long long fileSize, long long& width, long long& height)
+{
+    if (in.tag(4) != "8BPS")
+        return Outcome::Malformed;
+    const unsigned version = in.u16be();
+    in.skip(6);
+    const long long channels = in.u16be();
+    const long long h = in.u32be(), w = in.u32be();
+    const long long depth = in.u16be();
+    in.u16be(); // mode
+    if (in.failed() || (version != 1 && version != 2) || channels < 1 || channels > 56 ||
+        (depth != 1 && depth != 8 && depth != 16 && depth != 32))
+        return Outcome::Malformed;
+    const bool big = version == 2;
+    in.skip(in.u32be()); // colour mode data
+    in.skip(in.u32be()); // image resources
+    in.skip(big ? (long long)(in.u64be() & 0x7FFFFFFFFFFFFFFFULL) : (long long)in.u32be()); // layers and masks
+    const unsigned compression = in.u16be();
+    if (in.failed() || in.position() > fileSize || w <= 0 || h <= 0)
+        return Outcome::Malformed;
+    const long long left = fileSize - in.position();
+    const long long rows = channels * h;
+    if (compression == 0) {
+        if ((w * depth + 7) / 8 * rows > left)
+            return Outcome::Malformed;
+    } else if (compression == 1) {
+        const long long entry = big ? 4 : 2;
+        if (rows * entry > left)
+            return Outcome::Malformed;
+        long long packed = 0;
+        for (long long r = 0; r < rows && !in.failed(); ++r)
+            packed += big ? (long long)in.u32be() : (long long)in.u16be();
+        if (in.failed() || packed > left - rows * entry)
+            return Outcome::Malformed;
+    } else {
+        return Outcome::Malformed; // zip compression: FreeImage does not read it
+    }
+    return known(w, h, width, height);
 }
 
 // A JPEG 2000 codestream's size: SOC, then the SIZ marker segment.
@@ -291,15 +345,18 @@ Outcome jp2Size(Cursor& in, long long& width, long long& height)
 
 } // namespace
 
-PictureHeader::Outcome PictureHeader::sizeOf(int fif, const Source& source, long long& width, long long& height)
+PictureHeader::Outcome PictureHeader::sizeOf(int fif, const Source& source, long long fileSize, long long& width,
+                                             long long& height)
 {
     Cursor in(source);
+
     switch (FREE_IMAGE_FORMAT(fif)) {
     case FIF_GIF: return gifSize(in, width, height);
     case FIF_SGI: return sgiSize(in, width, height);
     case FIF_WBMP: return wbmpSize(in, width, height);
     case FIF_DDS: return ddsSize(in, width, height);
-    case FIF_IFF: return iffSize(in, width, height);
+    case FIF_IFF: return iffSize(in, fileSize, width, height);
+    case FIF_PSD: return psdSize(in, fileSize, width, height);
     case FIF_J2K: return codestreamSize(in, width, height);
     case FIF_JP2: return jp2Size(in, width, height);
     case FIF_KOALA: return known(320, 200, width, height); // the C64's screen, always

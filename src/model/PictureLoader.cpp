@@ -138,7 +138,7 @@ bool readHeader(PictureFile& file, const std::string& path, const std::atomic<bo
         return false;
     }
     const auto source = [&file](long long offset, void* to, size_t n) { return file.readAt(offset, to, n); };
-    switch (PictureHeader::sizeOf(header.fif, source, header.width, header.height)) {
+    switch (PictureHeader::sizeOf(header.fif, source, file.size(), header.width, header.height)) {
     case PictureHeader::Outcome::Known: break;
     case PictureHeader::Outcome::Malformed: reason = PictureLoader::kBadHeader; return false;
     case PictureHeader::Outcome::Unknowable: reason = PictureLoader::kSizeUnknowable; return false;

@@ -38,7 +38,7 @@ Outcome sizeOf(const HeaderCase& c, long long& w, long long& h)
         std::memcpy(to, bytes.data() + offset, take);
         return take;
     };
-    return PictureHeader::sizeOf(c.fif, source, w, h);
+    return PictureHeader::sizeOf(c.fif, source, (long long)bytes.size(), w, h);
 }
 
 class PictureHeaders : public ::testing::TestWithParam<HeaderCase> {};
@@ -105,7 +105,15 @@ INSTANTIATE_TEST_SUITE_P(
         {"DdsWrongHeaderSize", FIF_DDS, with(ddsBytes(4, 4), 4, 100), Outcome::Malformed},
         {"Iff", FIF_IFF, iffBytes(30000, 30000), Outcome::Known, 30000, 30000},
         {"IffNoForm", FIF_IFF, with(iffBytes(8, 8), 0, 'X'), Outcome::Malformed},
+        {"IffCutShort", FIF_IFF, iffBytes(8, 8).substr(0, 50), Outcome::Malformed},
+        {"IffChunkBeyondForm", FIF_IFF, with(iffBytes(8, 8), 18, 0x7f), Outcome::Malformed},
         {"IffNoBitmapHeader", FIF_IFF, with(iffBytes(8, 8), 24, 'X'), Outcome::Malformed},
+        {"PsdRaw", FIF_PSD, psdBytes(64, 48, false), Outcome::Known, 64, 48},
+        {"PsdRunLength", FIF_PSD, psdBytes(100, 20, true), Outcome::Known, 100, 20},
+        {"PsdRawCutShort", FIF_PSD, psdBytes(64, 48, false).substr(0, 3000), Outcome::Malformed},
+        {"PsdRunsCutShort", FIF_PSD, psdBytes(100, 20, true).substr(0, 200), Outcome::Malformed},
+        {"PsdRunsPromiseMore", FIF_PSD, with(psdBytes(100, 20, true), 40, 0x70), Outcome::Malformed},
+        {"PsdZip", FIF_PSD, with(psdBytes(4, 4, false), 39, 2), Outcome::Malformed},
         {"J2k", FIF_J2K, j2kBytes(65535, 65535), Outcome::Known, 65535, 65535},
         {"J2kOffset", FIF_J2K, j2kBytes(5000, 4000, 1000, 1000), Outcome::Known, 4000, 3000},
         {"J2kOffsetBeyond", FIF_J2K, j2kBytes(100, 100, 100, 0), Outcome::Malformed},

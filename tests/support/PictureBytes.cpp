@@ -220,6 +220,31 @@ std::string pngBytes(unsigned w, unsigned h, int depth, int colourType)
     return s;
 }
 
+std::string psdBytes(unsigned w, unsigned h, bool runLength)
+{
+    std::string s = "8BPS";
+    be16(s, 1);
+    s += std::string(6, '\0');
+    be16(s, 3);
+    be32(s, h);
+    be32(s, w);
+    be16(s, 8);
+    be16(s, 3); // RGB
+    be32(s, 0);
+    be32(s, 0);
+    be32(s, 0);
+    be16(s, runLength ? 1 : 0);
+    if (!runLength)
+        return s + std::string(size_t(3) * w * h, '\x40');
+    for (unsigned r = 0; r < 3 * h; ++r)
+        be16(s, 2);
+    for (unsigned r = 0; r < 3 * h; ++r) {
+        s += char(1 - int(w)); // w copies of the next byte
+        s += char(0x40 + r % 3 * 0x40);
+    }
+    return s;
+}
+
 std::string truncatedXbm()
 {
     return "#define x_width 16\n#define x_height 16\nstatic char x_bits[] = {\n0x";

@@ -27,6 +27,9 @@ std::string jp2Bytes(unsigned ihdrW, unsigned ihdrH, unsigned codeW, unsigned co
 // PNG: IHDR of w x h, 8-bit RGB (or the depth and colour type given: 16 and 6 for 64-bit
 // RGBA), one small IDAT and IEND, CRCs right.
 std::string pngBytes(unsigned w, unsigned h, int depth = 8, int colourType = 2);
+// Photoshop: a whole 8-bit RGB picture of w x h (w at most 128), its data raw or run-length
+// coded (one run a row).
+std::string psdBytes(unsigned w, unsigned h, bool runLength);
 // The XBM cut short after the start of its bits that made FreeImage's reader loop for ever.
 std::string truncatedXbm();
 
