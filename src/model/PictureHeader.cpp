@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace tavol {
 
@@ -277,11 +278,34 @@ Outcome psdSize(Cursor& in, long long fileSize, long long& width, long long& hei
         const long long entry = big ? 4 : 2;
         if (rows * entry > left)
             return Outcome::Malformed;
+        std::vector<uint32_t> counts(size_t(rows), 0);
         long long packed = 0;
-        for (long long r = 0; r < rows && !in.failed(); ++r)
-            packed += big ? (long long)in.u32be() : (long long)in.u16be();
+        for (long long r = 0; r < rows && !in.failed(); ++r) {
+            counts[size_t(r)] = big ? in.u32be() : in.u16be();
+            packed += counts[size_t(r)];
+        }
         if (in.failed() || packed > left - rows * entry)
             return Outcome::Malformed;
+        // Each row's runs must make exactly one row: the reader trusts them.
+        const long long rowBytes = (w * depth + 7) / 8;
+        for (const uint32_t count : counts) {
+            long long used = 0, made = 0;
+            while (used < (long long)count && !in.failed()) {
+                const unsigned n = in.u8();
+                ++used;
+                if (n < 128) {
+                    in.skip(n + 1);
+                    used += n + 1;
+                    made += n + 1;
+                } else if (n > 128) {
+                    in.u8();
+                    ++used;
+                    made += 257 - n;
+                }
+            }
+            if (in.failed() || used != (long long)count || made != rowBytes)
+                return Outcome::Malformed;
+        }
     } else {
         return Outcome::Malformed; // zip compression: FreeImage does not read it
     }

@@ -113,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"PsdRawCutShort", FIF_PSD, psdBytes(64, 48, false).substr(0, 3000), Outcome::Malformed},
         {"PsdRunsCutShort", FIF_PSD, psdBytes(100, 20, true).substr(0, 200), Outcome::Malformed},
         {"PsdRunsPromiseMore", FIF_PSD, with(psdBytes(100, 20, true), 40, 0x70), Outcome::Malformed},
+        {"PsdRunTooLong", FIF_PSD, with(psdBytes(100, 20, true), 38 + 2 + 120, char(1 - 101)), Outcome::Malformed},
         {"PsdZip", FIF_PSD, with(psdBytes(4, 4, false), 39, 2), Outcome::Malformed},
         {"J2k", FIF_J2K, j2kBytes(65535, 65535), Outcome::Known, 65535, 65535},
         {"J2kOffset", FIF_J2K, j2kBytes(5000, 4000, 1000, 1000), Outcome::Known, 4000, 3000},
