@@ -192,7 +192,9 @@ TEST_F(PictureReading, FloatPicturesKeepTheirValuesUnlessAboveOne)
     };
     EXPECT_EQ(at(0), kRed);
     EXPECT_EQ(at(w - 1), kBlue);
+    EXPECT_TRUE(near(at(w / 4), RGB(191, 0, 64), 2));
     EXPECT_TRUE(near(at(w / 2), RGB(127, 0, 128), 2));
+    EXPECT_TRUE(near(at(3 * w / 4), RGB(64, 0, 191), 2));
 
     fipImage bright(FIT_RGBF, 2, 1, 96);
     auto* row = reinterpret_cast<FIRGBF*>(bright.getScanLine(0));
