@@ -92,7 +92,7 @@ public:
     void skip(long long n) { seek(m_pos + n); }
 
 private:
-    static constexpr size_t kBlock = 1 << 14;
+    static constexpr size_t kBlock = 1 << 12;
     const PictureHeader::Source& m_source;
     std::string m_buf;
     long long m_bufStart = 0;
@@ -312,6 +312,77 @@ Outcome psdSize(Cursor& in, long long fileSize, long long& width, long long& hei
     return known(w, h, width, height);
 }
 
+// OpenEXR: the data window from the header, once the header ends inside the file and every
+// chunk its offset table names lies whole in the file. OpenEXR, read through FreeImage, loops for
+// ever rebuilding a table that does not hold. Scan-line files and tiled files of one level only.
+Outcome exrSize(Cursor& in, long long fileSize, long long& width, long long& height)
+{
+    if (in.u32le() != 20000630)
+        return Outcome::Malformed;
+    const uint32_t version = in.u32le();
+    if ((version & 0xFF) != 2 || (version & ~uint32_t(0x2FF)) != 0)
+        return Outcome::Malformed; // long names, deep data, several parts: not read here
+    const bool tiled = (version & 0x200) != 0;
+    long long x0 = 0, y0 = 0, x1 = -1, y1 = -1, tileW = 0, tileH = 0;
+    int compression = -1, tileMode = -1;
+    for (int attributes = 0; attributes < 1024; ++attributes) {
+        std::string name, type;
+        for (unsigned c = in.u8(); c != 0 && !in.failed() && name.size() < 32; c = in.u8())
+            name += char(c);
+        if (in.failed() || name.size() >= 32)
+            return Outcome::Malformed;
+        if (name.empty())
+            break; // the end of the header
+        for (unsigned c = in.u8(); c != 0 && !in.failed() && type.size() < 32; c = in.u8())
+            type += char(c);
+        const long long size = in.u32le();
+        const long long next = in.position() + size;
+        if (in.failed() || next > fileSize)
+            return Outcome::Malformed;
+        if (name == "dataWindow" && type == "box2i" && size == 16) {
+            x0 = int32_t(in.u32le());
+            y0 = int32_t(in.u32le());
+            x1 = int32_t(in.u32le());
+            y1 = int32_t(in.u32le());
+        } else if (name == "compression" && size == 1) {
+            compression = int(in.u8());
+        } else if (name == "tiles" && type == "tiledesc" && size == 9) {
+            tileW = in.u32le();
+            tileH = in.u32le();
+            tileMode = int(in.u8() & 0x0F);
+        }
+        in.seek(next);
+    }
+    const long long w = x1 - x0 + 1, h = y1 - y0 + 1;
+    static const int linesPerChunk[] = {1, 1, 1, 16, 32, 16, 32, 32, 32, 256};
+    if (in.failed() || w <= 0 || h <= 0 || compression < 0 || compression > 9)
+        return Outcome::Malformed;
+    long long chunks = 0;
+    if (tiled) {
+        if (tileMode != 0 || tileW <= 0 || tileH <= 0)
+            return Outcome::Malformed; // mipmaps and ripmaps: more levels than one
+        chunks = ((w + tileW - 1) / tileW) * ((h + tileH - 1) / tileH);
+    } else {
+        chunks = (h + linesPerChunk[compression] - 1) / linesPerChunk[compression];
+    }
+    const long long tableEnd = in.position() + chunks * 8;
+    if (tableEnd > fileSize)
+        return Outcome::Malformed;
+    std::vector<uint64_t> offsets(size_t(chunks), 0);
+    for (auto& offset : offsets)
+        offset = uint64_t(in.u32le()) | (uint64_t(in.u32le()) << 32);
+    const long long chunkHeader = tiled ? 20 : 8; // coordinates, then the data's size
+    for (const uint64_t offset : offsets) {
+        if (offset < uint64_t(tableEnd) || offset > uint64_t(fileSize - chunkHeader))
+            return Outcome::Malformed;
+        in.seek((long long)offset + chunkHeader - 4);
+        const long long size = in.u32le();
+        if (in.failed() || (long long)offset + chunkHeader + size > fileSize)
+            return Outcome::Malformed;
+    }
+    return known(w, h, width, height);
+}
+
 // A JPEG 2000 codestream's size: SOC, then the SIZ marker segment.
 Outcome codestreamSize(Cursor& in, long long& width, long long& height)
 {
@@ -381,6 +452,7 @@ PictureHeader::Outcome PictureHeader::sizeOf(int fif, const Source& source, long
     case FIF_DDS: return ddsSize(in, width, height);
     case FIF_IFF: return iffSize(in, fileSize, width, height);
     case FIF_PSD: return psdSize(in, fileSize, width, height);
+    case FIF_EXR: return exrSize(in, fileSize, width, height);
     case FIF_J2K: return codestreamSize(in, width, height);
     case FIF_JP2: return jp2Size(in, width, height);
     case FIF_KOALA: return known(320, 200, width, height); // the C64's screen, always

@@ -7,7 +7,7 @@ namespace tavol {
 
 // The size of a picture read from its format's own header, for the formats whose header
 // FreeImage cannot read without decoding the pixels (GIF, SGI, WBMP, DDS, IFF, JPEG 2000,
-// KOALA), and for Photoshop files, whose reader must not see a file cut short. Small parsers
+// KOALA), and for Photoshop and OpenEXR files, whose readers must not see a file cut short. Small parsers
 // that read a few bytes each: the picture's size is known, and checked against the limit, before
 // anything is decoded. Formats whose size cannot be known without
 // decoding (XBM, PICT, MNG) are answered Unknowable.
@@ -27,8 +27,8 @@ public:
     // fif: FreeImage's format number; fileSize: the bytes the source holds. For GIF the larger (in pixels) of the logical screen and
     // the first image; for JPEG 2000 in a JP2 box the larger of the header box and the
     // codestream's own size.
-    // IFF and Photoshop files are Known only when their chunks, sections and image data lie
-    // whole in the file: FreeImage's readers of those loop or overrun on files cut short.
+    // IFF, Photoshop and OpenEXR files are Known only when their chunks, sections and image data
+    // lie whole in the file: FreeImage's readers of those loop or overrun on files cut short.
     static Outcome sizeOf(int fif, const Source& source, long long fileSize, long long& width, long long& height);
 };
 

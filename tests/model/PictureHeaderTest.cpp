@@ -2,8 +2,11 @@
 
 #include "support/PictureBytes.h"
 
-#include <FreeImage.h>
+#include <FreeImagePlus.h>
+#include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -129,6 +132,49 @@ INSTANTIATE_TEST_SUITE_P(
         {"PngIsFreeImages", FIF_PNG, pngBytes(10, 10), Outcome::NotHandled},
     }),
     [](const ::testing::TestParamInfo<HeaderCase>& info) { return std::string(info.param.name); });
+
+// OpenEXR files as FreeImage writes them (scan lines, each compression it offers): whole, the data
+// window is the size; cut anywhere short of the end, or with an offset that points outside the
+// file, they are malformed, so OpenEXR never gets to rebuild its table from a file that does not
+// hold one.
+TEST(OpenExrHeaders, AreKnownOnlyWhole)
+{
+    fipImage picture(FIT_RGBF, 70, 90, 96);
+    ASSERT_TRUE(picture.isValid());
+    QTemporaryDir dir;
+    for (const int flags : {EXR_DEFAULT, EXR_NONE, EXR_ZIP, EXR_FLOAT | EXR_PIZ}) {
+        const std::string path = dir.filePath("x.exr").toStdString();
+        ASSERT_TRUE(picture.save(FIF_EXR, path.c_str(), flags)) << flags;
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        HeaderCase whole{"exr", FIF_EXR, bytes.toStdString(), Outcome::Known, 70, 90};
+        long long w = 0, h = 0;
+        EXPECT_EQ(int(sizeOf(whole, w, h)), int(Outcome::Known)) << flags;
+        EXPECT_EQ(w, 70);
+        EXPECT_EQ(h, 90);
+        for (size_t n = 0; n < whole.bytes.size(); n += 7) {
+            HeaderCase cut = whole;
+            cut.bytes.resize(n);
+            EXPECT_EQ(int(sizeOf(cut, w, h)), int(Outcome::Malformed)) << flags << " cut at " << n;
+        }
+        // The first offset of the table (the first chunk follows the table) sent past the end.
+        const long long chunks = flags == EXR_NONE ? 90 : flags == EXR_ZIP ? 6 : 3;
+        HeaderCase pointing = whole;
+        bool found = false;
+        for (size_t at = 8; at + 8 <= pointing.bytes.size() && !found; ++at) {
+            uint64_t value = 0;
+            std::memcpy(&value, pointing.bytes.data() + at, 8);
+            if (value == at + uint64_t(chunks) * 8) {
+                value = pointing.bytes.size();
+                std::memcpy(pointing.bytes.data() + at, &value, 8);
+                found = true;
+            }
+        }
+        ASSERT_TRUE(found) << flags;
+        EXPECT_EQ(int(sizeOf(pointing, w, h)), int(Outcome::Malformed)) << flags;
+    }
+}
 
 } // namespace
 } // namespace tavol
