@@ -383,20 +383,24 @@ Outcome exrSize(Cursor& in, long long fileSize, long long& width, long long& hei
     return known(w, h, width, height);
 }
 
-// A JPEG 2000 codestream's size: SOC, then the SIZ marker segment.
-Outcome codestreamSize(Cursor& in, long long& width, long long& height)
+// A JPEG 2000 codestream's size: SOC, then the SIZ marker segment, and its components.
+Outcome codestreamSize(Cursor& in, long long& width, long long& height, int* planes = nullptr)
 {
     if (in.u16be() != 0xFF4F || in.u16be() != 0xFF51)
         return Outcome::Malformed;
     in.skip(4); // Lsiz, Rsiz
     const long long x = in.u32be(), y = in.u32be(), x0 = in.u32be(), y0 = in.u32be();
-    if (in.failed() || x <= x0 || y <= y0)
+    in.skip(16); // tiles
+    const int components = int(in.u16be());
+    if (in.failed() || x <= x0 || y <= y0 || components < 1)
         return Outcome::Malformed;
+    if (planes)
+        *planes = components;
     return known(x - x0, y - y0, width, height);
 }
 
 // Boxes: the header box's ihdr, and the codestream box's SIZ, the larger of the two.
-Outcome jp2Size(Cursor& in, long long& width, long long& height)
+Outcome jp2Size(Cursor& in, long long& width, long long& height, int* planes)
 {
     long long w = 0, h = 0;
     bool codestream = false;
@@ -426,7 +430,7 @@ Outcome jp2Size(Cursor& in, long long& width, long long& height)
         } else if (type == "jp2c") {
             in.seek(content);
             long long cw = 0, ch = 0;
-            if (codestreamSize(in, cw, ch) != Outcome::Known)
+            if (codestreamSize(in, cw, ch, planes) != Outcome::Known)
                 return Outcome::Malformed;
             keepLarger(cw, ch, w, h);
             codestream = true;
@@ -441,8 +445,10 @@ Outcome jp2Size(Cursor& in, long long& width, long long& height)
 } // namespace
 
 PictureHeader::Outcome PictureHeader::sizeOf(int fif, const Source& source, long long fileSize, long long& width,
-                                             long long& height)
+                                             long long& height, int* planes)
 {
+    if (planes)
+        *planes = 1;
     Cursor in(source);
 
     switch (FREE_IMAGE_FORMAT(fif)) {
@@ -452,9 +458,12 @@ PictureHeader::Outcome PictureHeader::sizeOf(int fif, const Source& source, long
     case FIF_DDS: return ddsSize(in, width, height);
     case FIF_IFF: return iffSize(in, fileSize, width, height);
     case FIF_PSD: return psdSize(in, fileSize, width, height);
-    case FIF_EXR: return exrSize(in, fileSize, width, height);
-    case FIF_J2K: return codestreamSize(in, width, height);
-    case FIF_JP2: return jp2Size(in, width, height);
+    case FIF_EXR:
+        if (planes)
+            *planes = 4; // read as four floats a pixel
+        return exrSize(in, fileSize, width, height);
+    case FIF_J2K: return codestreamSize(in, width, height, planes);
+    case FIF_JP2: return jp2Size(in, width, height, planes);
     case FIF_KOALA: return known(320, 200, width, height); // the C64's screen, always
     case FIF_XBM:
     case FIF_PICT:

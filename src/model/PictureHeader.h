@@ -29,7 +29,11 @@ public:
     // codestream's own size.
     // IFF, Photoshop and OpenEXR files are Known only when their chunks, sections and image data
     // lie whole in the file: FreeImage's readers of those loop or overrun on files cut short.
-    static Outcome sizeOf(int fif, const Source& source, long long fileSize, long long& width, long long& height);
+    // planes, when given, receives how many pixel-sized planes of 32 bits the decoder holds at
+    // once: a JPEG 2000 decoder one for each component of the codestream, OpenEXR 4 (its
+    // pictures are read as floats), 1 for other formats.
+    static Outcome sizeOf(int fif, const Source& source, long long fileSize, long long& width, long long& height,
+                          int* planes = nullptr);
 };
 
 } // namespace tavol

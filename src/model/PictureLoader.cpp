@@ -118,6 +118,7 @@ struct Header {
     FREE_IMAGE_FORMAT fif = FIF_UNKNOWN;
     long long width = 0, height = 0;
     int orientation = 1; // EXIF, JPEG only
+    int planes = 1;      // 32-bit planes of the picture's size the decoded picture takes
 };
 
 // Opens nothing: reads the format and the size of an open file, from the format's own header
@@ -138,7 +139,7 @@ bool readHeader(PictureFile& file, const std::string& path, const std::atomic<bo
         return false;
     }
     const auto source = [&file](long long offset, void* to, size_t n) { return file.readAt(offset, to, n); };
-    switch (PictureHeader::sizeOf(header.fif, source, file.size(), header.width, header.height)) {
+    switch (PictureHeader::sizeOf(header.fif, source, file.size(), header.width, header.height, &header.planes)) {
     case PictureHeader::Outcome::Known: break;
     case PictureHeader::Outcome::Malformed: reason = PictureLoader::kBadHeader; return false;
     case PictureHeader::Outcome::Unknowable: reason = PictureLoader::kSizeUnknowable; return false;
@@ -157,6 +158,8 @@ bool readHeader(PictureFile& file, const std::string& path, const std::atomic<bo
         }
         header.width = read.getWidth();
         header.height = read.getHeight();
+        // 16 bits a channel and floats take more than 32 bits a pixel: the limit counts bytes.
+        header.planes = std::max(1, int((read.getBitsPerPixel() + 31) / 32));
         if (header.fif == FIF_JPEG)
             header.orientation = orientationTag(read);
         break;
@@ -166,7 +169,9 @@ bool readHeader(PictureFile& file, const std::string& path, const std::atomic<bo
         reason = PictureLoader::kBadHeader;
         return false;
     }
-    if (header.width * header.height > PictureLoader::kMaxPixels) {
+    // What the limit's 1 GiB holds: 2^28 pixels of 32 bits, fewer when the decoder keeps a plane
+    // of 32 bits for each component.
+    if (header.width * header.height * header.planes > PictureLoader::kMaxPixels) {
         reason = PictureLoader::kTooLarge;
         return false;
     }

@@ -20,7 +20,9 @@ namespace tavol {
 class PictureLoader {
 public:
     // Largest picture accepted, in pixels (width x height): 2^28, about 268 megapixels, which
-    // take 1 GiB at 32 bits per pixel.
+    // take 1 GiB at 32 bits per pixel. Pictures of more than 32 bits a pixel (16 bits a channel,
+    // floats) and JPEG 2000 pictures, whose decoder keeps 32 bits a sample, are held to the same
+    // 1 GiB: fewer pixels.
     static constexpr long long kMaxPixels = 1LL << 28;
 
     enum class Orientation { Upright, AsStored };
@@ -66,7 +68,7 @@ public:
     static constexpr double kDecodeSecondsPer100Megapixels = 4;
 
     // The reasons load and readSize give (the second line of a message).
-    static constexpr const char* kTooLarge = "The picture is too large: more than 268435456 pixels.";
+    static constexpr const char* kTooLarge = "The picture is too large: more than 268435456 pixels of 32 bits.";
     static constexpr const char* kNotRegular = "It is not a regular file.";
     static constexpr const char* kCancelled = "Reading the picture was cancelled.";
     static constexpr const char* kTookTooLong = "Reading the picture took too long.";

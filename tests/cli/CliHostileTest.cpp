@@ -168,10 +168,10 @@ TEST_F(CliHostile, HostilePicturesAreRefusedWithTheirReason)
     };
     const std::vector<Picture> pictures{
         {"xbm.jpg", truncatedXbm(), "The size of a picture in this format cannot be read before it is decoded."},
-        {"gif.jpg", gifBytes(30000, 30000, 16, 16), "The picture is too large: more than 268435456 pixels."},
-        {"sgi.jpg", sgiBytes(30000, 30000), "The picture is too large: more than 268435456 pixels."},
-        {"jp2.jpg", jp2Bytes(64, 64, 65535, 65535), "The picture is too large: more than 268435456 pixels."},
-        {"png.png", pngBytes(30000, 30000), "The picture is too large: more than 268435456 pixels."},
+        {"gif.jpg", gifBytes(30000, 30000, 16, 16), "The picture is too large: more than 268435456 pixels of 32 bits."},
+        {"sgi.jpg", sgiBytes(30000, 30000), "The picture is too large: more than 268435456 pixels of 32 bits."},
+        {"jp2.jpg", jp2Bytes(64, 64, 65535, 65535), "The picture is too large: more than 268435456 pixels of 32 bits."},
+        {"png.png", pngBytes(30000, 30000), "The picture is too large: more than 268435456 pixels of 32 bits."},
     };
     for (const Picture& p : pictures) {
         const QString name = QString::fromLatin1(p.name);
@@ -193,19 +193,19 @@ TEST_F(CliHostile, HostilePicturesAreRefusedWithTheirReason)
     }
 }
 
-// A picture the limit allows but the memory cannot hold (2^28 pixels of 16-bit RGBA, 2 GiB) is
-// refused for what it is: not a missing file, not enough memory.
+// A picture the limit allows but the memory cannot hold (2^28 pixels of 24 bits, 768 MiB, in an
+// address space of 512 MiB) is refused for what it is: not a missing file, not enough memory.
 TEST_F(CliHostile, APictureTheMemoryCannotHoldSaysSo)
 {
     if (kSanitized)
         GTEST_SKIP() << "an address-space limit cannot hold a sanitizer's shadow memory";
-    ASSERT_TRUE(writeFile(path("deep.png").toStdString(), pngBytes(16384, 16384, 16, 6)));
+    ASSERT_TRUE(writeFile(path("deep.png").toStdString(), pngBytes(16384, 16384)));
     write("uses.tavol", "29.7\n21\n1\nimage|deep.png|1;5;1;5|false|0;0;0;0|false|0\nz order\n0\n");
-    CliRun run = cli({"new", "-o", path("x.tavol"), path("deep.png")}, kLimit, 60000);
+    CliRun run = cli({"new", "-o", path("x.tavol"), path("deep.png")}, 512 * kMiB, 60000);
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(("Unable to load image file " + path("deep.png") + "\nThere is not enough memory.").toUtf8()))
         << run.err.toStdString();
-    run = cli({"info", path("uses.tavol")}, kLimit, 60000);
+    run = cli({"info", path("uses.tavol")}, 512 * kMiB, 60000);
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("Image deep.png was not found abort loading\nThere is not enough memory."))
         << run.err.toStdString();

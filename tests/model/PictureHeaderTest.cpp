@@ -10,6 +10,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <tuple>
 
 namespace tavol {
 namespace {
@@ -55,6 +56,28 @@ TEST_P(PictureHeaders, GiveTheSizeTheDecoderWouldMake)
     if (c.outcome == Outcome::Known) {
         EXPECT_EQ(w, c.w);
         EXPECT_EQ(h, c.h);
+    }
+}
+
+// A JPEG 2000 decoder holds a plane of 32 bits for each component: the header says how many.
+TEST(JpegTwoThousandHeaders, CountTheirComponents)
+{
+    std::string rgb = j2kBytes(100, 100);
+    rgb[4 + 36 + 1] = 3; // Csiz
+    for (const auto& [fif, bytes, planes] : std::vector<std::tuple<FREE_IMAGE_FORMAT, std::string, int>>{
+             {FIF_J2K, j2kBytes(100, 100), 1}, {FIF_J2K, rgb, 3}, {FIF_PNG, pngBytes(4, 4), 1}}) {
+        HeaderCase c{"planes", fif, bytes, Outcome::Known};
+        int counted = 0;
+        long long w = 0, h = 0;
+        const auto source = [&bytes = c.bytes](long long offset, void* to, size_t n) -> size_t {
+            if (offset < 0 || offset >= (long long)bytes.size())
+                return 0;
+            const size_t take = std::min(n, bytes.size() - size_t(offset));
+            std::memcpy(to, bytes.data() + offset, take);
+            return take;
+        };
+        PictureHeader::sizeOf(fif, source, (long long)bytes.size(), w, h, &counted);
+        EXPECT_EQ(counted, planes);
     }
 }
 

@@ -73,6 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
         {"J2k", "x.jpg", j2kBytes(65535, 65535), PictureLoader::kTooLarge},
         {"Jp2", "x.jpg", jp2Bytes(64, 64, 65535, 65535), PictureLoader::kTooLarge},
         {"Png", "x.jpg", pngBytes(30000, 30000), PictureLoader::kTooLarge},
+        {"J2kThreeComponents", "x.jpg", [] {
+             std::string rgb = j2kBytes(10000, 10000); // 100 megapixels, 1.2 GB of samples
+             rgb[4 + 36 + 1] = 3;
+             return rgb;
+         }(), PictureLoader::kTooLarge},
         {"PngJustOverTheLimit", "x.png", pngBytes(16385, 16384), PictureLoader::kTooLarge},
     }),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
