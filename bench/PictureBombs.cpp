@@ -46,6 +46,7 @@ std::string slurp(const std::string& path)
 struct Run {
     char outcome = '?'; // o: read, f: refused or failed, H: did not end, C: crashed
     double seconds = 0;
+    double cpuSeconds = 0;
     long peakMiB = 0;
     std::string reason;
 };
@@ -79,6 +80,8 @@ Run load(const std::string& path, int limitSeconds)
     ::wait4(pid, &status, 0, &usage);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.peakMiB = usage.ru_maxrss / 1024;
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     if (WIFSIGNALED(status))
         run.outcome = WTERMSIG(status) == SIGALRM ? 'H' : 'C';
     else
@@ -276,14 +279,15 @@ void bombs()
         files.push_back({"JPEG x.jpg (whole)", slurp(path)});
     }
 
-    std::printf("%-20s %8s  %-6s %8s %9s  %s\n", "bomb", "bytes", "ended", "seconds", "peak MiB", "reason");
+    std::printf("%-20s %8s  %-6s %8s %8s %9s  %s\n", "bomb", "bytes", "ended", "seconds", "cpu s", "peak MiB",
+                "reason");
     for (const auto& [name, bytes] : files) {
         const std::string file = name.substr(name.find(' ') + 1, name.find(' ', name.find(' ') + 1) - name.find(' ') - 1);
         const std::string path = folder + "/" + file;
         put(path, bytes);
         const Run run = load(path, 300);
-        std::printf("%-20s %8zu  %-6c %8.2f %9ld  %s\n", name.c_str(), bytes.size(), run.outcome, run.seconds,
-                    run.peakMiB, run.reason.c_str());
+        std::printf("%-20s %8zu  %-6c %8.2f %8.2f %9ld  %s\n", name.c_str(), bytes.size(), run.outcome, run.seconds,
+                    run.cpuSeconds, run.peakMiB, run.reason.c_str());
         std::fflush(stdout);
     }
 }
