@@ -208,7 +208,8 @@ void hostile()
 
 void bombs()
 {
-    const unsigned side = 16384; // 2^28 pixels, the most allowed
+    const unsigned side = 16384; // 2^28 pixels, the most allowed at 32 bits a pixel
+    const unsigned third = 9459; // the most allowed at three planes of 32 bits (JPEG 2000, float RGB)
     std::vector<std::pair<std::string, std::string>> files; // name, bytes
     files.push_back({"GIF x.jpg", gifBytes(side, side, side, side)});
     files.push_back({"SGI x.jpg", sgiBytes(side, side)});
@@ -222,7 +223,7 @@ void bombs()
             const std::string path = folder + "/small";
             small.save(fif, path.c_str(), 0);
             files.push_back({std::string(fif == FIF_J2K ? "J2K" : "JP2") + " x.jpg",
-                             resizedJpeg2000(slurp(path), side, side)});
+                             resizedJpeg2000(slurp(path), third, third)});
         }
     }
     {
@@ -259,8 +260,8 @@ void bombs()
         files.push_back({"PCX x.jpg", pcx + std::string(64, '\x40')});
     }
     files.push_back({"PPMRAW x.jpg", "P6\n16384 16384\n255\n" + std::string(64, '\x40')});
-    files.push_back({"PFM x.jpg", "PF\n16384 16384\n-1\n" + std::string(64, '\x40')});
-    files.push_back({"HDR x.jpg", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 16384 +X 16384\n" + std::string(64, '\x40')});
+    files.push_back({"PFM x.jpg", "PF\n9459 9459\n-1\n" + std::string(64, '\x40')});
+    files.push_back({"HDR x.jpg", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 9459 +X 9459\n" + std::string(64, '\x40')});
     {
         std::string psd = "8BPS";
         psd += std::string("\x00\x01\x00\x00\x00\x00\x00\x00\x00\x03", 10);
