@@ -21,20 +21,21 @@ void ThumbnailReader::thumbnailSize(int w, int h, int& tw, int& th, int maxSide)
     }
 }
 
-bool ThumbnailReader::read(fipImage& thumbnail, const std::string& path)
+bool ThumbnailReader::read(fipImage& thumbnail, const std::string& path, const std::atomic<bool>* cancel)
 {
     thumbnail.clear();
 
     // The size the picture has upright tells which side must keep 400 pixels.
     int w = 0, h = 0;
-    const bool sized = PictureLoader::readSize(path, w, h) && w > 0 && h > 0;
+    if (!PictureLoader::readSize(path, w, h, PictureLoader::Orientation::Upright, nullptr, cancel) || w <= 0 ||
+        h <= 0)
+        return false;
     fipImage picture;
-    const bool loaded = sized ? PictureLoader::load(picture, path, w >= h ? kMaxSide : 0, w >= h ? 0 : kMaxSide)
-                              : PictureLoader::load(picture, path);
-    if (!loaded)
+    if (!PictureLoader::load(picture, path, PictureLoader::Orientation::Upright, w >= h ? kMaxSide : 0,
+                             w >= h ? 0 : kMaxSide, nullptr, nullptr, cancel))
         return false;
 
-    if (sized && (int(picture.getWidth()) != w || int(picture.getHeight()) != h) &&
+    if ((int(picture.getWidth()) != w || int(picture.getHeight()) != h) &&
         picture.getImageType() == FIT_BITMAP) {
         // Decoded at a reduced scale: reduce to the size the whole picture would have given.
         int tw = 0, th = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 class fipImage;
@@ -25,8 +26,8 @@ public:
     static void thumbnailSize(int w, int h, int& tw, int& th, int maxSide = kMaxSide);
 
     // False, with the thumbnail left empty, when the file is not a readable picture, is too large
-    // to open, or cannot be reduced.
-    static bool read(fipImage& thumbnail, const std::string& path);
+    // to open, or cannot be reduced, or when cancel (when given) became true while it was read.
+    static bool read(fipImage& thumbnail, const std::string& path, const std::atomic<bool>* cancel = nullptr);
 };
 
 } // namespace tavol

@@ -286,6 +286,7 @@ struct Plan {
     bool reduce = false;
     double pixels = 0;    // decoded
     double heldBytes = 0; // once ready to draw
+    std::string failure;  // why the picture is not readable, when there is more to say than that
 };
 
 Plan planPicture(const Record& r, const std::string& folder, const RenderPage* page)
@@ -293,7 +294,7 @@ Plan planPicture(const Record& r, const std::string& folder, const RenderPage* p
     Plan plan;
     // A picture whose header cannot be read fails again when loaded, with its message.
     if (!PictureLoader::readSize(CDrawableImage::locate(r.path, folder), plan.storedW, plan.storedH,
-                                 PictureLoader::Orientation::AsStored) ||
+                                 PictureLoader::Orientation::AsStored, &plan.failure) ||
         plan.storedW <= 0 || plan.storedH <= 0 || double(plan.storedW) * plan.storedH > PictureLoader::kMaxPixels)
         return plan;
     plan.readable = true;
@@ -326,6 +327,16 @@ bool loadPicture(CDrawableImage& image, const Record& r, const Plan& plan, const
     if (r.tailValid)
         finish(image, r, scale, page);
     return true;
+}
+
+// The message of a record whose picture cannot be had: why, on a line of its own, when the
+// loader knows (too large, not enough memory, not a regular file, ...).
+std::string notFound(const std::string& path, const std::string& why)
+{
+    std::string message = formatMessage("Image %s was not found abort loading", path);
+    if (!why.empty())
+        message += "\n" + why;
+    return message;
 }
 
 // Why a picture could not be had: read failures and memory that ran out are told apart.
@@ -362,11 +373,13 @@ void runJobs(size_t count, int threads, const std::function<void(size_t)>& job)
 // Decodes the picture of every record on up to `threads` threads and finishes each whose record
 // is whole. Each object is touched by exactly one thread until all have joined.
 std::vector<std::unique_ptr<CDrawableImage>> loadPictures(const std::vector<Record>& records, const std::string& folder,
-                                                          int threads, std::vector<Outcome>& outcome)
+                                                          int threads, std::vector<Outcome>& outcome,
+                                                          std::vector<std::string>& failure)
 {
     const size_t count = records.size();
     std::vector<std::unique_ptr<CDrawableImage>> objects(count);
     outcome.assign(count, Outcome::Unreadable);
+    failure.assign(count, std::string());
     // Headers first: the size each picture will be decoded at. The largest go first, so that no
     // thread is left with a big picture while the others have finished.
     std::vector<Plan> plans(count);
@@ -383,6 +396,8 @@ std::vector<std::unique_ptr<CDrawableImage>> loadPictures(const std::vector<Reco
         try {
             outcome[i] = loadPicture(*objects[i], records[i], plans[i], folder, nullptr) ? Outcome::Loaded
                                                                                         : Outcome::Unreadable;
+            if (outcome[i] == Outcome::Unreadable)
+                failure[i] = objects[i]->loadFailure();
         } catch (const std::bad_alloc&) {
             objects[i]->ReleasePictures();
             outcome[i] = Outcome::OutOfMemory;
@@ -660,17 +675,18 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
         for (size_t i = 0; i < records.size(); ++i) {
             plans.push_back(planPicture(records[i], folder, &page));
             if (!plans.back().readable)
-                return refuse(Status::PictureMissing, formatMessage("Image %s was not found abort loading", records[i].path));
+                return refuse(Status::PictureMissing, notFound(records[i].path, plans.back().failure));
         }
     } else {
         std::vector<Outcome> outcome;
-        objects = loadPictures(records, folder, threads, outcome);
+        std::vector<std::string> failure;
+        objects = loadPictures(records, folder, threads, outcome, failure);
         for (size_t i = 0; i < records.size(); ++i) {
             if (outcome[i] == Outcome::OutOfMemory)
                 return refuse(Status::OutOfMemory, formatMessage("Cannot open the file %s.", path) +
                                                        "\nThere is not enough memory for the picture " + records[i].path + ".");
             if (outcome[i] != Outcome::Loaded)
-                return refuse(Status::PictureMissing, formatMessage("Image %s was not found abort loading", records[i].path));
+                return refuse(Status::PictureMissing, notFound(records[i].path, failure[i]));
         }
     }
     if (firstBad != Parse::Ok)

@@ -1,11 +1,15 @@
 #include "model/PictureLoader.h"
 
+#include "model/PictureHeader.h"
 #include "platform/FreeImageMessages.h"
-#include "platform/RegularFile.h"
+#include "platform/MessageService.h"
+#include "platform/PictureFile.h"
 
 #include <FreeImagePlus.h>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <memory>
 
 namespace tavol {
 
@@ -35,23 +39,159 @@ bool swapsSides(int orientation)
     return orientation >= 5 && orientation <= 8;
 }
 
-// Size from the header alone, as stored, and the orientation tag; false when the plugin cannot
-// read headers on their own.
-bool headerSize(FREE_IMAGE_FORMAT fif, const std::string& path, long long& w, long long& h, int& orientation)
+// Whether a float colour picture holds a value above 1: true high dynamic range, which tone
+// mapping brings into view. Pictures within 0 to 1 already say what they show.
+bool exceedsOne(FIBITMAP* dib)
 {
-    if (!FreeImage_FIFSupportsNoPixels(fif))
+    const bool alpha = FreeImage_GetImageType(dib) == FIT_RGBAF;
+    const unsigned channels = alpha ? 4 : 3;
+    const unsigned w = FreeImage_GetWidth(dib), h = FreeImage_GetHeight(dib);
+    for (unsigned y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const float*>(FreeImage_GetScanLine(dib, int(y)));
+        for (unsigned x = 0; x < w; ++x)
+            for (unsigned c = 0; c < 3; ++c) // alpha is coverage, not light
+                if (row[x * channels + c] > 1.0f)
+                    return true;
+    }
+    return false;
+}
+
+// A float colour picture of values within 0 to 1 as 8 bits per channel, each value as it is
+// (clamped, rounded): 24 bits, or 32 with its alpha.
+FIBITMAP* floatColourToEightBits(FIBITMAP* dib)
+{
+    const bool alpha = FreeImage_GetImageType(dib) == FIT_RGBAF;
+    const unsigned channels = alpha ? 4 : 3;
+    const unsigned w = FreeImage_GetWidth(dib), h = FreeImage_GetHeight(dib);
+    FIBITMAP* out = FreeImage_Allocate(int(w), int(h), alpha ? 32 : 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                       FI_RGBA_BLUE_MASK);
+    if (!out)
+        return nullptr;
+    const auto byte = [](float v) {
+        if (!(v > 0.0f)) // NaN too
+            return BYTE(0);
+        return v >= 1.0f ? BYTE(255) : BYTE(v * 255.0f + 0.5f);
+    };
+    const unsigned step = alpha ? 4 : 3;
+    for (unsigned y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const float*>(FreeImage_GetScanLine(dib, int(y)));
+        BYTE* to = FreeImage_GetScanLine(out, int(y));
+        for (unsigned x = 0; x < w; ++x, in += channels, to += step) {
+            to[FI_RGBA_RED] = byte(in[0]);
+            to[FI_RGBA_GREEN] = byte(in[1]);
+            to[FI_RGBA_BLUE] = byte(in[2]);
+            if (alpha)
+                to[FI_RGBA_ALPHA] = byte(in[3]);
+        }
+    }
+    return out;
+}
+
+// A bitmap owned until it is handed over.
+using Bitmap = std::unique_ptr<FIBITMAP, void(DLL_CALLCONV*)(FIBITMAP*)>;
+
+// The format of an open file: its content first, then its name.
+FREE_IMAGE_FORMAT openFormat(PictureFile& file, const std::string& path, const std::atomic<bool>* cancel)
+{
+    file.limit(cancel, PictureLoader::kDecodeFloorSeconds);
+    FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromHandle(file.io(), file.handle(), 0);
+    file.rewind();
+    if (fif == FIF_UNKNOWN)
+        fif = FreeImage_GetFIFFromFilename(path.c_str());
+    if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif))
+        return FIF_UNKNOWN;
+    return fif;
+}
+
+// Why reads of the file were stopped, empty when they were not.
+std::string stopReason(const PictureFile& file)
+{
+    switch (file.stopped()) {
+    case PictureFile::Stop::Cancelled: return PictureLoader::kCancelled;
+    case PictureFile::Stop::TookTooLong: return PictureLoader::kTookTooLong;
+    default: return {};
+    }
+}
+
+// What is known of a picture before its pixels are decoded.
+struct Header {
+    FREE_IMAGE_FORMAT fif = FIF_UNKNOWN;
+    long long width = 0, height = 0;
+    int orientation = 1; // EXIF, JPEG only
+    int planes = 1;      // 32-bit planes of the picture's size the decoded picture takes
+};
+
+// Opens nothing: reads the format and the size of an open file, from the format's own header
+// where FreeImage cannot read it without the pixels. False, with reason set when there is one
+// worth telling, when the file is no readable picture or one too large.
+bool readHeader(PictureFile& file, const std::string& path, const std::atomic<bool>* cancel, Header& header,
+                std::string& reason)
+{
+    if (file.status() == PictureFile::Status::NotRegular) {
+        reason = PictureLoader::kNotRegular;
         return false;
-    FIBITMAP* header = FreeImage_Load(fif, path.c_str(), FIF_LOAD_NOPIXELS);
-    if (!header)
+    }
+    if (!file.isOpen())
+        return false; // a missing file says so by its name alone
+    header.fif = openFormat(file, path, cancel);
+    if (header.fif == FIF_UNKNOWN) {
+        reason = stopReason(file);
         return false;
-    w = FreeImage_GetWidth(header);
-    h = FreeImage_GetHeight(header);
-    orientation = fif == FIF_JPEG ? orientationTag(header) : 1;
-    FreeImage_Unload(header);
+    }
+    const auto source = [&file](long long offset, void* to, size_t n) { return file.readAt(offset, to, n); };
+    switch (PictureHeader::sizeOf(header.fif, source, file.size(), header.width, header.height, &header.planes)) {
+    case PictureHeader::Outcome::Known: break;
+    case PictureHeader::Outcome::Malformed: reason = PictureLoader::kBadHeader; return false;
+    case PictureHeader::Outcome::Unknowable: reason = PictureLoader::kSizeUnknowable; return false;
+    case PictureHeader::Outcome::NotHandled: {
+        if (!FreeImage_FIFSupportsNoPixels(header.fif)) {
+            reason = PictureLoader::kSizeUnknowable;
+            return false;
+        }
+        file.limit(cancel, PictureLoader::kDecodeFloorSeconds);
+        fipImage read;
+        read = FreeImage_LoadFromHandle(header.fif, file.io(), file.handle(), FIF_LOAD_NOPIXELS);
+        file.rewind();
+        if (!read.isValid()) {
+            reason = stopReason(file);
+            return false;
+        }
+        header.width = read.getWidth();
+        header.height = read.getHeight();
+        // 16 bits a channel and floats take more than 32 bits a pixel: the limit counts bytes.
+        header.planes = std::max(1, int((read.getBitsPerPixel() + 31) / 32));
+        if (header.fif == FIF_JPEG)
+            header.orientation = orientationTag(read);
+        break;
+    }
+    }
+    if (header.width <= 0 || header.height <= 0) {
+        reason = PictureLoader::kBadHeader;
+        return false;
+    }
+    // What the limit's 1 GiB holds: 2^28 pixels of 32 bits, fewer when the decoder keeps a plane
+    // of 32 bits for each component.
+    if (header.width * header.height * header.planes > PictureLoader::kMaxPixels) {
+        reason = PictureLoader::kTooLarge;
+        return false;
+    }
     return true;
 }
 
+// FreeImage says so when a bitmap cannot be allocated; the size was checked, so it is memory.
+bool saysOutOfMemory(const std::string& said)
+{
+    std::string lower = said;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return lower.find("allocation failed") != std::string::npos || lower.find("memory") != std::string::npos;
+}
+
 } // namespace
+
+double PictureLoader::decodeSeconds(long long pixels)
+{
+    return kDecodeFloorSeconds + kDecodeSecondsPer100Megapixels * double(std::max(0LL, pixels)) / 1e8;
+}
 
 int PictureLoader::quarterTurnsForTag(int orientation)
 {
@@ -81,8 +221,13 @@ FIBITMAP* PictureLoader::toEightBitsPerChannel(FIBITMAP* dib)
     case FIT_COMPLEX: return FreeImage_ConvertToStandardType(dib, TRUE);
     case FIT_RGB16: return FreeImage_ConvertTo24Bits(dib);
     case FIT_RGBA16: return FreeImage_ConvertTo32Bits(dib);
-    case FIT_RGBF: return FreeImage_ToneMapping(dib, FITMO_DRAGO03, 0, 0);
+    case FIT_RGBF:
+        if (!exceedsOne(dib))
+            return floatColourToEightBits(dib);
+        return FreeImage_ToneMapping(dib, FITMO_DRAGO03, 0, 0);
     case FIT_RGBAF: {
+        if (!exceedsOne(dib))
+            return floatColourToEightBits(dib);
         // Tone mapping takes no alpha: the colour goes through it, the transparency is lost.
         FIBITMAP* rgb = FreeImage_ConvertToRGBF(dib);
         FIBITMAP* mapped = rgb ? FreeImage_ToneMapping(rgb, FITMO_DRAGO03, 0, 0) : nullptr;
@@ -95,63 +240,63 @@ FIBITMAP* PictureLoader::toEightBitsPerChannel(FIBITMAP* dib)
 
 int PictureLoader::formatOf(const std::string& path)
 {
-    // FreeImage opens the file to look at it: a FIFO would block it, a device feed it forever.
-    if (!RegularFile::isRegular(path))
+    const FreeImageMessages quiet;
+    PictureFile file(path);
+    if (!file.isOpen())
         return FIF_UNKNOWN;
-    FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path.c_str(), 0);
-    if (fif == FIF_UNKNOWN)
-        fif = FreeImage_GetFIFFromFilename(path.c_str());
-    if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif))
-        return FIF_UNKNOWN;
-    return fif;
+    return openFormat(file, path, nullptr);
 }
 
-bool PictureLoader::readSize(const std::string& path, int& width, int& height, Orientation orientation)
+bool PictureLoader::readSize(const std::string& path, int& width, int& height, Orientation orientation,
+                             std::string* reason, const std::atomic<bool>* cancel)
 {
     const FreeImageMessages quiet; // what the library says about a header is not worth telling
-    const auto fif = FREE_IMAGE_FORMAT(formatOf(path));
-    if (fif == FIF_UNKNOWN)
+    PictureFile file(path);
+    Header header;
+    std::string why;
+    if (!readHeader(file, path, cancel, header, why)) {
+        if (reason)
+            *reason = why;
         return false;
-    FIBITMAP* header = FreeImage_Load(fif, path.c_str(), FreeImage_FIFSupportsNoPixels(fif) ? FIF_LOAD_NOPIXELS : 0);
-    if (!header)
-        return false;
-    width = int(FreeImage_GetWidth(header));
-    height = int(FreeImage_GetHeight(header));
-    if (turnsUpright(fif, orientation) && swapsSides(orientationTag(header)))
+    }
+    width = int(header.width);
+    height = int(header.height);
+    if (turnsUpright(header.fif, orientation) && swapsSides(header.orientation))
         std::swap(width, height);
-    FreeImage_Unload(header);
     return true;
 }
 
 bool PictureLoader::load(fipImage& picture, const std::string& path, Orientation orientation, int minWidth,
-                         int minHeight, int* tagQuarterTurns, std::string* reason)
+                         int minHeight, int* tagQuarterTurns, std::string* reason, const std::atomic<bool>* cancel)
 {
     picture.clear();
     if (tagQuarterTurns)
         *tagQuarterTurns = 0;
     FreeImageMessages messages;
-    const bool loaded = loadAsRead(picture, path, orientation, minWidth, minHeight, tagQuarterTurns);
+    std::string why;
+    const bool loaded = loadAsRead(picture, path, orientation, minWidth, minHeight, tagQuarterTurns, why, cancel);
+    if (!loaded && why.empty())
+        why = saysOutOfMemory(messages.text()) ? std::string(kNotEnoughMemory) : messages.text();
     if (!loaded && reason)
-        *reason = messages.text();
+        *reason = why;
     return loaded;
 }
 
 bool PictureLoader::loadAsRead(fipImage& picture, const std::string& path, Orientation orientation, int minWidth,
-                               int minHeight, int* tagQuarterTurns)
+                               int minHeight, int* tagQuarterTurns, std::string& reason,
+                               const std::atomic<bool>* cancel)
 {
-    const auto fif = FREE_IMAGE_FORMAT(formatOf(path));
-    if (fif == FIF_UNKNOWN)
+    PictureFile file(path);
+    Header header;
+    if (!readHeader(file, path, cancel, header, reason))
         return false;
-
-    long long w = 0, h = 0;
-    int tag = 1;
-    const bool knowSize = headerSize(fif, path, w, h, tag);
-    if (knowSize && (w <= 0 || h <= 0 || w * h > kMaxPixels))
-        return false;
+    const FREE_IMAGE_FORMAT fif = header.fif;
+    const long long w = header.width, h = header.height;
+    const int tag = header.orientation;
 
     const bool upright = turnsUpright(fif, orientation);
     int flags = upright ? JPEG_EXIFROTATE : 0;
-    if (fif == FIF_JPEG && knowSize && (minWidth > 0 || minHeight > 0)) {
+    if (fif == FIF_JPEG && (minWidth > 0 || minHeight > 0)) {
         // libjpeg decodes at 1/2, 1/4 or 1/8 of the size; FreeImage takes the largest reduction
         // that keeps the longer side at or above the hint. The hint asks for the reduction that
         // still covers the wanted size, in the file's own orientation.
@@ -164,26 +309,31 @@ bool PictureLoader::loadAsRead(fipImage& picture, const std::string& path, Orien
             flags |= int(hint << 16);
     }
 
-    FIBITMAP* dib = FreeImage_Load(fif, path.c_str(), flags);
-    if (!dib)
+    // The decode may take the time its size allows, and no more.
+    file.limit(cancel, decodeSeconds(w * h));
+    Bitmap dib(FreeImage_LoadFromHandle(fif, file.io(), file.handle(), flags), &FreeImage_Unload);
+    if (file.stopped() != PictureFile::Stop::None) {
+        reason = stopReason(file); // what a stopped decoder made of the file is not the picture
         return false;
-    if (!FreeImage_HasPixels(dib)) {
-        FreeImage_Unload(dib);
+    }
+    if (!dib || !FreeImage_HasPixels(dib.get()))
+        return false;
+    if ((long long)FreeImage_GetWidth(dib.get()) * FreeImage_GetHeight(dib.get()) > kMaxPixels) {
+        reason = kTooLarge; // a decoder that made more than its header said
         return false;
     }
     if (tagQuarterTurns && fif == FIF_JPEG)
-        *tagQuarterTurns = quarterTurnsForTag(knowSize ? tag : orientationTag(dib));
-    if (FreeImage_GetImageType(dib) != FIT_BITMAP) {
+        *tagQuarterTurns = quarterTurnsForTag(tag);
+    if (FreeImage_GetImageType(dib.get()) != FIT_BITMAP) {
         // Grey and colour of 16 bits, integers and floats, high dynamic range: 8 bits per channel
         // from here on, so that every drawing and thumbnail shows them. A picture that cannot be
         // converted is refused rather than drawn blank.
-        FIBITMAP* standard = toEightBitsPerChannel(dib);
-        FreeImage_Unload(dib);
+        Bitmap standard(toEightBitsPerChannel(dib.get()), &FreeImage_Unload);
         if (!standard)
             return false;
-        dib = standard;
+        dib = std::move(standard);
     }
-    picture = dib;
+    picture = dib.release(); // the picture owns it from here
     return true;
 }
 

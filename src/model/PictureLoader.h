@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 class fipImage;
@@ -10,11 +11,18 @@ namespace tavol {
 // Reads picture files for the whole program: the format is found from the file's content, then
 // from its name; only regular files are read; every image type comes out with 8 bits per
 // channel; pictures too large to hold are refused from their header, before any pixel is decoded.
+// Each read opens the file once, without blocking, and hands FreeImage that open file. Every
+// picture's size is known before its pixels are decoded (FreeImage's header read, or the format's
+// own header: PictureHeader); a format whose size cannot be known so is refused. A decode can be
+// given up (a cancel flag) and is given up when it takes more processor time than its size
+// allows (decodeSeconds), so no file makes a reader run for ever.
 // Thread-safe: the composition reader decodes several files at once with it.
 class PictureLoader {
 public:
     // Largest picture accepted, in pixels (width x height): 2^28, about 268 megapixels, which
-    // take 1 GiB at 32 bits per pixel.
+    // take 1 GiB at 32 bits per pixel. Pictures of more than 32 bits a pixel (16 bits a channel,
+    // floats) and JPEG 2000 pictures, whose decoder keeps 32 bits a sample, are held to the same
+    // 1 GiB: fewer pixels.
     static constexpr long long kMaxPixels = 1LL << 28;
 
     enum class Orientation { Upright, AsStored };
@@ -32,20 +40,41 @@ public:
     // A standard bitmap stays as the file holds it; the other image types are converted
     // (toEightBitsPerChannel). tagQuarterTurns, when given, receives the quarter turns
     // counter-clockwise that the file's orientation tag asks for (quarterTurnsForTag), 0 for a
-    // picture without one; reason, when the load fails, what FreeImage said, if anything.
+    // picture without one; reason, when the load fails, why: the picture is too large, there is
+    // not enough memory, the file is not a regular file, the read was cancelled or took too long,
+    // or else what FreeImage said, if anything. cancel, when given, gives the read up once true.
     static bool load(fipImage& picture, const std::string& path, Orientation orientation, int minWidth = 0,
-                     int minHeight = 0, int* tagQuarterTurns = nullptr, std::string* reason = nullptr);
+                     int minHeight = 0, int* tagQuarterTurns = nullptr, std::string* reason = nullptr,
+                     const std::atomic<bool>* cancel = nullptr);
 
     // A new standard bitmap of 8 bits per channel made of a bitmap of any image type, by the rule
     // thumbnails follow: the standard-type conversion (linear scaling) for grey, integer, float
-    // and complex pictures, 24 or 32 bits for 16-bit colour, tone mapping (Drago) for float colour
-    // and high dynamic range. A standard bitmap is cloned. Null when it cannot be converted.
+    // and complex pictures, 24 or 32 bits for 16-bit colour, float colour within 0 to 1 as its
+    // values say (clamped), tone mapping (Drago) only for float colour above 1 (high dynamic
+    // range). A standard bitmap is cloned. Null when it cannot be converted.
     static FIBITMAP* toEightBitsPerChannel(FIBITMAP* dib);
 
     // The picture's size from its header, in the orientation asked for.
-    // False when the file is not a readable picture.
+    // False when the file is not a readable picture or one too large (reason, when given, says
+    // why, as load does).
     static bool readSize(const std::string& path, int& width, int& height,
-                         Orientation orientation = Orientation::Upright);
+                         Orientation orientation = Orientation::Upright, std::string* reason = nullptr,
+                         const std::atomic<bool>* cancel = nullptr);
+
+    // The processor time a decode of a picture of this many pixels may take, in seconds: a floor
+    // for small pictures, and a few seconds for every 100 megapixels.
+    static double decodeSeconds(long long pixels);
+    static constexpr double kDecodeFloorSeconds = 5;
+    static constexpr double kDecodeSecondsPer100Megapixels = 4;
+
+    // The reasons load and readSize give (the second line of a message).
+    static constexpr const char* kTooLarge = "The picture is too large: more than 268435456 pixels of 32 bits.";
+    static constexpr const char* kNotRegular = "It is not a regular file.";
+    static constexpr const char* kCancelled = "Reading the picture was cancelled.";
+    static constexpr const char* kTookTooLong = "Reading the picture took too long.";
+    static constexpr const char* kSizeUnknowable =
+        "The size of a picture in this format cannot be read before it is decoded.";
+    static constexpr const char* kBadHeader = "The picture's header cannot be read.";
 
     // The quarter turns counter-clockwise that show a picture stored with this EXIF orientation
     // upright: 6 -> 3, 8 -> 1, 3 -> 2. A mirrored orientation gives its turn only (2 -> 0,
@@ -58,7 +87,8 @@ public:
 
 private:
     static bool loadAsRead(fipImage& picture, const std::string& path, Orientation orientation, int minWidth,
-                           int minHeight, int* tagQuarterTurns);
+                           int minHeight, int* tagQuarterTurns, std::string& reason,
+                           const std::atomic<bool>* cancel);
 };
 
 } // namespace tavol

@@ -117,20 +117,29 @@ TEST_F(ThumbnailReading, WhatIsNotAReadablePictureLeavesTheThumbnailEmpty)
     }
 }
 
-// A picture of a kind that cannot be reduced (64-bit floating-point samples, here in a TIFF
-// named like a PNG) never leaves its full size behind in the thumbnail.
+// A picture of a kind that cannot be reduced as it is (64-bit floating-point samples, here in a
+// TIFF named like a PNG) is read as 8 bits and reduced: the thumbnail has the reduced size, never
+// the full one, and still shows the picture (dark at the left, bright at the right).
 TEST_F(ThumbnailReading, APictureThatCannotBeReducedLeavesNothingAtFullSize)
 {
     fipImage samples(FIT_DOUBLE, 1000, 10, 64);
     ASSERT_TRUE(samples.isValid());
+    for (unsigned y = 0; y < 10; ++y) {
+        auto* row = reinterpret_cast<double*>(samples.getScanLine(y));
+        for (unsigned x = 0; x < 1000; ++x)
+            row[x] = x;
+    }
     ASSERT_TRUE(samples.save(FIF_TIFF, path("samples.png").c_str(), 0));
     fipImage thumbnail;
-    const bool read = ThumbnailReader::read(thumbnail, path("samples.png"));
-    EXPECT_EQ(read, thumbnail.isValid());
-    if (thumbnail.isValid()) { // a loader that turns such samples into 8 bits makes a thumbnail of them
-        EXPECT_EQ(thumbnail.getWidth(), 400u);
-        EXPECT_EQ(thumbnail.getBitsPerPixel(), 32u);
-    }
+    ASSERT_TRUE(ThumbnailReader::read(thumbnail, path("samples.png")));
+    EXPECT_EQ(thumbnail.getWidth(), 400u);
+    EXPECT_EQ(thumbnail.getHeight(), 4u);
+    EXPECT_EQ(thumbnail.getBitsPerPixel(), 32u);
+    RGBQUAD left{}, right{};
+    thumbnail.getPixelColor(2, 2, &left);
+    thumbnail.getPixelColor(397, 2, &right);
+    EXPECT_LT(left.rgbGreen, 20);
+    EXPECT_GT(right.rgbGreen, 235);
 }
 
 } // namespace

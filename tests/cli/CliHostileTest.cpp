@@ -2,6 +2,7 @@
 // space limit, memory that runs out, devices and FIFOs, paper beyond the limit, files that hold no
 // composition, other image types, and the library's own chatter.
 #include "support/CliRun.h"
+#include "support/PictureBytes.h"
 #include "support/Pictures.h"
 
 #include <FreeImage.h>
@@ -153,6 +154,61 @@ TEST_F(CliHostile, DevicesAndFifosAreRefusedWithoutWaiting)
         EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(' ').toStdString() << ": " << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(c.message.toUtf8())) << run.err.toStdString();
     }
+}
+
+// Pictures that made every command run for ever or fill the memory for a picture of gigapixels:
+// each is refused from its header, fast, and the message says why on its second line, under the
+// first line every command has always given.
+TEST_F(CliHostile, HostilePicturesAreRefusedWithTheirReason)
+{
+    struct Picture {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const std::vector<Picture> pictures{
+        {"xbm.jpg", truncatedXbm(), "The size of a picture in this format cannot be read before it is decoded."},
+        {"gif.jpg", gifBytes(30000, 30000, 16, 16), "The picture is too large: more than 268435456 pixels of 32 bits."},
+        {"sgi.jpg", sgiBytes(30000, 30000), "The picture is too large: more than 268435456 pixels of 32 bits."},
+        {"jp2.jpg", jp2Bytes(64, 64, 65535, 65535), "The picture is too large: more than 268435456 pixels of 32 bits."},
+        {"png.png", pngBytes(30000, 30000), "The picture is too large: more than 268435456 pixels of 32 bits."},
+    };
+    for (const Picture& p : pictures) {
+        const QString name = QString::fromLatin1(p.name);
+        ASSERT_TRUE(writeFile(path(name).toStdString(), p.bytes));
+        write("uses.tavol", "29.7\n21\n1\nimage|" + name.toLatin1() + "|1;5;1;5|false|0;0;0;0|false|0\nz order\n0\n");
+        struct Case {
+            QStringList args;
+            QString first;
+        };
+        for (const Case& c : {Case{{"new", "-o", path("x.tavol"), path(name)}, "Unable to load image file " + path(name)},
+                              Case{{"info", path("uses.tavol")}, "Image " + name + " was not found abort loading"},
+                              Case{{"render", path("uses.tavol"), "-o", path("x.png")},
+                                   "Image " + name + " was not found abort loading"}}) {
+            const CliRun run = cli(c.args, kLimit, 60000);
+            EXPECT_EQ(run.exitCode, 1) << c.args.join(' ').toStdString() << ": " << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains((c.first + "\n" + p.reason).toUtf8()))
+                << c.args.join(' ').toStdString() << ": " << run.err.toStdString();
+        }
+    }
+}
+
+// A picture the limit allows but the memory cannot hold (2^28 pixels of 24 bits, 768 MiB, in an
+// address space of 512 MiB) is refused for what it is: not a missing file, not enough memory.
+TEST_F(CliHostile, APictureTheMemoryCannotHoldSaysSo)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "an address-space limit cannot hold a sanitizer's shadow memory";
+    ASSERT_TRUE(writeFile(path("deep.png").toStdString(), pngBytes(16384, 16384)));
+    write("uses.tavol", "29.7\n21\n1\nimage|deep.png|1;5;1;5|false|0;0;0;0|false|0\nz order\n0\n");
+    CliRun run = cli({"new", "-o", path("x.tavol"), path("deep.png")}, 512 * kMiB, 60000);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(("Unable to load image file " + path("deep.png") + "\nThere is not enough memory.").toUtf8()))
+        << run.err.toStdString();
+    run = cli({"info", path("uses.tavol")}, 512 * kMiB, 60000);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Image deep.png was not found abort loading\nThere is not enough memory."))
+        << run.err.toStdString();
 }
 
 TEST_F(CliHostile, PaperBeyondTheLimitIsRefused)

@@ -1,0 +1,475 @@
+#include "model/PictureHeader.h"
+
+#include <FreeImage.h>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace tavol {
+
+namespace {
+
+using Outcome = PictureHeader::Outcome;
+
+// Reads a header forward through the source, in blocks, so that walking many small blocks
+// (GIF extensions, IFF chunks) costs few reads. Any read past the end fails, and stays failed.
+class Cursor {
+public:
+    explicit Cursor(const PictureHeader::Source& source) : m_source(source) {}
+
+    long long position() const { return m_pos; }
+    bool failed() const { return m_failed; }
+
+    bool bytes(void* to, size_t n)
+    {
+        auto* out = static_cast<unsigned char*>(to);
+        while (n > 0 && !m_failed) {
+            if (m_pos < m_bufStart || m_pos >= m_bufStart + (long long)m_buf.size()) {
+                m_buf.resize(kBlock);
+                const size_t got = m_source(m_pos, m_buf.data(), kBlock);
+                m_buf.resize(got);
+                m_bufStart = m_pos;
+                if (got == 0) {
+                    m_failed = true;
+                    break;
+                }
+            }
+            const size_t at = size_t(m_pos - m_bufStart);
+            const size_t take = std::min(n, m_buf.size() - at);
+            std::memcpy(out, m_buf.data() + at, take);
+            out += take;
+            n -= take;
+            m_pos += (long long)take;
+        }
+        return !m_failed;
+    }
+    unsigned u8()
+    {
+        unsigned char b = 0;
+        bytes(&b, 1);
+        return b;
+    }
+    unsigned u16le()
+    {
+        const unsigned a = u8();
+        return a | (u8() << 8);
+    }
+    unsigned u16be()
+    {
+        const unsigned a = u8();
+        return (a << 8) | u8();
+    }
+    uint32_t u32le()
+    {
+        const uint32_t a = u16le();
+        return a | (uint32_t(u16le()) << 16);
+    }
+    uint32_t u32be()
+    {
+        const uint32_t a = u16be();
+        return (a << 16) | u16be();
+    }
+    uint64_t u64be()
+    {
+        const uint64_t a = u32be();
+        return (a << 32) | u32be();
+    }
+    std::string tag(size_t n)
+    {
+        std::string s(n, '\0');
+        bytes(s.data(), n);
+        return s;
+    }
+    void seek(long long to)
+    {
+        if (to < 0)
+            m_failed = true;
+        else
+            m_pos = to;
+    }
+    void skip(long long n) { seek(m_pos + n); }
+
+private:
+    static constexpr size_t kBlock = 1 << 12;
+    const PictureHeader::Source& m_source;
+    std::string m_buf;
+    long long m_bufStart = 0;
+    long long m_pos = 0;
+    bool m_failed = false;
+};
+
+Outcome known(long long w, long long h, long long& width, long long& height)
+{
+    if (w <= 0 || h <= 0)
+        return Outcome::Malformed;
+    width = w;
+    height = h;
+    return Outcome::Known;
+}
+
+// Keeps the larger, in pixels, of two sizes.
+void keepLarger(long long w, long long h, long long& bestW, long long& bestH)
+{
+    if (w * h > bestW * bestH) {
+        bestW = w;
+        bestH = h;
+    }
+}
+
+// The logical screen, then blocks up to the first image descriptor: extensions are skipped
+// through their sub-blocks. The first image is the one decoded.
+Outcome gifSize(Cursor& in, long long& width, long long& height)
+{
+    const std::string magic = in.tag(6);
+    if (magic != "GIF87a" && magic != "GIF89a")
+        return Outcome::Malformed;
+    long long w = in.u16le(), h = in.u16le();
+    const unsigned packed = in.u8();
+    in.skip(2); // background, aspect
+    if (packed & 0x80)
+        in.skip(3LL << ((packed & 7) + 1));
+    while (!in.failed()) {
+        const unsigned block = in.u8();
+        if (in.failed())
+            break;
+        if (block == 0x21) {
+            in.u8(); // label
+            for (unsigned length = in.u8(); length != 0 && !in.failed(); length = in.u8())
+                in.skip(length);
+        } else if (block == 0x2C) {
+            in.skip(4); // left, top
+            const long long iw = in.u16le(), ih = in.u16le();
+            if (in.failed())
+                break;
+            // An image at zero size is read as the screen.
+            if (w <= 0 || h <= 0) {
+                w = iw;
+                h = ih;
+            }
+            keepLarger(iw, ih, w, h);
+            return known(w, h, width, height);
+        } else {
+            break; // the trailer, or no GIF block: no image to decode
+        }
+    }
+    return Outcome::Malformed;
+}
+
+Outcome sgiSize(Cursor& in, long long& width, long long& height)
+{
+    if (in.u16be() != 474)
+        return Outcome::Malformed;
+    in.skip(2); // storage, bytes per channel
+    const unsigned dimension = in.u16be();
+    const long long w = in.u16be(), h = in.u16be();
+    if (in.failed() || dimension < 1 || dimension > 3)
+        return Outcome::Malformed;
+    return known(w, dimension == 1 ? 1 : h, width, height);
+}
+
+// WBMP's numbers: 7 bits a byte, most significant first, the top bit set on all but the last.
+bool wbmpNumber(Cursor& in, long long& value)
+{
+    value = 0;
+    for (int i = 0; i < 5; ++i) {
+        const unsigned b = in.u8();
+        if (in.failed())
+            return false;
+        value = (value << 7) | (b & 0x7F);
+        if (!(b & 0x80))
+            return true;
+    }
+    return false;
+}
+
+Outcome wbmpSize(Cursor& in, long long& width, long long& height)
+{
+    long long type = 0, w = 0, h = 0;
+    if (!wbmpNumber(in, type) || type != 0)
+        return Outcome::Malformed;
+    const unsigned fixed = in.u8();
+    if (in.failed() || (fixed & 0x80)) // extension headers: not in the type 0 pictures we read
+        return Outcome::Malformed;
+    if (!wbmpNumber(in, w) || !wbmpNumber(in, h))
+        return Outcome::Malformed;
+    return known(w, h, width, height);
+}
+
+Outcome ddsSize(Cursor& in, long long& width, long long& height)
+{
+    if (in.tag(4) != "DDS " || in.u32le() != 124)
+        return Outcome::Malformed;
+    in.u32le(); // flags
+    const long long h = in.u32le(), w = in.u32le();
+    if (in.failed())
+        return Outcome::Malformed;
+    return known(w, h, width, height);
+}
+
+// FORM, then chunks: the bitmap header gives the size. FreeImage's reader walks the chunks by
+// their lengths and loops for ever on a file cut short, so every chunk must lie whole inside the
+// FORM, and the FORM inside the file.
+Outcome iffSize(Cursor& in, long long fileSize, long long& width, long long& height)
+{
+    if (in.tag(4) != "FORM")
+        return Outcome::Malformed;
+    const long long formEnd = 8 + (long long)in.u32be();
+    const std::string kind = in.tag(4);
+    if (in.failed() || (kind != "ILBM" && kind != "PBM "))
+        return Outcome::Malformed;
+    if (formEnd > fileSize)
+        return Outcome::Malformed;
+    long long w = 0, h = 0;
+    bool body = false;
+    while (!in.failed() && in.position() + 8 <= formEnd) {
+        const std::string id = in.tag(4);
+        const long long length = in.u32be();
+        const long long next = in.position() + length + (length & 1);
+        if (in.failed() || next > formEnd + 1) // an odd last chunk may leave out its pad byte
+            return Outcome::Malformed;
+        if (id == "BMHD") {
+            w = in.u16be();
+            h = in.u16be();
+            if (in.failed() || length < 20)
+                return Outcome::Malformed;
+        } else if (id == "BODY") {
+            if (w == 0)
+                return Outcome::Malformed; // pixels before their header
+            body = true;
+        }
+        in.seek(next);
+    }
+    if (in.failed() || !body)
+        return Outcome::Malformed;
+    return known(w, h, width, height);
+}
+
+// Photoshop: the size from the header, once every section is found whole in the file and the
+// image data as long as its header says (FreeImage's reader copies past its buffers on a file
+// cut short or a run-length table that promises more than the file holds).
+Outcome psdSize(Cursor& in, long long fileSize, long long& width, long long& height)
+{
+    if (in.tag(4) != "8BPS")
+        return Outcome::Malformed;
+    const unsigned version = in.u16be();
+    in.skip(6);
+    const long long channels = in.u16be();
+    const long long h = in.u32be(), w = in.u32be();
+    const long long depth = in.u16be();
+    in.u16be(); // mode
+    if (in.failed() || (version != 1 && version != 2) || channels < 1 || channels > 56 ||
+        (depth != 1 && depth != 8 && depth != 16 && depth != 32))
+        return Outcome::Malformed;
+    const bool big = version == 2;
+    in.skip(in.u32be()); // colour mode data
+    in.skip(in.u32be()); // image resources
+    in.skip(big ? (long long)(in.u64be() & 0x7FFFFFFFFFFFFFFFULL) : (long long)in.u32be()); // layers and masks
+    const unsigned compression = in.u16be();
+    if (in.failed() || in.position() > fileSize || w <= 0 || h <= 0)
+        return Outcome::Malformed;
+    const long long left = fileSize - in.position();
+    const long long rows = channels * h;
+    if (compression == 0) {
+        if ((w * depth + 7) / 8 * rows > left)
+            return Outcome::Malformed;
+    } else if (compression == 1) {
+        const long long entry = big ? 4 : 2;
+        if (rows * entry > left)
+            return Outcome::Malformed;
+        std::vector<uint32_t> counts(size_t(rows), 0);
+        long long packed = 0;
+        for (long long r = 0; r < rows && !in.failed(); ++r) {
+            counts[size_t(r)] = big ? in.u32be() : in.u16be();
+            packed += counts[size_t(r)];
+        }
+        if (in.failed() || packed > left - rows * entry)
+            return Outcome::Malformed;
+        // Each row's runs must make exactly one row: the reader trusts them.
+        const long long rowBytes = (w * depth + 7) / 8;
+        for (const uint32_t count : counts) {
+            long long used = 0, made = 0;
+            while (used < (long long)count && !in.failed()) {
+                const unsigned n = in.u8();
+                ++used;
+                if (n < 128) {
+                    in.skip(n + 1);
+                    used += n + 1;
+                    made += n + 1;
+                } else if (n > 128) {
+                    in.u8();
+                    ++used;
+                    made += 257 - n;
+                }
+            }
+            if (in.failed() || used != (long long)count || made != rowBytes)
+                return Outcome::Malformed;
+        }
+    } else {
+        return Outcome::Malformed; // zip compression: FreeImage does not read it
+    }
+    return known(w, h, width, height);
+}
+
+// OpenEXR: the data window from the header, once the header ends inside the file and every
+// chunk its offset table names lies whole in the file. OpenEXR, read through FreeImage, loops for
+// ever rebuilding a table that does not hold. Scan-line files and tiled files of one level only.
+Outcome exrSize(Cursor& in, long long fileSize, long long& width, long long& height)
+{
+    if (in.u32le() != 20000630)
+        return Outcome::Malformed;
+    const uint32_t version = in.u32le();
+    if ((version & 0xFF) != 2 || (version & ~uint32_t(0x2FF)) != 0)
+        return Outcome::Malformed; // long names, deep data, several parts: not read here
+    const bool tiled = (version & 0x200) != 0;
+    long long x0 = 0, y0 = 0, x1 = -1, y1 = -1, tileW = 0, tileH = 0;
+    int compression = -1, tileMode = -1;
+    for (int attributes = 0; attributes < 1024; ++attributes) {
+        std::string name, type;
+        for (unsigned c = in.u8(); c != 0 && !in.failed() && name.size() < 32; c = in.u8())
+            name += char(c);
+        if (in.failed() || name.size() >= 32)
+            return Outcome::Malformed;
+        if (name.empty())
+            break; // the end of the header
+        for (unsigned c = in.u8(); c != 0 && !in.failed() && type.size() < 32; c = in.u8())
+            type += char(c);
+        const long long size = in.u32le();
+        const long long next = in.position() + size;
+        if (in.failed() || next > fileSize)
+            return Outcome::Malformed;
+        if (name == "dataWindow" && type == "box2i" && size == 16) {
+            x0 = int32_t(in.u32le());
+            y0 = int32_t(in.u32le());
+            x1 = int32_t(in.u32le());
+            y1 = int32_t(in.u32le());
+        } else if (name == "compression" && size == 1) {
+            compression = int(in.u8());
+        } else if (name == "tiles" && type == "tiledesc" && size == 9) {
+            tileW = in.u32le();
+            tileH = in.u32le();
+            tileMode = int(in.u8() & 0x0F);
+        }
+        in.seek(next);
+    }
+    const long long w = x1 - x0 + 1, h = y1 - y0 + 1;
+    static const int linesPerChunk[] = {1, 1, 1, 16, 32, 16, 32, 32, 32, 256};
+    if (in.failed() || w <= 0 || h <= 0 || compression < 0 || compression > 9)
+        return Outcome::Malformed;
+    long long chunks = 0;
+    if (tiled) {
+        if (tileMode != 0 || tileW <= 0 || tileH <= 0)
+            return Outcome::Malformed; // mipmaps and ripmaps: more levels than one
+        chunks = ((w + tileW - 1) / tileW) * ((h + tileH - 1) / tileH);
+    } else {
+        chunks = (h + linesPerChunk[compression] - 1) / linesPerChunk[compression];
+    }
+    const long long tableEnd = in.position() + chunks * 8;
+    if (tableEnd > fileSize)
+        return Outcome::Malformed;
+    std::vector<uint64_t> offsets(size_t(chunks), 0);
+    for (auto& offset : offsets)
+        offset = uint64_t(in.u32le()) | (uint64_t(in.u32le()) << 32);
+    const long long chunkHeader = tiled ? 20 : 8; // coordinates, then the data's size
+    for (const uint64_t offset : offsets) {
+        if (offset < uint64_t(tableEnd) || offset > uint64_t(fileSize - chunkHeader))
+            return Outcome::Malformed;
+        in.seek((long long)offset + chunkHeader - 4);
+        const long long size = in.u32le();
+        if (in.failed() || (long long)offset + chunkHeader + size > fileSize)
+            return Outcome::Malformed;
+    }
+    return known(w, h, width, height);
+}
+
+// A JPEG 2000 codestream's size: SOC, then the SIZ marker segment, and its components.
+Outcome codestreamSize(Cursor& in, long long& width, long long& height, int* planes = nullptr)
+{
+    if (in.u16be() != 0xFF4F || in.u16be() != 0xFF51)
+        return Outcome::Malformed;
+    in.skip(4); // Lsiz, Rsiz
+    const long long x = in.u32be(), y = in.u32be(), x0 = in.u32be(), y0 = in.u32be();
+    in.skip(16); // tiles
+    const int components = int(in.u16be());
+    if (in.failed() || x <= x0 || y <= y0 || components < 1)
+        return Outcome::Malformed;
+    if (planes)
+        *planes = components;
+    return known(x - x0, y - y0, width, height);
+}
+
+// Boxes: the header box's ihdr, and the codestream box's SIZ, the larger of the two.
+Outcome jp2Size(Cursor& in, long long& width, long long& height, int* planes)
+{
+    long long w = 0, h = 0;
+    bool codestream = false;
+    long long at = 0;
+    for (int boxes = 0; boxes < 4096 && !codestream; ++boxes) {
+        in.seek(at);
+        long long length = in.u32be();
+        const std::string type = in.tag(4);
+        if (in.failed())
+            break;
+        long long header = 8;
+        if (length == 1) {
+            length = (long long)(in.u64be() & 0x7FFFFFFFFFFFFFFFULL);
+            header = 16;
+        }
+        const long long content = at + header;
+        if (type == "jp2h") {
+            // The header box holds boxes of its own; ihdr comes first.
+            in.seek(content);
+            in.u32be();
+            if (in.tag(4) == "ihdr") {
+                const long long ih = in.u32be(), iw = in.u32be();
+                if (in.failed())
+                    break;
+                keepLarger(iw, ih, w, h);
+            }
+        } else if (type == "jp2c") {
+            in.seek(content);
+            long long cw = 0, ch = 0;
+            if (codestreamSize(in, cw, ch, planes) != Outcome::Known)
+                return Outcome::Malformed;
+            keepLarger(cw, ch, w, h);
+            codestream = true;
+        }
+        if (length == 0 || length < header)
+            break; // the last box, or no box at all
+        at += length;
+    }
+    return codestream ? known(w, h, width, height) : Outcome::Malformed;
+}
+
+} // namespace
+
+PictureHeader::Outcome PictureHeader::sizeOf(int fif, const Source& source, long long fileSize, long long& width,
+                                             long long& height, int* planes)
+{
+    if (planes)
+        *planes = 1;
+    Cursor in(source);
+
+    switch (FREE_IMAGE_FORMAT(fif)) {
+    case FIF_GIF: return gifSize(in, width, height);
+    case FIF_SGI: return sgiSize(in, width, height);
+    case FIF_WBMP: return wbmpSize(in, width, height);
+    case FIF_DDS: return ddsSize(in, width, height);
+    case FIF_IFF: return iffSize(in, fileSize, width, height);
+    case FIF_PSD: return psdSize(in, fileSize, width, height);
+    case FIF_EXR:
+        if (planes)
+            *planes = 4; // read as four floats a pixel
+        return exrSize(in, fileSize, width, height);
+    case FIF_J2K: return codestreamSize(in, width, height, planes);
+    case FIF_JP2: return jp2Size(in, width, height, planes);
+    case FIF_KOALA: return known(320, 200, width, height); // the C64's screen, always
+    case FIF_XBM:
+    case FIF_PICT:
+    case FIF_MNG: return Outcome::Unknowable;
+    default: return Outcome::NotHandled;
+    }
+}
+
+} // namespace tavol

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace tavol {
+
+// The size of a picture read from its format's own header, for the formats whose header
+// FreeImage cannot read without decoding the pixels (GIF, SGI, WBMP, DDS, IFF, JPEG 2000,
+// KOALA), and for Photoshop and OpenEXR files, whose readers must not see a file cut short. Small parsers
+// that read a few bytes each: the picture's size is known, and checked against the limit, before
+// anything is decoded. Formats whose size cannot be known without
+// decoding (XBM, PICT, MNG) are answered Unknowable.
+// Pure functions; any thread.
+class PictureHeader {
+public:
+    // Reads up to n bytes at offset into to; the count read, short at the end of the file.
+    using Source = std::function<size_t(long long offset, void* to, size_t n)>;
+
+    enum class Outcome {
+        NotHandled, // a format FreeImage's own header read serves
+        Known,      // width and height are set
+        Malformed,  // the header is not one of the format's
+        Unknowable  // the format keeps its size where only decoding finds it
+    };
+
+    // fif: FreeImage's format number; fileSize: the bytes the source holds. For GIF the larger (in pixels) of the logical screen and
+    // the first image; for JPEG 2000 in a JP2 box the larger of the header box and the
+    // codestream's own size.
+    // IFF, Photoshop and OpenEXR files are Known only when their chunks, sections and image data
+    // lie whole in the file: FreeImage's readers of those loop or overrun on files cut short.
+    // planes, when given, receives how many pixel-sized planes of 32 bits the decoder holds at
+    // once: a JPEG 2000 decoder one for each component of the codestream, OpenEXR 4 (its
+    // pictures are read as floats), 1 for other formats.
+    static Outcome sizeOf(int fif, const Source& source, long long fileSize, long long& width, long long& height,
+                          int* planes = nullptr);
+};
+
+} // namespace tavol
