@@ -1,45 +1,59 @@
 #include "browser/MyThread.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace tavol {
 
-CMyThread::~CMyThread()
+namespace {
+
+std::atomic<int> g_running{0};
+// Held only by a worker as it counts itself out and by WaitForAll: the user-interface thread
+// never waits on a worker in the course of its work.
+std::mutex g_end_mutex;
+std::condition_variable g_ended;
+
+void countOut()
 {
-    Stop();
+    {
+        const std::lock_guard lock(g_end_mutex);
+        g_running.fetch_sub(1, std::memory_order_acq_rel);
+    }
+    g_ended.notify_all();
 }
 
-bool CMyThread::Start()
+} // namespace
+
+bool CMyThread::Start(std::function<void()> body)
 {
-    Stop();
-    m_stop = false;
-    m_running = true;
+    g_running.fetch_add(1, std::memory_order_acq_rel);
     try {
-        m_thread = std::thread(&CMyThread::threadEntry, this);
+        std::thread([body = std::move(body)]() mutable {
+            body();
+            // What the body holds (a run, its pictures) goes before the worker counts out, so
+            // whoever waits for the count may release the picture library afterwards.
+            body = nullptr;
+            countOut();
+        }).detach();
     } catch (const std::system_error&) {
-        // No thread to be had (the system's limit): no worker runs, and the caller goes without.
-        m_running = false;
+        countOut();
         return false;
     }
     return true;
 }
 
-void CMyThread::Stop()
+int CMyThread::running()
 {
-    if (!m_thread.joinable())
-        return;
-    if (m_running)
-        m_stop = true;
-    // Joining returns as soon as the body has returned: no later than a 10 ms poll would.
-    m_thread.join();
+    return g_running.load(std::memory_order_acquire);
 }
 
-void CMyThread::threadEntry(CMyThread* self)
+bool CMyThread::WaitForAll(std::chrono::milliseconds limit)
 {
-    self->m_running = true;
-    self->Run();
-    self->m_running = false;
-    self->m_stop = false;
+    std::unique_lock lock(g_end_mutex);
+    return g_ended.wait_for(lock, limit, [] { return g_running.load(std::memory_order_acquire) == 0; });
 }
 
 } // namespace tavol
