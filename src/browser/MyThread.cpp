@@ -11,18 +11,28 @@ namespace tavol {
 namespace {
 
 std::atomic<int> g_running{0};
-// Held only by a worker as it counts itself out and by WaitForAll: the user-interface thread
-// never waits on a worker in the course of its work.
-std::mutex g_end_mutex;
-std::condition_variable g_ended;
+
+// Taken only by a worker as it counts itself out and by WaitForAll: the user-interface thread
+// never waits on a worker in the course of its work. Never destroyed: the last worker may still
+// be leaving the lock while the program that waited for it ends.
+struct EndSignal {
+    std::mutex mutex;
+    std::condition_variable ended;
+};
+
+EndSignal& endSignal()
+{
+    static EndSignal* const signal = new EndSignal;
+    return *signal;
+}
 
 void countOut()
 {
-    {
-        const std::lock_guard lock(g_end_mutex);
-        g_running.fetch_sub(1, std::memory_order_acq_rel);
-    }
-    g_ended.notify_all();
+    EndSignal& signal = endSignal();
+    const std::lock_guard lock(signal.mutex);
+    g_running.fetch_sub(1, std::memory_order_acq_rel);
+    // Under the lock, so that no waiter returns while the signal is still being given.
+    signal.ended.notify_all();
 }
 
 } // namespace
@@ -52,8 +62,9 @@ int CMyThread::running()
 
 bool CMyThread::WaitForAll(std::chrono::milliseconds limit)
 {
-    std::unique_lock lock(g_end_mutex);
-    return g_ended.wait_for(lock, limit, [] { return g_running.load(std::memory_order_acquire) == 0; });
+    EndSignal& signal = endSignal();
+    std::unique_lock lock(signal.mutex);
+    return signal.ended.wait_for(lock, limit, [] { return g_running.load(std::memory_order_acquire) == 0; });
 }
 
 } // namespace tavol
