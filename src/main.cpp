@@ -1,8 +1,11 @@
 // The desktop program: one application object on a Qt event loop.
 #include "app/TavolApp.h"
+#include "browser/MyThread.h"
 
 #include <QApplication>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,13 @@ int main(int argc, char** argv)
                 code = loop;
         } else {
             app.ExitInstance();
+        }
+        // A thumbnail worker still decoding after the wait at the end uses the picture library
+        // and the application object: the program leaves without destroying them under it. The
+        // settings are written by now.
+        if (tavol::CMyThread::running() > 0) {
+            std::fflush(nullptr);
+            std::_Exit(code);
         }
     }
     return code;

@@ -5,7 +5,6 @@
 #include "browser/ThumbBar.h"
 #include "browser/ThumbWnd.h"
 
-#include <QFile>
 #include <QMainWindow>
 
 namespace tavol {
@@ -31,10 +30,7 @@ void FramePanes::createThumbnailPane(QMainWindow& frame)
     m_thumbnails = new CThumbBar(&frame);
     frame.addDockWidget(Qt::TopDockWidgetArea, m_thumbnails);
     if (m_tree)
-        QObject::connect(m_tree, &CShellTree::folderSelected, m_thumbnails->strip(),
-                         [strip = m_thumbnails->strip()](const QString& folder) {
-                             strip->ShowFolder(QFile::encodeName(folder).toStdString());
-                         });
+        QObject::connect(m_tree, &CShellTree::folderSelected, m_thumbnails->strip(), &CThumbWnd::ShowFolder);
 }
 
 void FramePanes::showThumbnailPane()

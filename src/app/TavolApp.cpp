@@ -4,6 +4,7 @@
 #include "app/DesktopMessageService.h"
 #include "app/DocTemplate.h"
 #include "app/MainFrame.h"
+#include "browser/MyThread.h"
 #include "model/PictureLoader.h"
 #include "model/TavolDoc.h"
 #include "platform/CommandIds.h"
@@ -35,7 +36,7 @@ CTavolApp::~CTavolApp()
     // The frame (and with it every view) goes before the documents.
     m_main.reset();
     m_template.reset();
-    if (m_picture_library)
+    if (m_picture_library && CMyThread::WaitForAll(kWorkerExitWait))
         FreeImage_DeInitialise();
 }
 
@@ -90,6 +91,12 @@ int CTavolApp::ExitInstance()
     m_main.reset();
     m_template.reset();
     m_recent.WriteList(m_profile);
+    // The thumbnail strip's runs were cancelled as it went, without waiting; a decode already
+    // in progress still uses the picture library and posts to the application object, so both
+    // stay while it ends, a bounded while. A worker still busy after that keeps them: the
+    // program then leaves without tearing them down (main).
+    if (!CMyThread::WaitForAll(kWorkerExitWait))
+        m_picture_library = false;
     if (m_picture_library) {
         FreeImage_DeInitialise();
         m_picture_library = false;

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -30,6 +31,8 @@ public:
     static const char* const kDocString;
     static constexpr int kRecentFiles = 4;
     static constexpr int kRecentDisplayLength = 30;
+    // How long the end of the program waits for thumbnail workers still decoding.
+    static constexpr std::chrono::milliseconds kWorkerExitWait{2000};
 
     // messages null: message boxes on the screen.
     explicit CTavolApp(MessageService* messages = nullptr);

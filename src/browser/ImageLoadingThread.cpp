@@ -1,36 +1,36 @@
 #include "browser/ImageLoadingThread.h"
 
-#include "browser/ThumbnailOwner.h"
-#include "browser/ThumbnailReader.h"
+#include "browser/MyThread.h"
+#include "browser/ThumbnailRun.h"
 
 namespace tavol {
 
-CImageLoadingThread::~CImageLoadingThread()
+bool CImageLoadingThread::Start(std::shared_ptr<ThumbnailRun> run)
 {
-    Stop();
+    if (!run)
+        return false;
+    ThumbnailRun& started = *run;
+    if (CMyThread::Start([run = std::move(run)] { Run(run); }))
+        return true;
+    started.m_finished.store(true, std::memory_order_release);
+    return false;
 }
 
-bool CImageLoadingThread::Start(ThumbnailOwner* owner)
+void CImageLoadingThread::Run(const std::shared_ptr<ThumbnailRun>& run)
 {
-    Stop(); // the owner changes only while no run uses it
-    m_owner = owner;
-    return CMyThread::Start();
-}
-
-int CImageLoadingThread::Run()
-{
-    if (!m_owner)
-        return 0;
-    const int count = m_owner->pictureCount();
-    for (int i = 0; i < count && !stopRequested(); ++i) {
-        const std::string path = m_owner->fullPath(i);
-        fipImage& slot = m_owner->pictureSlot(i);
+    ThumbnailRun& r = *run;
+    const int count = r.pictureCount();
+    for (int i = 0; i < count && !r.cancelled(); ++i) {
+        fipImage& slot = r.m_slots[size_t(i)];
         // A picture that cannot be read or reduced leaves its slot empty: its cell stays a
-        // placeholder.
-        if (ThumbnailReader::read(slot, path))
-            m_owner->MarkReady(i);
+        // placeholder. One read after a cancel is dropped: the window no longer wants it.
+        if (!r.m_reader(slot, r.m_paths[size_t(i)], &r.m_cancel) || r.cancelled())
+            continue;
+        r.m_ready.set(size_t(i));
+        if (r.m_on_ready)
+            r.m_on_ready(run, i);
     }
-    return 0;
+    r.m_finished.store(true, std::memory_order_release);
 }
 
 } // namespace tavol

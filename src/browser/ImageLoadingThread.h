@@ -1,31 +1,29 @@
 #pragma once
 
-#include "browser/MyThread.h"
+#include <memory>
 
 namespace tavol {
 
-class ThumbnailOwner;
+class ThumbnailRun;
 
-// The thumbnail worker: walks its owner's list of full paths in order, one picture at a time,
-// reads each into its slot as a thumbnail (ThumbnailReader) and marks it ready. A stop request
-// is looked at before each picture, so the picture in progress is always finished, ready mark
-// included. Only the picture being reduced is held at full size.
+// The thumbnail worker: walks a run's list of full paths in order, one picture at a time, reads
+// each into its slot as a thumbnail and marks it ready, so thumbnails appear one by one in the
+// list's order. The cancel flag is looked at before each picture and handed to the reader; a
+// picture whose read ends after a cancel is not marked. Only the picture being reduced is held
+// at full size.
 //
-// One per thumbnail strip, reused for every folder; started and stopped by the strip on the
-// user-interface thread. The owner must outlive every run (the strip stops the worker in its
-// destructor).
-class CImageLoadingThread : public CMyThread {
+// One worker thread (CMyThread) per run. The thread holds the run until it ends, so the window
+// that started it may drop the run and go at any time without waiting.
+class CImageLoadingThread {
 public:
-    ~CImageLoadingThread() override;
+    CImageLoadingThread() = delete;
 
-    // Starts a run over the owner's list. False when no thread could be made.
-    bool Start(ThumbnailOwner* owner);
+    // Starts reading run on a thread of its own. False when no thread could be made: the run
+    // stays unread (its cells placeholders) and is marked finished.
+    static bool Start(std::shared_ptr<ThumbnailRun> run);
 
-protected:
-    int Run() override;
-
-private:
-    ThumbnailOwner* m_owner = nullptr;
+    // The worker's body: reads the run to its end or its cancel, then marks it finished.
+    static void Run(const std::shared_ptr<ThumbnailRun>& run);
 };
 
 } // namespace tavol

@@ -1,45 +1,70 @@
 #include "browser/MyThread.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace tavol {
 
-CMyThread::~CMyThread()
+namespace {
+
+std::atomic<int> g_running{0};
+
+// Taken only by a worker as it counts itself out and by WaitForAll: the user-interface thread
+// never waits on a worker in the course of its work. Never destroyed: the last worker may still
+// be leaving the lock while the program that waited for it ends.
+struct EndSignal {
+    std::mutex mutex;
+    std::condition_variable ended;
+};
+
+EndSignal& endSignal()
 {
-    Stop();
+    static EndSignal* const signal = new EndSignal;
+    return *signal;
 }
 
-bool CMyThread::Start()
+void countOut()
 {
-    Stop();
-    m_stop = false;
-    m_running = true;
+    EndSignal& signal = endSignal();
+    const std::lock_guard lock(signal.mutex);
+    g_running.fetch_sub(1, std::memory_order_acq_rel);
+    // Under the lock, so that no waiter returns while the signal is still being given.
+    signal.ended.notify_all();
+}
+
+} // namespace
+
+bool CMyThread::Start(std::function<void()> body)
+{
+    g_running.fetch_add(1, std::memory_order_acq_rel);
     try {
-        m_thread = std::thread(&CMyThread::threadEntry, this);
+        std::thread([body = std::move(body)]() mutable {
+            body();
+            // What the body holds (a run, its pictures) goes before the worker counts out, so
+            // whoever waits for the count may release the picture library afterwards.
+            body = nullptr;
+            countOut();
+        }).detach();
     } catch (const std::system_error&) {
-        // No thread to be had (the system's limit): no worker runs, and the caller goes without.
-        m_running = false;
+        countOut();
         return false;
     }
     return true;
 }
 
-void CMyThread::Stop()
+int CMyThread::running()
 {
-    if (!m_thread.joinable())
-        return;
-    if (m_running)
-        m_stop = true;
-    // Joining returns as soon as the body has returned: no later than a 10 ms poll would.
-    m_thread.join();
+    return g_running.load(std::memory_order_acquire);
 }
 
-void CMyThread::threadEntry(CMyThread* self)
+bool CMyThread::WaitForAll(std::chrono::milliseconds limit)
 {
-    self->m_running = true;
-    self->Run();
-    self->m_running = false;
-    self->m_stop = false;
+    EndSignal& signal = endSignal();
+    std::unique_lock lock(signal.mutex);
+    return signal.ended.wait_for(lock, limit, [] { return g_running.load(std::memory_order_acquire) == 0; });
 }
 
 } // namespace tavol

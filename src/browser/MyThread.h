@@ -1,47 +1,35 @@
 #pragma once
 
-#include <atomic>
-#include <thread>
+#include <chrono>
+#include <functional>
 
 namespace tavol {
 
-// A worker thread with a start/stop protocol on two atomic flags: the running flag, up from
-// just before the body starts until just after it returns, and the stop request, which the body
-// polls between pieces of work.
+// Worker threads that nobody joins: each runs its body on a detached thread and owns, through
+// the body's captures, everything the body touches, so the thread that started it never waits
+// for it. A folder change or closing the window returns at once whatever a worker is decoding.
 //
-// Start and Stop belong to one controlling thread; Run runs on the worker. Start raises the
-// running flag before the thread exists, so a Stop right after it waits for the new worker
-// instead of missing it. The destructor stops the worker; a derived class whose Run uses its
-// own members must stop it in its own destructor, before those members go.
+// The live workers are counted. Start counts a worker before its thread exists and the thread
+// counts itself out only after its body and the body's captures are gone, so WaitForAll right
+// after a Start waits for the new worker instead of missing it. At program exit, the picture
+// library and the application object, which a worker may still use, wait for the live workers a
+// bounded while (WaitForAll).
+//
+// Any thread may call these; the count is an atomic, and the lock behind WaitForAll is taken by
+// a worker only as it ends.
 class CMyThread {
 public:
-    CMyThread() = default;
-    virtual ~CMyThread();
+    CMyThread() = delete;
 
-    CMyThread(const CMyThread&) = delete;
-    CMyThread& operator=(const CMyThread&) = delete;
+    // Runs body on a new detached thread. False, with nothing counted, when no thread can be made
+    // (the system's limit): the caller goes without.
+    static bool Start(std::function<void()> body);
 
-    // Sets the request to stop and waits until the body has returned (it finishes the piece of
-    // work in progress first). Returns at once when no worker runs.
-    void Stop();
+    // Workers started and not yet ended.
+    static int running();
 
-    bool isRunning() const { return m_running.load(); }
-    bool stopRequested() const { return m_stop.load(); }
-
-protected:
-    // Starts the body on a new thread. False, with no worker running, when no thread can be
-    // made. A previous worker is stopped first.
-    bool Start();
-
-    // The thread body; returns its exit code.
-    virtual int Run() = 0;
-
-private:
-    static void threadEntry(CMyThread* self);
-
-    std::atomic<bool> m_running{false};
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
+    // Waits until no worker runs, at most limit; true when none runs.
+    static bool WaitForAll(std::chrono::milliseconds limit);
 };
 
 } // namespace tavol

@@ -1,33 +1,35 @@
 #pragma once
 
 #include <QTreeView>
-
-class QFileSystemModel;
+#include <string>
 
 namespace tavol {
 
+class FolderTreeModel;
+
 // The folder tree of the navigation pane: the file system's folders from its root, read as
-// branches are opened, with the user's home folder opened and in view at start. Each change of
-// the current folder hands its path on through folderSelected; an entry that is not a folder of
-// the file system hands nothing. User-interface thread only.
+// branches are opened (and read again each time one is opened), with the user's home folder
+// opened and in view at start. A folder chosen in it, with the pointer, the keys or
+// setCurrentIndex, hands its path on through folderSelected as the file system's bytes; a
+// current entry moved because folders came or went hands nothing on, nor does no entry.
+// User-interface thread only.
 class CShellTree : public QTreeView {
     Q_OBJECT
 public:
     explicit CShellTree(QWidget* parent = nullptr);
 
-    QFileSystemModel* fileSystemModel() const { return m_model; }
-    // The file-system path of an entry; empty for none or for an entry that is not a folder.
-    QString GetItemPath(const QModelIndex& item) const;
+    FolderTreeModel* folderModel() const { return m_model; }
+    // The file-system path of an entry, as bytes; empty for none.
+    std::string GetItemPath(const QModelIndex& item) const;
 
 signals:
-    void folderSelected(const QString& path);
+    void folderSelected(const std::string& path);
 
 private:
     void revealHome();
 
-    QFileSystemModel* m_model = nullptr;
-    QString m_home;
-    QMetaObject::Connection m_reveal;
+    FolderTreeModel* m_model = nullptr;
+    std::string m_home;
 };
 
 } // namespace tavol

@@ -23,11 +23,11 @@ IntRect ThumbLayout::fitInCell(const IntRect& cell, int iw, int ih)
     const int cw = cell.width(), ch = cell.height();
     const double scaleAcross = double(cw) / iw, scaleDown = double(ch) / ih;
     if (scaleDown < scaleAcross) {
-        const int dw = int(iw * scaleDown + 0.5);
+        const int dw = std::clamp(int(iw * scaleDown + 0.5), std::min(kMinDrawnSide, cw), std::max(cw, 0));
         const int left = cell.left + (cw - dw) / 2;
         return {left, cell.top, left + dw, cell.bottom};
     }
-    const int dh = int(ih * scaleAcross + 0.5);
+    const int dh = std::clamp(int(ih * scaleAcross + 0.5), std::min(kMinDrawnSide, ch), std::max(ch, 0));
     const int top = cell.top + (ch - dh) / 2;
     return {cell.left, top, cell.right, top + dh};
 }

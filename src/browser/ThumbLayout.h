@@ -15,6 +15,9 @@ public:
     static constexpr int kBandWidth = 20;  // each scroll band at the strip's ends
     static constexpr int kBandClickStep = 100;
     static constexpr int kHoverStep = 5;
+    // The thinnest side a thumbnail is drawn with: the selected frame's 2 pixels on both sides
+    // and 2 pixels of picture inside them.
+    static constexpr int kMinDrawnSide = 6;
 
     // Cell i of a client rectangle (l, t, r, b) scrolled by `scroll` pixels: a square of side
     // s = (b - t) - 2 * margin whose left edge is i * (s + margin) + scroll + margin + band and
@@ -28,8 +31,10 @@ public:
     // (ch / ih < cw / iw) the rectangle keeps the cell's top and bottom and is centred across,
     // dw = trunc(iw * ch / ih + 0.5) wide; otherwise (also when the scales are equal) it keeps
     // the cell's left and right and is centred down, dh = trunc(ih * cw / iw + 0.5) high. The
-    // centring offset is (cell size - drawn size) / 2 truncated toward zero. A picture without
-    // pixels fills the cell.
+    // centring offset is (cell size - drawn size) / 2 truncated toward zero. The drawn size is
+    // never below kMinDrawnSide (nor above the cell): in 104-pixel cells a picture longer than
+    // about 19:1 would otherwise leave its frame with nothing inside, a cell that cannot be clicked or dragged.
+    // A picture without pixels fills the cell.
     static IntRect fitInCell(const IntRect& cell, int iw, int ih);
 
     // The scroll bands: 20-pixel strips at the client's left and right ends, full height.

@@ -1,6 +1,7 @@
 #include "browser/ThumbWnd.h"
 
 #include "browser/FolderListing.h"
+#include "browser/ImageLoadingThread.h"
 #include "browser/ThumbLayout.h"
 #include "crop/MemDC.h"
 #include "platform/FileNameImage.h"
@@ -39,9 +40,17 @@ CThumbWnd::CThumbWnd(QWidget* parent)
 
 CThumbWnd::~CThumbWnd()
 {
-    // The worker writes into the slots: it ends before they go.
+    // The worker owns its share of the run and ends on its own; a repaint it has already
+    // queued finds the run cancelled and leaves the strip alone.
     m_scroll_timer.stop();
-    m_worker.Stop();
+    dropRun();
+}
+
+void CThumbWnd::dropRun()
+{
+    if (m_run)
+        m_run->cancel();
+    m_run.reset();
 }
 
 QSize CThumbWnd::sizeHint() const
@@ -56,31 +65,38 @@ void CThumbWnd::ShowFolder(const std::string& folder)
     if (folder.empty())
         return;
     m_scroll_timer.stop();
-    m_worker.Stop();
+    dropRun();
 
     m_folder = folder;
     m_scroll = 0;
-    m_full_paths = FolderListing::listPictures(folder);
-    const size_t count = m_full_paths.size();
-    m_pictures = std::vector<fipImage>(count);
+    std::vector<std::string> paths = FolderListing::listPictures(folder);
+    const size_t count = paths.size();
     m_cells.assign(count, IntRect{});
     m_hits.assign(count, IntRect{});
-    m_ready.reset(count);
 
+    // Called on the worker's thread: it only queues a repaint on the application object, which
+    // outlives every worker (the program waits for them before it goes). There, on this thread,
+    // a run still uncancelled means the strip that started it still shows it and is alive: the
+    // strip cancels its run before it lets go of it or is destroyed.
+    auto onReady = [strip = this](const std::shared_ptr<ThumbnailRun>& run, int) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [strip, wanted = std::weak_ptr<ThumbnailRun>(run)] {
+                const std::shared_ptr<ThumbnailRun> run = wanted.lock();
+                if (run && !run->cancelled())
+                    strip->update();
+            },
+            Qt::QueuedConnection);
+    };
+    m_run = std::make_shared<ThumbnailRun>(std::move(paths), m_reader, std::move(onReady));
     if (count > 0)
-        m_worker.Start(this);
+        CImageLoadingThread::Start(m_run);
+    else
+        CImageLoadingThread::Run(m_run); // nothing to read: finished at once
     m_scroll_timer.start(kScrollPeriodMs, this);
     m_selected = -1;
     m_drag_armed = false;
     update();
-}
-
-void CThumbWnd::MarkReady(int index)
-{
-    m_ready.set(size_t(index));
-    // A repaint request queued for this window's thread: the worker never waits for it, so the
-    // user-interface thread may wait for the worker without a deadlock.
-    QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
 }
 
 void CThumbWnd::paintEvent(QPaintEvent*)
@@ -119,13 +135,13 @@ void CThumbWnd::drawCell(Surface& dc, int index)
     const bool selected = index == m_selected;
     const int frameWidth = selected ? 2 : 1;
     const COLORREF frame = selected ? kSelectedFrame : kFrame;
-    if (m_ready.test(i) && m_pictures[i].isValid()) {
-        const IntRect fitted =
-            ThumbLayout::fitInCell(cell, int(m_pictures[i].getWidth()), int(m_pictures[i].getHeight()));
+    if (isReady(index) && m_run->thumbnail(index).isValid()) {
+        const fipImage& picture = m_run->thumbnail(index);
+        const IntRect fitted = ThumbLayout::fitInCell(cell, int(picture.getWidth()), int(picture.getHeight()));
         dc.FillSolidRect(fitted.offset(2, 2), kShadow);
         dc.FillSolidRect(fitted, frame);
         const IntRect inside = fitted.deflated(frameWidth);
-        dc.DrawPicture(m_pictures[i], inside);
+        dc.DrawPicture(picture, inside);
         m_hits[i] = inside;
     } else {
         dc.FillSolidRect(cell.offset(2, 2), kShadow);
@@ -195,7 +211,7 @@ void CThumbWnd::startDrag()
     // One drag per press: the drag loop takes the button's release.
     m_drag_armed = false;
     auto* drag = new QDrag(this);
-    drag->setMimeData(makeFileNameImageData(m_full_paths[size_t(m_selected)]));
+    drag->setMimeData(makeFileNameImageData(fullPath(m_selected)));
     // The page view tells nothing back, and the strip does not change after a drop.
     drag->exec(Qt::MoveAction);
 }

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "browser/ImageLoadingThread.h"
-#include "browser/ReadyBits.h"
-#include "browser/ThumbnailOwner.h"
+#include "browser/ThumbnailRun.h"
 #include "platform/Rect.h"
 
 #include <FreeImagePlus.h>
 #include <QBasicTimer>
 #include <QPoint>
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,39 +19,42 @@ class Surface;
 // filled in by a background worker as they are read, scrolled by the bands at both ends, one
 // picture selected with a click and dragged onto a page under "FileNameImage".
 //
-// Owns the folder's list of full paths, one picture slot and one ready bit per path, and the
-// worker that fills the slots. Threads: everything here runs on the user-interface thread except
-// MarkReady, pictureCount, fullPath and pictureSlot, which the worker calls while it runs. No
-// lock: the lists change only in ShowFolder and the destructor, after the worker has stopped;
-// slot i belongs to the worker until ready bit i is set and to this thread afterwards.
-class CThumbWnd : public QWidget, public ThumbnailOwner {
+// Holds the current folder's run (ThumbnailRun: the full paths, one picture slot and one ready
+// bit per path) and shares it with the worker that fills it. User-interface thread only; the
+// worker reaches the strip only through a repaint request queued on the application object,
+// which looks on this thread whether the run is still wanted (not cancelled) before it touches
+// the strip. A folder change or the strip's end cancels the run and lets go of it without
+// waiting: the worker drops what it was reading and frees the run itself.
+class CThumbWnd : public QWidget {
     Q_OBJECT
 public:
     explicit CThumbWnd(QWidget* parent = nullptr);
     ~CThumbWnd() override;
 
-    // Shows the pictures of a folder: stops the worker (waiting for the picture in progress),
-    // lists the folder, shows every cell as a placeholder, starts the worker and the scroll
-    // timer. An empty path changes nothing.
+    // Shows the pictures of a folder: cancels the current run without waiting for it, lists the
+    // folder, shows every cell as a placeholder, starts a new run and the scroll timer. An empty
+    // path changes nothing.
     void ShowFolder(const std::string& folder);
 
-    // ThumbnailOwner, for the worker.
-    int pictureCount() const override { return int(m_full_paths.size()); }
-    const std::string& fullPath(int index) const override { return m_full_paths[size_t(index)]; }
-    fipImage& pictureSlot(int index) override { return m_pictures[size_t(index)]; }
-    // Sets ready bit index and asks for a repaint through the event loop; never blocks.
-    void MarkReady(int index) override;
+    // How the runs of the folders shown next read a picture; empty for ThumbnailReader. Tests
+    // hold a decode with it.
+    void setReader(ThumbnailRun::Reader reader) { m_reader = std::move(reader); }
 
+    int pictureCount() const { return m_run ? m_run->pictureCount() : 0; }
+    const std::string& fullPath(int index) const { return m_run->fullPath(index); }
     const std::string& currentFolder() const { return m_folder; }
     int scrollOffset() const { return m_scroll; }
     int selectedIndex() const { return m_selected; }
-    bool isReady(int index) const { return m_ready.test(size_t(index)); }
-    // The thumbnail of a picture whose ready bit is set; user-interface thread only.
-    const fipImage& thumbnail(int index) const { return m_pictures[size_t(index)]; }
+    bool isReady(int index) const { return m_run && m_run->isReady(index); }
+    // The thumbnail of a picture whose ready bit is set.
+    const fipImage& thumbnail(int index) const { return m_run->thumbnail(index); }
     // As laid out and drawn by the last paint; the hit rectangle of a cell not drawn is empty.
     IntRect cellRect(int index) const { return m_cells[size_t(index)]; }
     IntRect hitRect(int index) const { return m_hits[size_t(index)]; }
-    bool isLoading() const { return m_worker.isRunning(); }
+    // Whether the worker still reads the folder shown.
+    bool isLoading() const { return m_run && !m_run->finished(); }
+    // The run of the folder shown; null before the first folder.
+    std::shared_ptr<const ThumbnailRun> currentRun() const { return m_run; }
 
     QSize sizeHint() const override;
 
@@ -72,8 +74,11 @@ private:
 
     const COLORREF m_border_colour;
     const COLORREF m_background_colour;
+    void dropRun();
+
     std::string m_folder;
-    CImageLoadingThread m_worker;
+    std::shared_ptr<ThumbnailRun> m_run;
+    ThumbnailRun::Reader m_reader;
     int m_scroll = 0;
     std::vector<IntRect> m_cells;
     std::vector<IntRect> m_hits;
@@ -83,11 +88,8 @@ private:
     QBasicTimer m_scroll_timer;
     bool m_layout_done = false;
     int m_selected = -1;
-    ReadyBits m_ready;
     bool m_drag_armed = false;
     QPoint m_press_point;
-    std::vector<fipImage> m_pictures;
-    std::vector<std::string> m_full_paths;
 };
 
 } // namespace tavol

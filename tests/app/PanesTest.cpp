@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/OutlookBar.h"
 #include "app/Profile.h"
+#include "browser/FolderTreeModel.h"
 #include "browser/ShellTree.h"
 #include "browser/ThumbBar.h"
 #include "browser/ThumbWnd.h"
@@ -13,7 +14,6 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
-#include <QFileSystemModel>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -47,10 +47,10 @@ TEST_F(Panes, TheFrameStartsWithTheFolderTreeOnTheLeftAndTheThumbnailPaneDocked)
     EXPECT_TRUE(navigation()->animation());
 
     // The home folder is open and in view; the file system's root is reachable above it.
-    const QModelIndex home = tree()->fileSystemModel()->index(QDir::homePath());
+    const QModelIndex home = tree()->folderModel()->index(QDir::homePath());
     ASSERT_TRUE(home.isValid());
     EXPECT_TRUE(tree()->isExpanded(home));
-    EXPECT_TRUE(tree()->isExpanded(tree()->fileSystemModel()->index(QDir::rootPath())));
+    EXPECT_TRUE(tree()->isExpanded(tree()->folderModel()->index(QDir::rootPath())));
     EXPECT_TRUE(QTest::qWaitFor([&] { return tree()->viewport()->rect().intersects(tree()->visualRect(home)); }, 5000));
 
     ASSERT_NE(thumbnails(), nullptr);
@@ -121,7 +121,7 @@ TEST_F(Panes, TheFolderChosenInTheTreeIsShownInTheStrip)
     testing::writeSolidPicture(path("photos/b/two.png").toStdString(), 40, 30, testing::kGreen);
     ASSERT_TRUE(start());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame()));
-    QFileSystemModel* model = tree()->fileSystemModel();
+    FolderTreeModel* model = tree()->folderModel();
 
     const QModelIndex a = model->index(path("photos/a"));
     tree()->setCurrentIndex(a);

@@ -1,7 +1,8 @@
 #include "browser/ImageLoadingThread.h"
 
-#include "browser/ReadyBits.h"
-#include "browser/ThumbnailOwner.h"
+#include "HeldDecode.h"
+#include "browser/MyThread.h"
+#include "browser/ThumbnailRun.h"
 #include "support/Pictures.h"
 
 #include <FreeImagePlus.h>
@@ -9,96 +10,44 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace tavol {
 namespace {
 
 using namespace testing;
-using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
-// Waits, a bounded while, for a condition another thread makes true.
-template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(20))
-{
-    const auto end = Clock::now() + limit;
-    while (!condition()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-// An owner as the strip is one: paths, slots and ready bits, and a record of what the worker
-// touched. It can hold the worker inside one picture until a stop has been asked for.
-class Shelf : public ThumbnailOwner {
+// What the worker reported, in the order it reported it.
+class Reports {
 public:
-    explicit Shelf(std::vector<std::string> paths) : m_paths(std::move(paths)), m_slots(m_paths.size())
+    ThumbnailRun::ReadySink sink()
     {
-        m_ready.reset(m_paths.size());
+        return [this](const std::shared_ptr<ThumbnailRun>& run, int index) {
+            const std::lock_guard lock(m_mutex);
+            m_marked.push_back(index);
+            m_all_ready_when_told = m_all_ready_when_told && run->isReady(index);
+        };
     }
-
-    int pictureCount() const override { return int(m_paths.size()); }
-    const std::string& fullPath(int index) const override
-    {
-        touch(index);
-        if (index == m_hold_at) {
-            m_held = true;
-            // Inside this picture until the controlling thread asks the worker to stop.
-            waitUntil([this] { return m_worker && m_worker->stopRequested(); });
-        }
-        return m_paths[size_t(index)];
-    }
-    fipImage& pictureSlot(int index) override
-    {
-        touch(index);
-        return m_slots[size_t(index)];
-    }
-    void MarkReady(int index) override
-    {
-        m_ready.set(size_t(index));
-        std::lock_guard lock(m_mutex);
-        m_marked.push_back(index);
-    }
-
-    void holdInside(int index, const CImageLoadingThread* worker)
-    {
-        m_hold_at = index;
-        m_worker = worker;
-    }
-    bool held() const { return m_held; }
-    int highestTouched() const { return m_highest; }
     std::vector<int> marked() const
     {
-        std::lock_guard lock(m_mutex);
+        const std::lock_guard lock(m_mutex);
         return m_marked;
     }
-    bool ready(int i) const { return m_ready.test(size_t(i)); }
-    // Read only once the worker has ended or marked the slot ready.
-    const fipImage& slot(int i) const { return m_slots[size_t(i)]; }
-
-private:
-    void touch(int index) const
+    bool readyWhenTold() const
     {
-        int seen = m_highest.load();
-        while (index > seen && !m_highest.compare_exchange_weak(seen, index)) {
-        }
+        const std::lock_guard lock(m_mutex);
+        return m_all_ready_when_told;
     }
 
-    std::vector<std::string> m_paths;
-    std::vector<fipImage> m_slots;
-    ReadyBits m_ready;
-    int m_hold_at = -1;
-    const CImageLoadingThread* m_worker = nullptr;
-    mutable std::atomic<bool> m_held{false};
-    mutable std::atomic<int> m_highest{-1};
+private:
     mutable std::mutex m_mutex;
     std::vector<int> m_marked;
+    bool m_all_ready_when_told = true;
 };
 
 class Worker : public ::testing::Test {
@@ -114,6 +63,11 @@ protected:
         small.clear();
         folder.reset();
     }
+    void TearDown() override
+    {
+        // No worker of one test runs on into the next.
+        EXPECT_TRUE(CMyThread::WaitForAll(20s));
+    }
     static std::string path(const char* name) { return folder->filePath(name).toStdString(); }
 
     static std::unique_ptr<QTemporaryDir> folder;
@@ -125,12 +79,12 @@ std::vector<std::string> Worker::small;
 
 TEST_F(Worker, AnEmptyListEndsAtOnce)
 {
-    Shelf shelf({});
-    CImageLoadingThread worker;
-    ASSERT_TRUE(worker.Start(&shelf));
-    EXPECT_TRUE(waitUntil([&] { return !worker.isRunning(); }));
-    worker.Stop();
-    EXPECT_EQ(shelf.highestTouched(), -1);
+    Reports reports;
+    auto run = std::make_shared<ThumbnailRun>(std::vector<std::string>{}, ThumbnailRun::Reader{}, reports.sink());
+    ASSERT_TRUE(CImageLoadingThread::Start(run));
+    ASSERT_TRUE(CMyThread::WaitForAll(20s));
+    EXPECT_TRUE(run->finished());
+    EXPECT_TRUE(reports.marked().empty());
 }
 
 TEST_F(Worker, ReadsEveryPictureInListOrderAndSkipsWhatItCannotRead)
@@ -140,73 +94,89 @@ TEST_F(Worker, ReadsEveryPictureInListOrderAndSkipsWhatItCannotRead)
     ASSERT_TRUE(QFile::rename(QString::fromStdString(path("png.png")), QString::fromStdString(path("png.jpg"))));
     ASSERT_TRUE(writeFile(path("text.jpg"), "no picture"));
 
-    Shelf shelf({big, path("text.jpg"), path("png.jpg"), small[0]});
-    CImageLoadingThread worker;
-    ASSERT_TRUE(worker.Start(&shelf));
-    ASSERT_TRUE(waitUntil([&] { return !worker.isRunning(); }));
-    worker.Stop();
+    Reports reports;
+    auto run = std::make_shared<ThumbnailRun>(std::vector<std::string>{big, path("text.jpg"), path("png.jpg"), small[0]},
+                                              ThumbnailRun::Reader{}, reports.sink());
+    ASSERT_TRUE(CImageLoadingThread::Start(run));
+    ASSERT_TRUE(CMyThread::WaitForAll(20s));
+    EXPECT_TRUE(run->finished());
 
-    EXPECT_EQ(shelf.marked(), (std::vector<int>{0, 2, 3}));
-    EXPECT_EQ(shelf.slot(0).getWidth(), 400u);
-    EXPECT_EQ(shelf.slot(0).getHeight(), 300u);
-    EXPECT_FALSE(shelf.ready(1));
-    EXPECT_FALSE(shelf.slot(1).isValid());
-    EXPECT_EQ(shelf.slot(2).getWidth(), 300u);
-    EXPECT_EQ(shelf.slot(2).getHeight(), 200u);
+    EXPECT_EQ(reports.marked(), (std::vector<int>{0, 2, 3}));
+    EXPECT_TRUE(reports.readyWhenTold());
+    EXPECT_EQ(run->thumbnail(0).getWidth(), 400u);
+    EXPECT_EQ(run->thumbnail(0).getHeight(), 300u);
+    EXPECT_FALSE(run->isReady(1));
+    EXPECT_FALSE(run->thumbnail(1).isValid());
+    EXPECT_EQ(run->thumbnail(2).getWidth(), 300u);
+    EXPECT_EQ(run->thumbnail(2).getHeight(), 200u);
 }
 
-TEST_F(Worker, AStopDuringPictureFiveFinishesItAndTouchesNothingAfter)
+// A cancel while picture 5 is decoding: the worker drops that picture and asks for no other,
+// and the run is finished.
+TEST_F(Worker, ACancelDuringPictureFiveDropsItAndReadsNothingAfter)
 {
-    Shelf shelf(small);
-    CImageLoadingThread worker;
-    shelf.holdInside(4, &worker);
-    ASSERT_TRUE(worker.Start(&shelf));
-    ASSERT_TRUE(waitUntil([&] { return shelf.held(); }));
-    worker.Stop(); // returns once picture 5 is done
-    EXPECT_FALSE(worker.isRunning());
-    EXPECT_FALSE(worker.stopRequested());
-    EXPECT_EQ(shelf.marked(), (std::vector<int>{0, 1, 2, 3, 4}));
-    EXPECT_TRUE(shelf.slot(4).isValid());
-    EXPECT_EQ(shelf.highestTouched(), 4);
-    for (int i = 5; i < 20; ++i)
-        EXPECT_FALSE(shelf.slot(i).isValid()) << i;
+    HeldDecode held("p4.jpg");
+    Reports reports;
+    auto run = std::make_shared<ThumbnailRun>(small, held.reader(), reports.sink());
+    ASSERT_TRUE(CImageLoadingThread::Start(run));
+    ASSERT_TRUE(held.waitUntilHeld());
+    run->cancel();
+    held.release();
+    ASSERT_TRUE(CMyThread::WaitForAll(20s));
 
-    // The same worker runs again for the next list.
-    Shelf next({small[0], small[1]});
-    ASSERT_TRUE(worker.Start(&next));
-    ASSERT_TRUE(waitUntil([&] { return !worker.isRunning(); }));
-    worker.Stop();
-    EXPECT_EQ(next.marked(), (std::vector<int>{0, 1}));
+    EXPECT_TRUE(run->finished());
+    EXPECT_TRUE(held.sawCancel()); // the reader is handed the flag, to end its decode early
+    EXPECT_EQ(reports.marked(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_FALSE(run->isReady(4));
+    EXPECT_EQ(held.asked().size(), 5u);
+    EXPECT_EQ(held.asked().back(), small[4]);
+    for (int i = 5; i < 20; ++i)
+        EXPECT_FALSE(run->isReady(i)) << i;
 }
 
-TEST_F(Worker, AStopRightAfterTheStartWaitsForTheNewWorker)
+// The window that started a run may let go of it at once: the worker holds the run until it
+// ends and frees it then.
+TEST_F(Worker, TheWorkerHoldsItsRunUntilItEndsWhoeverLetGoFirst)
+{
+    HeldDecode held("p2.jpg");
+    auto run = std::make_shared<ThumbnailRun>(small, held.reader());
+    const std::weak_ptr<ThumbnailRun> watched = run;
+    ASSERT_TRUE(CImageLoadingThread::Start(run));
+    ASSERT_TRUE(held.waitUntilHeld());
+    run->cancel();
+    run.reset();
+    EXPECT_FALSE(watched.expired());
+    held.release();
+    ASSERT_TRUE(CMyThread::WaitForAll(20s));
+    EXPECT_TRUE(watched.expired());
+    EXPECT_FALSE(held.timedOut());
+}
+
+// Start counts the worker before its thread exists: a wait right after it cannot miss the new
+// worker, and the count drops only once the worker has ended.
+TEST_F(Worker, AWaitRightAfterTheStartSeesTheNewWorker)
 {
     for (int round = 0; round < 20; ++round) {
-        Shelf shelf(small);
-        CImageLoadingThread worker;
-        ASSERT_TRUE(worker.Start(&shelf));
-        worker.Stop();
-        EXPECT_FALSE(worker.isRunning());
-        const int touched = shelf.highestTouched();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        EXPECT_EQ(shelf.highestTouched(), touched); // nothing runs on after Stop
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        std::atomic<bool> bodyEnded{false};
+        ASSERT_TRUE(CMyThread::Start([&] {
+            std::unique_lock lock(mutex);
+            opened.wait_for(lock, 20s, [&] { return open; });
+            bodyEnded = true;
+        }));
+        EXPECT_EQ(CMyThread::running(), 1) << round;
+        EXPECT_FALSE(CMyThread::WaitForAll(0ms)) << round;
+        {
+            const std::lock_guard lock(mutex);
+            open = true;
+        }
+        opened.notify_all();
+        ASSERT_TRUE(CMyThread::WaitForAll(20s));
+        EXPECT_TRUE(bodyEnded) << round;
+        EXPECT_EQ(CMyThread::running(), 0);
     }
-}
-
-TEST_F(Worker, DestroyingTheWorkerDuringARunWaitsForThePictureInProgress)
-{
-    Shelf shelf(small);
-    auto worker = std::make_unique<CImageLoadingThread>();
-    ASSERT_TRUE(worker->Start(&shelf));
-    ASSERT_TRUE(waitUntil([&] { return !shelf.marked().empty(); }));
-    worker.reset();
-    // Every picture the worker began was finished and marked, in order; nothing after it.
-    const std::vector<int> marked = shelf.marked();
-    for (size_t i = 0; i < marked.size(); ++i)
-        EXPECT_EQ(marked[i], int(i));
-    EXPECT_EQ(shelf.highestTouched(), marked.back());
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(shelf.marked(), marked);
 }
 
 } // namespace

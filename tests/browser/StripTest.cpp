@@ -2,6 +2,8 @@
 #include "browser/ThumbLayout.h"
 #include "browser/ThumbWnd.h"
 
+#include "HeldDecode.h"
+#include "browser/MyThread.h"
 #include "support/Pictures.h"
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <memory>
 
 namespace tavol {
@@ -44,6 +47,14 @@ protected:
         strip->resize(800, 124);
         strip->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(strip.get()));
+    }
+
+    void TearDown() override
+    {
+        strip.reset();
+        // No worker of one test runs on into the next, nor past the application object.
+        EXPECT_TRUE(CMyThread::WaitForAll(std::chrono::seconds(20)));
+        QApplication::processEvents();
     }
 
     std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
@@ -195,12 +206,69 @@ TEST_F(Strip, ChangingTheFolderDuringALoadShowsTheNewOneFromPlaceholders)
     EXPECT_EQ(strip->thumbnail(0).getHeight(), 300u);
 }
 
-TEST_F(Strip, DestroyingTheStripDuringALoadWaitsForThePictureInProgress)
+// A folder change while the worker is deep in one picture (held here, as a 65535 x 65535
+// picture holds it) returns without waiting for it; the old run is cancelled, its picture
+// dropped, and nothing of it reaches the new folder's cells.
+TEST_F(Strip, ChangingTheFolderDuringALongDecodeReturnsAtOnceAndDropsTheOldRun)
 {
-    ASSERT_NO_FATAL_FAILURE(showBigPicturesUntilTheFirstIsReady());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("old"));
+    for (const char* name : {"old/a-held.jpg", "old/b.jpg", "old/c.jpg", "old/d.jpg", "old/e.jpg", "old/f.jpg"})
+        writeSolidPicture(path(name), 400, 150, kBlue);
+    HeldDecode held("a-held.jpg");
+    strip->setReader(held.reader());
+    strip->ShowFolder(path("old"));
+    const std::shared_ptr<const ThumbnailRun> old = strip->currentRun();
+    ASSERT_TRUE(held.waitUntilHeld());
+
+    strip->ShowFolder(folder());
+    EXPECT_FALSE(held.timedOut()); // returned while the decode was still held
+    EXPECT_TRUE(old->cancelled());
+    EXPECT_NE(strip->currentRun(), old);
+    EXPECT_EQ(strip->currentFolder(), folder());
+    ASSERT_EQ(strip->pictureCount(), 6);
+
+    held.release();
+    ASSERT_TRUE(CMyThread::WaitForAll(std::chrono::seconds(20)));
+    QApplication::processEvents();
+    EXPECT_TRUE(held.sawCancel());
+    EXPECT_TRUE(old->finished());
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE(old->isReady(i)) << i; // the held picture dropped, none after it read
+    // The new folder is read whole, in name order, with none of the old pictures (400 x 150).
+    ASSERT_TRUE(waitUntilLoaded(*strip));
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(strip->isReady(i)) << i;
+        EXPECT_NE(strip->thumbnail(i).getHeight(), 150u) << i;
+    }
+    EXPECT_EQ(strip->thumbnail(3).getHeight(), 100u);
+    const QImage image = shown();
+    EXPECT_TRUE(near(pixelAt(image, 80, 60), kRed));
+}
+
+// The strip destroyed mid-decode goes at once; the worker ends on its own with its run, and its
+// queued repaint requests find the run cancelled and touch nothing of the strip (AddressSanitizer
+// reports any touch of the freed strip).
+TEST_F(Strip, DestroyingTheStripDuringALongDecodeReturnsAtOnceAndTouchesNothingFreed)
+{
+    HeldDecode held("c-blue.bmp");
+    strip->setReader(held.reader());
+    strip->ShowFolder(folder());
+    const std::shared_ptr<const ThumbnailRun> run = strip->currentRun();
+    ASSERT_TRUE(held.waitUntilHeld());
+    // Pictures 0 and 1 were reported: their repaint requests may still wait in the queue.
+    ASSERT_TRUE(run->isReady(0));
+    ASSERT_TRUE(run->isReady(1));
+
     strip.reset();
-    QApplication::processEvents(); // repaint requests of a strip that is gone are dropped
-    SUCCEED();
+    EXPECT_FALSE(held.timedOut());
+    EXPECT_TRUE(run->cancelled());
+    held.release();
+    ASSERT_TRUE(CMyThread::WaitForAll(std::chrono::seconds(20)));
+    QApplication::processEvents();
+    EXPECT_TRUE(held.sawCancel());
+    EXPECT_TRUE(run->finished());
+    EXPECT_FALSE(run->isReady(2));
+    EXPECT_EQ(held.asked().size(), 3u);
 }
 
 TEST_F(Strip, ThePaneKeepsTheStripFivePixelsInAndDocksAtTopOrBottomOnly)

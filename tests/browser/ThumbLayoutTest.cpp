@@ -57,7 +57,16 @@ INSTANTIATE_TEST_SUITE_P(
         {"narrow: centred across", {30, 10, 134, 114}, 300, 400, {43, 10, 121, 114}},
         {"square in a square cell fills it", {30, 10, 134, 114}, 400, 400, {30, 10, 134, 114}},
         {"odd remainder truncates", {0, 0, 105, 105}, 400, 267, {0, 17, 105, 87}},
-        {"a strip of a picture", {0, 0, 104, 104}, 400, 1, {0, 52, 104, 52}},
+        // A picture thinner than about 19:1 keeps 6 pixels across its thin side, centred, so its
+        // inside is never empty, even within the 2-pixel frame of a selected thumbnail.
+        {"10:1 is drawn as it is", {30, 10, 134, 114}, 1000, 100, {30, 57, 134, 67}},
+        {"17:1 is drawn as it is", {30, 10, 134, 114}, 1700, 100, {30, 59, 134, 65}},
+        {"thin 42:1: kept 6 high", {30, 10, 134, 114}, 4200, 100, {30, 59, 134, 65}},
+        {"a one-pixel row: kept 6 high", {0, 0, 104, 104}, 400, 1, {0, 49, 104, 55}},
+        {"a 65535 x 1 row: kept 6 high", {0, 0, 104, 104}, 65535, 1, {0, 49, 104, 55}},
+        {"a one-pixel column: kept 6 wide", {0, 0, 104, 104}, 1, 400, {49, 0, 55, 104}},
+        {"thin 50:1 upright: kept 6 wide", {30, 10, 134, 114}, 100, 5000, {79, 10, 85, 114}},
+        {"a cell thinner than the least side: the cell", {0, 0, 4, 4}, 400, 1, {0, 0, 4, 4}},
         {"no pixels: the cell", {30, 10, 134, 114}, 0, 0, {30, 10, 134, 114}},
     }));
 
