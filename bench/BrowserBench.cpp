@@ -149,8 +149,8 @@ void BM_ReadingRounds(benchmark::State& state)
     }
 }
 
-// Changing folders just after the worker has begun a 24-megapixel picture, its worst moment: the
-// change waits for that picture. Each change is followed by one scaled decode of such a photo,
+// Changing folders just after the worker has begun a 24-megapixel picture, once its worst moment:
+// the change now cancels that picture's run and returns without waiting for it. Each change is followed by one scaled decode of such a photo,
 // timed the same way, so that the two are compared under the same load of the machine.
 std::vector<double> changeMs, decodeMs;
 
