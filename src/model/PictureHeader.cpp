@@ -2,6 +2,7 @@
 
 #include <FreeImage.h>
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -109,6 +110,12 @@ Outcome known(long long w, long long h, long long& width, long long& height)
     return Outcome::Known;
 }
 
+// A known size whose data must lie whole in the file.
+Outcome whole(Outcome outcome, long long needed, long long fileSize)
+{
+    return outcome == Outcome::Known && needed > fileSize ? Outcome::CutShort : outcome;
+}
+
 // Keeps the larger, in pixels, of two sizes.
 void keepLarger(long long w, long long h, long long& bestW, long long& bestH)
 {
@@ -157,16 +164,24 @@ Outcome gifSize(Cursor& in, long long& width, long long& height)
     return Outcome::Malformed;
 }
 
-Outcome sgiSize(Cursor& in, long long& width, long long& height)
+// FreeImage's SGI reader goes on asking for the bytes a header declares, one at a time, long past
+// the end of a file cut short: an uncompressed picture must hold all its rows, a compressed one
+// its two tables of row offsets and lengths, before it is decoded.
+Outcome sgiSize(Cursor& in, long long fileSize, long long& width, long long& height)
 {
     if (in.u16be() != 474)
         return Outcome::Malformed;
-    in.skip(2); // storage, bytes per channel
+    const unsigned storage = in.u8();
+    const unsigned bytesPerChannel = in.u8();
     const unsigned dimension = in.u16be();
-    const long long w = in.u16be(), h = in.u16be();
-    if (in.failed() || dimension < 1 || dimension > 3)
+    const long long w = in.u16be();
+    const unsigned rows = in.u16be(), planes = in.u16be();
+    const long long h = dimension == 1 ? 1 : rows;
+    const long long channels = dimension == 3 ? std::max(1u, planes) : 1;
+    if (in.failed() || dimension < 1 || dimension > 3 || storage > 1 || bytesPerChannel < 1 || bytesPerChannel > 2)
         return Outcome::Malformed;
-    return known(w, dimension == 1 ? 1 : h, width, height);
+    const long long data = storage == 0 ? w * h * channels * bytesPerChannel : 2 * 4 * h * channels;
+    return whole(known(w, h, width, height), 512 + data, fileSize);
 }
 
 // WBMP's numbers: 7 bits a byte, most significant first, the top bit set on all but the last.
@@ -184,7 +199,9 @@ bool wbmpNumber(Cursor& in, long long& value)
     return false;
 }
 
-Outcome wbmpSize(Cursor& in, long long& width, long long& height)
+// Uncompressed, one bit a pixel, each row a whole number of bytes: the file must hold them all, as
+// FreeImage's reader otherwise reads on, byte by byte, past the end of a file cut short.
+Outcome wbmpSize(Cursor& in, long long fileSize, long long& width, long long& height)
 {
     long long type = 0, w = 0, h = 0;
     if (!wbmpNumber(in, type) || type != 0)
@@ -194,7 +211,7 @@ Outcome wbmpSize(Cursor& in, long long& width, long long& height)
         return Outcome::Malformed;
     if (!wbmpNumber(in, w) || !wbmpNumber(in, h))
         return Outcome::Malformed;
-    return known(w, h, width, height);
+    return whole(known(w, h, width, height), in.position() + (w + 7) / 8 * h, fileSize);
 }
 
 Outcome ddsSize(Cursor& in, long long& width, long long& height)
@@ -442,6 +459,51 @@ Outcome jp2Size(Cursor& in, long long& width, long long& height, int* planes)
     return codestream ? known(w, h, width, height) : Outcome::Malformed;
 }
 
+// A number of a binary PBM, PGM or PPM header, after blanks and comments.
+bool pnmNumber(Cursor& in, long long& value)
+{
+    unsigned c = in.u8();
+    while (!in.failed() && (std::isspace(int(c)) || c == '#')) {
+        if (c == '#')
+            while (!in.failed() && c != '\n' && c != '\r')
+                c = in.u8();
+        c = in.u8();
+    }
+    if (in.failed() || !std::isdigit(int(c)))
+        return false;
+    value = 0;
+    for (; !in.failed() && std::isdigit(int(c)); c = in.u8()) {
+        value = value * 10 + (c - '0');
+        if (value > 0xFFFFFFF)
+            return false;
+    }
+    // One blank ends the number; after the last number, the pixels begin.
+    return !in.failed() && std::isspace(int(c));
+}
+
+// FreeImage finds every PBM, PGM and PPM file to be its first of those formats, whatever it holds:
+// the magic number tells which. The text ones (P1 to P3) are FreeImage's to read.
+Outcome pnmSize(Cursor& in, long long fileSize, long long& width, long long& height, int* planes)
+{
+    const std::string magic = in.tag(2);
+    if (in.failed() || magic[0] != 'P' || magic[1] < '1' || magic[1] > '6')
+        return Outcome::Malformed;
+    if (magic[1] < '4')
+        return Outcome::NotHandled;
+    const bool bits = magic[1] == '4', grey = magic[1] == '5';
+    long long w = 0, h = 0, maxValue = 1;
+    if (!pnmNumber(in, w) || !pnmNumber(in, h) || (!bits && !pnmNumber(in, maxValue)))
+        return Outcome::Malformed;
+    if (maxValue < 1 || maxValue > 65535)
+        return Outcome::Malformed;
+    const long long sampleBytes = maxValue > 255 ? 2 : 1;
+    // Colour of 16 bits a channel is read as 48 bits a pixel.
+    if (planes && !bits && !grey && sampleBytes == 2)
+        *planes = 2;
+    const long long rowBytes = bits ? (w + 7) / 8 : w * sampleBytes * (grey ? 1 : 3);
+    return whole(known(w, h, width, height), in.position() + rowBytes * h, fileSize);
+}
+
 } // namespace
 
 PictureHeader::Outcome PictureHeader::sizeOf(int fif, const Source& source, long long fileSize, long long& width,
@@ -453,8 +515,8 @@ PictureHeader::Outcome PictureHeader::sizeOf(int fif, const Source& source, long
 
     switch (FREE_IMAGE_FORMAT(fif)) {
     case FIF_GIF: return gifSize(in, width, height);
-    case FIF_SGI: return sgiSize(in, width, height);
-    case FIF_WBMP: return wbmpSize(in, width, height);
+    case FIF_SGI: return sgiSize(in, fileSize, width, height);
+    case FIF_WBMP: return wbmpSize(in, fileSize, width, height);
     case FIF_DDS: return ddsSize(in, width, height);
     case FIF_IFF: return iffSize(in, fileSize, width, height);
     case FIF_PSD: return psdSize(in, fileSize, width, height);
@@ -464,6 +526,12 @@ PictureHeader::Outcome PictureHeader::sizeOf(int fif, const Source& source, long
         return exrSize(in, fileSize, width, height);
     case FIF_J2K: return codestreamSize(in, width, height, planes);
     case FIF_JP2: return jp2Size(in, width, height, planes);
+    case FIF_PBM:
+    case FIF_PBMRAW:
+    case FIF_PGM:
+    case FIF_PGMRAW:
+    case FIF_PPM:
+    case FIF_PPMRAW: return pnmSize(in, fileSize, width, height, planes);
     case FIF_KOALA: return known(320, 200, width, height); // the C64's screen, always
     case FIF_XBM:
     case FIF_PICT:

@@ -7,7 +7,7 @@ namespace tavol {
 
 // The size of a picture read from its format's own header, for the formats whose header
 // FreeImage cannot read without decoding the pixels (GIF, SGI, WBMP, DDS, IFF, JPEG 2000,
-// KOALA), and for Photoshop and OpenEXR files, whose readers must not see a file cut short. Small parsers
+// KOALA), for the binary PBM, PGM and PPM pictures, and for Photoshop and OpenEXR files, whose readers must not see a file cut short. Small parsers
 // that read a few bytes each: the picture's size is known, and checked against the limit, before
 // anything is decoded. Formats whose size cannot be known without
 // decoding (XBM, PICT, MNG) are answered Unknowable.
@@ -21,12 +21,16 @@ public:
         NotHandled, // a format FreeImage's own header read serves
         Known,      // width and height are set
         Malformed,  // the header is not one of the format's
-        Unknowable  // the format keeps its size where only decoding finds it
+        Unknowable, // the format keeps its size where only decoding finds it
+        CutShort    // width and height are set, but the file holds less than they need
     };
 
     // fif: FreeImage's format number; fileSize: the bytes the source holds. For GIF the larger (in pixels) of the logical screen and
     // the first image; for JPEG 2000 in a JP2 box the larger of the header box and the
     // codestream's own size.
+    // Uncompressed SGI, WBMP and binary PBM, PGM and PPM pictures are CutShort when the file holds
+    // fewer bytes than their size takes: FreeImage's readers of those ask on, a byte or a row at a
+    // time, long past the end.
     // IFF, Photoshop and OpenEXR files are Known only when their chunks, sections and image data
     // lie whole in the file: FreeImage's readers of those loop or overrun on files cut short.
     // planes, when given, receives how many pixel-sized planes of 32 bits the decoder holds at

@@ -139,8 +139,10 @@ bool readHeader(PictureFile& file, const std::string& path, const std::atomic<bo
         return false;
     }
     const auto source = [&file](long long offset, void* to, size_t n) { return file.readAt(offset, to, n); };
+    bool cutShort = false;
     switch (PictureHeader::sizeOf(header.fif, source, file.size(), header.width, header.height, &header.planes)) {
     case PictureHeader::Outcome::Known: break;
+    case PictureHeader::Outcome::CutShort: cutShort = true; break;
     case PictureHeader::Outcome::Malformed: reason = PictureLoader::kBadHeader; return false;
     case PictureHeader::Outcome::Unknowable: reason = PictureLoader::kSizeUnknowable; return false;
     case PictureHeader::Outcome::NotHandled: {
@@ -173,6 +175,10 @@ bool readHeader(PictureFile& file, const std::string& path, const std::atomic<bo
     // of 32 bits for each component.
     if (header.width * header.height * header.planes > PictureLoader::kMaxPixels) {
         reason = PictureLoader::kTooLarge;
+        return false;
+    }
+    if (cutShort) {
+        reason = PictureLoader::kCutShort;
         return false;
     }
     return true;

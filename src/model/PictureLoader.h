@@ -75,6 +75,7 @@ public:
     static constexpr const char* kSizeUnknowable =
         "The size of a picture in this format cannot be read before it is decoded.";
     static constexpr const char* kBadHeader = "The picture's header cannot be read.";
+    static constexpr const char* kCutShort = "The picture's file is cut short.";
 
     // The quarter turns counter-clockwise that show a picture stored with this EXIF orientation
     // upright: 6 -> 3, 8 -> 1, 3 -> 2. A mirrored orientation gives its turn only (2 -> 0,

@@ -53,7 +53,7 @@ TEST_P(PictureHeaders, GiveTheSizeTheDecoderWouldMake)
     long long w = -1, h = -1;
     const Outcome outcome = sizeOf(c, w, h);
     EXPECT_EQ(int(outcome), int(c.outcome));
-    if (c.outcome == Outcome::Known) {
+    if (c.outcome == Outcome::Known || c.outcome == Outcome::CutShort) {
         EXPECT_EQ(w, c.w);
         EXPECT_EQ(h, c.h);
     }
@@ -93,8 +93,9 @@ TEST_P(PictureHeaders, CutShortAreMalformed)
         cut.bytes = c.bytes.substr(0, n);
         long long w = 0, h = 0;
         const Outcome outcome = sizeOf(cut, w, h);
-        if (outcome == Outcome::Known) {
-            // Only a prefix that holds the whole size may give it, and then the same one.
+        if (outcome == Outcome::Known || outcome == Outcome::CutShort) {
+            // Only a prefix that holds the whole size may give it, and then the same one; a
+            // prefix short of the pixels is cut short.
             EXPECT_EQ(w, c.w) << n;
             EXPECT_EQ(h, c.h) << n;
         } else {
@@ -119,11 +120,28 @@ INSTANTIATE_TEST_SUITE_P(
         {"GifZeroScreen", FIF_GIF, gifBytes(0, 0, 300, 200), Outcome::Known, 300, 200},
         {"GifNoImage", FIF_GIF, gifBytes(10, 10, 10, 10).substr(0, 19) + ";", Outcome::Malformed},
         {"GifBadMagic", FIF_GIF, with(gifBytes(10, 10, 10, 10), 3, '7'), Outcome::Malformed},
-        {"SgiRgb", FIF_SGI, sgiBytes(30000, 20000), Outcome::Known, 30000, 20000},
+        {"SgiRgb", FIF_SGI, sgiBytes(30, 20) + std::string(30 * 20 * 3, '\x7f'), Outcome::Known, 30, 20},
+        {"SgiRgbCutShort", FIF_SGI, sgiBytes(30000, 20000), Outcome::CutShort, 30000, 20000},
+        {"SgiRgbOneByteShort", FIF_SGI, sgiBytes(30, 20) + std::string(30 * 20 * 3 - 1, '\x7f'), Outcome::CutShort, 30, 20},
+        {"SgiRunLengthTables", FIF_SGI, with(sgiBytes(30, 20), 2, 1) + std::string(2 * 4 * 20 * 3, '\0'), Outcome::Known, 30, 20},
+        {"SgiRunLengthTablesCutShort", FIF_SGI, with(sgiBytes(30, 20), 2, 1) + std::string(100, '\0'), Outcome::CutShort, 30, 20},
         {"SgiBadMagic", FIF_SGI, with(sgiBytes(10, 10), 1, 0), Outcome::Malformed},
         {"SgiBadDimension", FIF_SGI, with(sgiBytes(10, 10), 5, 9), Outcome::Malformed},
-        {"WbmpSmall", FIF_WBMP, wbmpBytes(100, 50), Outcome::Known, 100, 50},
-        {"WbmpMultiByte", FIF_WBMP, wbmpBytes(30000, 65535), Outcome::Known, 30000, 65535},
+        {"WbmpSmall", FIF_WBMP, wbmpBytes(100, 50) + std::string(13 * 50, '\0'), Outcome::Known, 100, 50},
+        {"WbmpSmallOneRowShort", FIF_WBMP, wbmpBytes(100, 50) + std::string(13 * 49, '\0'), Outcome::CutShort, 100, 50},
+        {"WbmpMultiByte", FIF_WBMP, wbmpBytes(30000, 65535), Outcome::CutShort, 30000, 65535},
+        {"Pbm", FIF_PBMRAW, "P4\n10 3\n" + std::string(2 * 3, '\0'), Outcome::Known, 10, 3},
+        {"PbmCutShort", FIF_PBMRAW, "P4\n10 3\n" + std::string(5, '\0'), Outcome::CutShort, 10, 3},
+        {"PgmWithComment", FIF_PGMRAW, "P5 # made here\n4 3 255\n" + std::string(12, '\0'), Outcome::Known, 4, 3},
+        {"PgmSixteenBits", FIF_PGMRAW, "P5\n4 3\n65535\n" + std::string(24, '\0'), Outcome::Known, 4, 3},
+        {"PgmSixteenBitsCutShort", FIF_PGMRAW, "P5\n4 3\n65535\n" + std::string(12, '\0'), Outcome::CutShort, 4, 3},
+        {"Ppm", FIF_PPMRAW, "P6\n4 3\n255\n" + std::string(36, '\0'), Outcome::Known, 4, 3},
+        {"PpmBomb", FIF_PPMRAW, std::string("P6\n16384 16384\n255\n"), Outcome::CutShort, 16384, 16384},
+        {"PpmFoundAsPbm", FIF_PBM, "P6\n4 3\n255\n" + std::string(35, '\0'), Outcome::CutShort, 4, 3},
+        {"PpmText", FIF_PBM, std::string("P3\n4 3\n255\n1 2 3\n"), Outcome::NotHandled},
+        {"PnmUnknownMagic", FIF_PBM, "P7\n4 3\n255\n" + std::string(36, '\0'), Outcome::Malformed},
+        {"PpmNoMaximum", FIF_PPMRAW, "P6\n4 3\n" + std::string(36, '\0'), Outcome::Malformed},
+        {"PpmMaximumZero", FIF_PPMRAW, "P6\n4 3\n0\n" + std::string(36, '\0'), Outcome::Malformed},
         {"WbmpOtherType", FIF_WBMP, with(wbmpBytes(1, 1), 0, 1), Outcome::Malformed},
         {"WbmpExtensionHeaders", FIF_WBMP, with(wbmpBytes(1, 1), 1, char(0x80)), Outcome::Malformed},
         {"WbmpZeroWidth", FIF_WBMP, wbmpBytes(0, 5), Outcome::Malformed},

@@ -79,6 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
              return rgb;
          }(), PictureLoader::kTooLarge},
         {"PngJustOverTheLimit", "x.png", pngBytes(16385, 16384), PictureLoader::kTooLarge},
+        // Uncompressed pictures whose pixels are not all there: their readers would ask for them
+        // a byte at a time for as long as the header says.
+        {"SgiCutShort", "x.jpg", sgiBytes(16384, 16384), PictureLoader::kCutShort},
+        {"WbmpCutShort", "x.wbmp", wbmpBytes(16384, 16384), PictureLoader::kCutShort},
+        {"PpmCutShort", "x.jpg", "P6\n16384 16384\n255\n" + std::string(1000, '\0'), PictureLoader::kCutShort},
     }),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
