@@ -125,7 +125,7 @@ std::string sample(FREE_IMAGE_FORMAT fif)
     case FIF_GIF: return gifBytes(64, 48, 64, 48);
     case FIF_SGI: return sgiBytes(64, 48) + std::string(64 * 48 * 3, '\x40');
     case FIF_DDS: return ddsBytes(64, 48) + std::string(64 * 48 * 4, '\x40');
-    case FIF_IFF: return iffBytes(64, 48);
+    case FIF_IFF: return iffBytes(64, 48, std::string(8 * 24 * 48, '\x55'));
     case FIF_KOALA: return std::string("\x00\x60", 2) + std::string(10001, '\x11');
     case FIF_XBM: {
         std::string s = "#define x_width 16\n#define x_height 16\nstatic char x_bits[] = {\n";
@@ -169,7 +169,7 @@ void hostile()
         }
         std::string extension = FreeImage_GetFIFExtensionList(fif);
         extension = extension.substr(0, extension.find(','));
-        for (const std::string name : {std::string("x.jpg"), "x." + extension}) {
+        for (const std::string& name : {std::string("x.jpg"), "x." + extension}) {
             const std::string path = folder + "/" + name;
             std::string line;
             double worst = 0;
@@ -216,6 +216,13 @@ void bombs()
     files.push_back({"WBMP x.wbmp", wbmpBytes(side, side)});
     files.push_back({"DDS x.jpg", ddsBytes(side, side)});
     files.push_back({"IFF x.jpg", iffBytes(side, side)});
+    {
+        // The least body a run-length IFF of this size can have: every run of 128 bytes in two.
+        std::string runs;
+        for (long long i = 0; i < (long long)side / 16 * 2 * 24 * side / 128; ++i)
+            runs += std::string("\x81\x00", 2);
+        files.push_back({"IFF runs x.jpg", iffBytes(side, side, runs, 1)});
+    }
     files.push_back({"PNG x.jpg", pngBytes(side, side)});
     {
         fipImage small(FIT_BITMAP, 64, 48, 24);

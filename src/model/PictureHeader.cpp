@@ -238,7 +238,7 @@ Outcome iffSize(Cursor& in, long long fileSize, long long& width, long long& hei
         return Outcome::Malformed;
     if (formEnd > fileSize)
         return Outcome::Malformed;
-    long long w = 0, h = 0;
+    long long w = 0, h = 0, planes = 0, compression = 0, bodyLength = 0;
     bool body = false;
     while (!in.failed() && in.position() + 8 <= formEnd) {
         const std::string id = in.tag(4);
@@ -249,18 +249,30 @@ Outcome iffSize(Cursor& in, long long fileSize, long long& width, long long& hei
         if (id == "BMHD") {
             w = in.u16be();
             h = in.u16be();
+            in.skip(4); // x, y
+            planes = in.u8();
+            in.skip(1); // masking
+            compression = in.u8();
             if (in.failed() || length < 20)
                 return Outcome::Malformed;
         } else if (id == "BODY") {
             if (w == 0)
                 return Outcome::Malformed; // pixels before their header
             body = true;
+            bodyLength = length;
         }
         in.seek(next);
     }
     if (in.failed() || !body)
         return Outcome::Malformed;
-    return known(w, h, width, height);
+    // FreeImage's reader goes on reading the rows the header declares past the end of a body
+    // that does not hold them. The least a body can be: every row of every plane (ILBM's rows of
+    // 16-bit words, one plane a bit; PBM's of a byte a pixel), or, run-length encoded, two bytes
+    // for every run of at most 128.
+    const long long rowBytes = kind == "PBM " ? (w + 1) / 2 * 2 : (w + 15) / 16 * 2 * std::max(1LL, planes);
+    const long long pixelBytes = rowBytes * h;
+    const long long least = compression == 0 ? pixelBytes : compression == 1 ? (pixelBytes + 127) / 128 * 2 : 0;
+    return whole(known(w, h, width, height), least, bodyLength);
 }
 
 // Photoshop: the size from the header, once every section is found whole in the file and the

@@ -130,7 +130,7 @@ std::string ddsBytes(unsigned w, unsigned h)
     return s;
 }
 
-std::string iffBytes(int w, int h)
+std::string iffBytes(int w, int h, const std::string& body, char compression)
 {
     std::string chunks;
     chunks += "ANNO";
@@ -143,7 +143,7 @@ std::string iffBytes(int w, int h)
     be32(chunks, 0); // x, y
     chunks += char(24);
     chunks += '\0'; // masking
-    chunks += '\0'; // compression
+    chunks += compression;
     chunks += '\0';
     be16(chunks, 0);
     chunks += char(1);
@@ -151,7 +151,10 @@ std::string iffBytes(int w, int h)
     be16(chunks, unsigned(w));
     be16(chunks, unsigned(h));
     chunks += "BODY";
-    be32(chunks, 0);
+    be32(chunks, uint32_t(body.size()));
+    chunks += body;
+    if (body.size() % 2)
+        chunks += '\0';
     std::string s = "FORM";
     be32(s, uint32_t(4 + chunks.size()));
     s += "ILBM" + chunks;

@@ -17,8 +17,9 @@ std::string sgiBytes(int w, int h);
 std::string wbmpBytes(long long w, long long h);
 // DDS: the 128-byte header of an uncompressed 32-bit picture, no data.
 std::string ddsBytes(unsigned w, unsigned h);
-// IFF ILBM: FORM, an annotation chunk, BMHD of w x h and an empty BODY.
-std::string iffBytes(int w, int h);
+// IFF ILBM: FORM, an annotation chunk, BMHD of w x h in 24 planes compressed as said (0 none,
+// 1 run-length) and a BODY holding body.
+std::string iffBytes(int w, int h, const std::string& body = {}, char compression = 0);
 // A JPEG 2000 codestream's start: SOC and SIZ of one grey component of x x y, offset x0, y0.
 std::string j2kBytes(unsigned x, unsigned y, unsigned x0 = 0, unsigned y0 = 0);
 // JP2: signature, file type, a header box whose ihdr says ihdrW x ihdrH, and a codestream box
