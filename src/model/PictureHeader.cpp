@@ -214,15 +214,49 @@ Outcome wbmpSize(Cursor& in, long long fileSize, long long& width, long long& he
     return whole(known(w, h, width, height), in.position() + (w + 7) / 8 * h, fileSize);
 }
 
-Outcome ddsSize(Cursor& in, long long& width, long long& height)
+// FreeImage's DDS reader reads the rows or blocks the header declares past the end of the file:
+// the data must be there, DXT1 blocks of 8 bytes, DXT3 and DXT5 of 16, each 4 x 4 pixels, or
+// uncompressed rows of the pixel format's bits.
+Outcome ddsSize(Cursor& in, long long fileSize, long long& width, long long& height)
 {
     if (in.tag(4) != "DDS " || in.u32le() != 124)
         return Outcome::Malformed;
     in.u32le(); // flags
     const long long h = in.u32le(), w = in.u32le();
+    in.seek(80);
+    const uint32_t formatFlags = in.u32le();
+    const std::string fourCC = in.tag(4);
+    const long long bits = in.u32le();
     if (in.failed())
         return Outcome::Malformed;
-    return known(w, h, width, height);
+    const long long blocks = std::max(1LL, (w + 3) / 4) * std::max(1LL, (h + 3) / 4);
+    long long data = 0;
+    if (formatFlags & 0x4) // a compressed format, named by its four letters
+        data = fourCC == "DXT1" ? blocks * 8 : fourCC == "DXT3" || fourCC == "DXT5" ? blocks * 16 : 0;
+    else
+        data = w * h * (bits / 8);
+    return whole(known(w, h, width, height), 128 + data, fileSize);
+}
+
+// FreeImage's PCX reader decodes the rows the header declares whether the file holds them or
+// not: the least they take is every byte of every plane's rows, or, run-length encoded, two
+// bytes for every run of at most 63.
+Outcome pcxSize(Cursor& in, long long fileSize, long long& width, long long& height)
+{
+    if (in.u8() != 0x0A)
+        return Outcome::Malformed;
+    in.u8(); // version
+    const unsigned encoding = in.u8();
+    in.u8(); // bits a pixel a plane
+    const long long xMin = in.u16le(), yMin = in.u16le(), xMax = in.u16le(), yMax = in.u16le();
+    in.seek(65);
+    const long long planes = in.u8(), lineBytes = in.u16le();
+    if (in.failed() || xMax < xMin || yMax < yMin)
+        return Outcome::Malformed;
+    const long long w = xMax - xMin + 1, h = yMax - yMin + 1;
+    const long long pixelBytes = lineBytes * planes * h;
+    const long long data = encoding == 1 ? (pixelBytes + 62) / 63 * 2 : pixelBytes;
+    return whole(known(w, h, width, height), 128 + data, fileSize);
 }
 
 // FORM, then chunks: the bitmap header gives the size. FreeImage's reader walks the chunks by
@@ -529,7 +563,8 @@ PictureHeader::Outcome PictureHeader::sizeOf(int fif, const Source& source, long
     case FIF_GIF: return gifSize(in, width, height);
     case FIF_SGI: return sgiSize(in, fileSize, width, height);
     case FIF_WBMP: return wbmpSize(in, fileSize, width, height);
-    case FIF_DDS: return ddsSize(in, width, height);
+    case FIF_DDS: return ddsSize(in, fileSize, width, height);
+    case FIF_PCX: return pcxSize(in, fileSize, width, height);
     case FIF_IFF: return iffSize(in, fileSize, width, height);
     case FIF_PSD: return psdSize(in, fileSize, width, height);
     case FIF_EXR:

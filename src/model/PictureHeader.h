@@ -28,7 +28,8 @@ public:
     // fif: FreeImage's format number; fileSize: the bytes the source holds. For GIF the larger (in pixels) of the logical screen and
     // the first image; for JPEG 2000 in a JP2 box the larger of the header box and the
     // codestream's own size.
-    // Uncompressed SGI, WBMP and binary PBM, PGM and PPM pictures are CutShort when the file holds
+    // Uncompressed SGI, WBMP, DDS, PCX and binary PBM, PGM and PPM pictures (and the run-length
+    // encoded PCX and IFF ones) are CutShort when the file holds
     // fewer bytes than their size takes: FreeImage's readers of those ask on, a byte or a row at a
     // time, long past the end.
     // IFF, Photoshop and OpenEXR files are Known only when their chunks, sections and image data

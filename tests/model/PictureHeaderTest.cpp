@@ -110,6 +110,32 @@ std::string with(std::string bytes, size_t at, char value)
     return bytes;
 }
 
+// A DDS header turned into one of a compressed format, named by its four letters.
+std::string compressedDds(std::string bytes, const char* fourCC)
+{
+    bytes[80] = 0x4;
+    bytes.replace(84, 4, fourCC);
+    return bytes;
+}
+
+// A PCX header of w x h in three planes of 8 bits, run-length encoded or not, and data bytes.
+std::string pcxBytes(int w, int h, bool runLength, size_t data)
+{
+    std::string s(128, '\0');
+    s[0] = 0x0A;
+    s[1] = 5;
+    s[2] = runLength ? 1 : 0;
+    s[3] = 8;
+    s[8] = char((w - 1) & 0xFF);
+    s[9] = char((w - 1) >> 8);
+    s[10] = char((h - 1) & 0xFF);
+    s[11] = char((h - 1) >> 8);
+    s[65] = 3;
+    s[66] = char(w & 0xFF); // bytes a line, a plane
+    s[67] = char(w >> 8);
+    return s + std::string(data, '\x20');
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Formats, PictureHeaders,
     ::testing::ValuesIn(std::vector<HeaderCase>{
@@ -145,7 +171,17 @@ INSTANTIATE_TEST_SUITE_P(
         {"WbmpOtherType", FIF_WBMP, with(wbmpBytes(1, 1), 0, 1), Outcome::Malformed},
         {"WbmpExtensionHeaders", FIF_WBMP, with(wbmpBytes(1, 1), 1, char(0x80)), Outcome::Malformed},
         {"WbmpZeroWidth", FIF_WBMP, wbmpBytes(0, 5), Outcome::Malformed},
-        {"Dds", FIF_DDS, ddsBytes(30000, 12000), Outcome::Known, 30000, 12000},
+        {"Dds", FIF_DDS, ddsBytes(8, 4) + std::string(8 * 4 * 4, '\0'), Outcome::Known, 8, 4},
+        {"DdsCutShort", FIF_DDS, ddsBytes(30000, 12000), Outcome::CutShort, 30000, 12000},
+        {"DdsDxt1", FIF_DDS, compressedDds(ddsBytes(8, 8), "DXT1") + std::string(4 * 8, '\0'), Outcome::Known, 8, 8},
+        {"DdsDxt1CutShort", FIF_DDS, compressedDds(ddsBytes(8, 8), "DXT1") + std::string(4 * 8 - 1, '\0'), Outcome::CutShort, 8, 8},
+        {"DdsDxt5", FIF_DDS, compressedDds(ddsBytes(5, 5), "DXT5") + std::string(4 * 16, '\0'), Outcome::Known, 5, 5},
+        {"DdsDxt5CutShort", FIF_DDS, compressedDds(ddsBytes(5, 5), "DXT5") + std::string(3 * 16, '\0'), Outcome::CutShort, 5, 5},
+        {"Pcx", FIF_PCX, pcxBytes(10, 4, false, 10 * 3 * 4), Outcome::Known, 10, 4},
+        {"PcxCutShort", FIF_PCX, pcxBytes(10, 4, false, 10 * 3 * 4 - 1), Outcome::CutShort, 10, 4},
+        {"PcxRunLength", FIF_PCX, pcxBytes(100, 63, true, 2 * 300), Outcome::Known, 100, 63},
+        {"PcxRunLengthBomb", FIF_PCX, pcxBytes(16384, 16384, true, 64), Outcome::CutShort, 16384, 16384},
+        {"PcxNotOne", FIF_PCX, with(pcxBytes(10, 4, false, 120), 0, 0x0B), Outcome::Malformed},
         {"DdsWrongHeaderSize", FIF_DDS, with(ddsBytes(4, 4), 4, 100), Outcome::Malformed},
         {"Iff", FIF_IFF, iffBytes(8, 8, std::string(2 * 24 * 8, '\0')), Outcome::Known, 8, 8},
         {"IffBodyShort", FIF_IFF, iffBytes(8, 8, std::string(2 * 24 * 8 - 1, '\0')), Outcome::CutShort, 8, 8},
