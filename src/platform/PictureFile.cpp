@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -81,6 +82,7 @@ void PictureFile::limit(const std::atomic<bool>* cancel, double cpuSeconds)
     m_timed = cpuSeconds > 0;
     m_cpuDeadline = threadSeconds() + cpuSeconds;
     m_stop = Stop::None;
+    m_reads = 0;
 }
 
 bool PictureFile::mayRead()
@@ -89,7 +91,7 @@ bool PictureFile::mayRead()
         return false;
     if (m_cancel && m_cancel->load(std::memory_order_relaxed))
         m_stop = Stop::Cancelled;
-    else if (m_timed && threadSeconds() > m_cpuDeadline)
+    else if (m_timed && ++m_reads % kReadsPerClockLook == 0 && threadSeconds() > m_cpuDeadline)
         m_stop = Stop::TookTooLong;
     return m_stop == Stop::None;
 }
@@ -99,11 +101,38 @@ unsigned DLL_CALLCONV PictureFile::readProc(void* buffer, unsigned size, unsigne
     auto& file = *static_cast<PictureFile*>(handle);
     if (size == 0 || count == 0 || !file.mayRead())
         return 0;
-    const size_t want = size_t(size) * size_t(count);
-    const size_t got = file.readAt(file.m_position, buffer, want);
-    file.m_position += (long long)got;
+    const size_t got = file.readBuffered(static_cast<char*>(buffer), size_t(size) * size_t(count));
     // Whole items only, as fread counts them; a part item is read but not counted.
     return unsigned(got / size);
+}
+
+size_t PictureFile::readBuffered(char* to, size_t want)
+{
+    size_t done = 0;
+    while (done < want) {
+        if (m_buffer && m_position >= m_bufferStart && m_position < m_bufferStart + (long long)m_bufferBytes) {
+            const size_t at = size_t(m_position - m_bufferStart);
+            const size_t take = std::min(want - done, m_bufferBytes - at);
+            std::memcpy(to + done, m_buffer.get() + at, take);
+            done += take;
+            m_position += (long long)take;
+            continue;
+        }
+        if (want - done >= kBufferBytes) {
+            // A large read goes straight to its destination.
+            const size_t got = readAt(m_position, to + done, want - done);
+            done += got;
+            m_position += (long long)got;
+            break;
+        }
+        if (!m_buffer)
+            m_buffer = std::make_unique<char[]>(kBufferBytes);
+        m_bufferStart = m_position;
+        m_bufferBytes = readAt(m_position, m_buffer.get(), kBufferBytes);
+        if (m_bufferBytes == 0)
+            break;
+    }
+    return done;
 }
 
 unsigned DLL_CALLCONV PictureFile::writeProc(void*, unsigned, unsigned, fi_handle)

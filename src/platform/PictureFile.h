@@ -3,6 +3,7 @@
 #include <FreeImage.h>
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace tavol {
@@ -52,6 +53,13 @@ private:
     static int DLL_CALLCONV seekProc(fi_handle handle, long offset, int origin);
     static long DLL_CALLCONV tellProc(fi_handle handle);
     bool mayRead();
+    // Reads want bytes at the position through the buffer; the count read.
+    size_t readBuffered(char* to, size_t want);
+
+    // Many readers ask for a byte or a few at a time: they are served from a buffer, and the clock
+    // is looked at once every kReadsPerClockLook reads, not at each (a system call of its own).
+    static constexpr size_t kBufferBytes = 1 << 16;
+    static constexpr unsigned kReadsPerClockLook = 256;
 
     int m_fd = -1;
     Status m_status = Status::CannotOpen;
@@ -62,6 +70,10 @@ private:
     bool m_timed = false;
     double m_cpuDeadline = 0;
     Stop m_stop = Stop::None;
+    unsigned m_reads = 0;
+    std::unique_ptr<char[]> m_buffer;
+    long long m_bufferStart = 0;
+    size_t m_bufferBytes = 0;
 };
 
 } // namespace tavol

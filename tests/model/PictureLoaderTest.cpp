@@ -167,6 +167,38 @@ TEST_F(PictureReading, AnOpenFileStopsReadingWhenToldOrOutOfTime)
     }
 }
 
+// FreeImage's readers ask for a byte, a few or a great many at a time and seek about: each read
+// gives the file's bytes at the position, across the buffer's edges and after any seek.
+TEST_F(PictureReading, BufferedReadsGiveTheFilesBytesWhereverTheyAre)
+{
+    std::string bytes(300000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7919) >> 3);
+    ASSERT_TRUE(writeFile(path("bytes"), bytes));
+    PictureFile file(path("bytes"));
+    ASSERT_TRUE(file.isOpen());
+    FreeImageIO& io = *file.io();
+    long long at = 0;
+    std::string got;
+    const auto readAndCheck = [&](size_t n) {
+        got.assign(n, '\0');
+        const unsigned count = io.read_proc(got.data(), 1, unsigned(n), file.handle());
+        const size_t expected = size_t(std::min<long long>((long long)n, (long long)bytes.size() - at));
+        ASSERT_EQ(count, expected) << "at " << at << ", " << n;
+        EXPECT_EQ(got.substr(0, count), bytes.substr(size_t(at), count)) << "at " << at << ", " << n;
+        at += count;
+        EXPECT_EQ(io.tell_proc(file.handle()), at);
+    };
+    for (const size_t n : {size_t(1), size_t(3), size_t(65535), size_t(2), size_t(70000), size_t(1), size_t(65536)})
+        readAndCheck(n);
+    for (const long long to : {10LL, 65530LL, 131071LL, 299999LL, 5LL}) {
+        ASSERT_EQ(io.seek_proc(file.handle(), long(to), SEEK_SET), 0);
+        at = to;
+        readAndCheck(9);
+        readAndCheck(100000);
+    }
+}
+
 // The allowance grows with the picture: a floor for small ones, a few seconds more for every
 // 100 megapixels, so the largest picture allowed may take its time.
 TEST(DecodeAllowance, GrowsWithThePictureFromAFloor)
