@@ -25,14 +25,15 @@ bool ThumbnailReader::read(fipImage& thumbnail, const std::string& path, const s
 {
     thumbnail.clear();
 
-    // The size the picture has upright tells which side must keep 400 pixels.
+    // The size the picture has upright, from the header of the file about to be decoded, tells
+    // which side must keep 400 pixels.
     int w = 0, h = 0;
-    if (!PictureLoader::readSize(path, w, h, PictureLoader::Orientation::Upright, nullptr, cancel) || w <= 0 ||
-        h <= 0)
-        return false;
     fipImage picture;
-    if (!PictureLoader::load(picture, path, PictureLoader::Orientation::Upright, w >= h ? kMaxSide : 0,
-                             w >= h ? 0 : kMaxSide, nullptr, nullptr, cancel))
+    const PictureLoader::CoverChoice keepLongerSide = [](int width, int height, int& minWidth, int& minHeight) {
+        minWidth = width >= height ? kMaxSide : 0;
+        minHeight = width >= height ? 0 : kMaxSide;
+    };
+    if (!PictureLoader::loadChoosingCover(picture, path, keepLongerSide, w, h, cancel) || w <= 0 || h <= 0)
         return false;
 
     if ((int(picture.getWidth()) != w || int(picture.getHeight()) != h) &&

@@ -280,7 +280,8 @@ bool PictureLoader::load(fipImage& picture, const std::string& path, Orientation
         *tagQuarterTurns = 0;
     FreeImageMessages messages;
     std::string why;
-    const bool loaded = loadAsRead(picture, path, orientation, minWidth, minHeight, tagQuarterTurns, why, cancel);
+    Cover cover{minWidth, minHeight};
+    const bool loaded = loadAsRead(picture, path, orientation, cover, tagQuarterTurns, why, cancel);
     if (!loaded && why.empty())
         why = saysOutOfMemory(messages.text()) ? std::string(kNotEnoughMemory) : messages.text();
     if (!loaded && reason)
@@ -288,9 +289,22 @@ bool PictureLoader::load(fipImage& picture, const std::string& path, Orientation
     return loaded;
 }
 
-bool PictureLoader::loadAsRead(fipImage& picture, const std::string& path, Orientation orientation, int minWidth,
-                               int minHeight, int* tagQuarterTurns, std::string& reason,
-                               const std::atomic<bool>* cancel)
+bool PictureLoader::loadChoosingCover(fipImage& picture, const std::string& path, const CoverChoice& choose,
+                                      int& width, int& height, const std::atomic<bool>* cancel)
+{
+    picture.clear();
+    const FreeImageMessages quiet; // the caller shows nothing but the picture or its absence
+    std::string why;
+    Cover cover;
+    cover.choose = &choose;
+    const bool loaded = loadAsRead(picture, path, Orientation::Upright, cover, nullptr, why, cancel);
+    width = cover.uprightWidth;
+    height = cover.uprightHeight;
+    return loaded;
+}
+
+bool PictureLoader::loadAsRead(fipImage& picture, const std::string& path, Orientation orientation, Cover& cover,
+                               int* tagQuarterTurns, std::string& reason, const std::atomic<bool>* cancel)
 {
     PictureFile file(path);
     Header header;
@@ -301,6 +315,13 @@ bool PictureLoader::loadAsRead(fipImage& picture, const std::string& path, Orien
     const int tag = header.orientation;
 
     const bool upright = turnsUpright(fif, orientation);
+    cover.uprightWidth = int(w);
+    cover.uprightHeight = int(h);
+    if (upright && swapsSides(tag))
+        std::swap(cover.uprightWidth, cover.uprightHeight);
+    if (cover.choose)
+        (*cover.choose)(cover.uprightWidth, cover.uprightHeight, cover.minWidth, cover.minHeight);
+    const int minWidth = cover.minWidth, minHeight = cover.minHeight;
     int flags = upright ? JPEG_EXIFROTATE : 0;
     if (fif == FIF_JPEG && (minWidth > 0 || minHeight > 0)) {
         // libjpeg decodes at 1/2, 1/4 or 1/8 of the size; FreeImage takes the largest reduction

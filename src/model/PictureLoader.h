@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 class fipImage;
@@ -47,6 +48,13 @@ public:
                      int minHeight = 0, int* tagQuarterTurns = nullptr, std::string* reason = nullptr,
                      const std::atomic<bool>* cancel = nullptr);
 
+    // Reads path upright as load does, with the size to cover chosen once the header has told the
+    // picture's upright size: choose gets that size and sets minWidth and minHeight. One open of
+    // the file serves the header and the pixels. width and height receive the upright size.
+    using CoverChoice = std::function<void(int width, int height, int& minWidth, int& minHeight)>;
+    static bool loadChoosingCover(fipImage& picture, const std::string& path, const CoverChoice& choose, int& width,
+                                  int& height, const std::atomic<bool>* cancel = nullptr);
+
     // A new standard bitmap of 8 bits per channel made of a bitmap of any image type, by the rule
     // thumbnails follow: the standard-type conversion (linear scaling) for grey, integer, float
     // and complex pictures, 24 or 32 bits for 16-bit colour, float colour within 0 to 1 as its
@@ -87,9 +95,14 @@ public:
     static int formatOf(const std::string& path);
 
 private:
-    static bool loadAsRead(fipImage& picture, const std::string& path, Orientation orientation, int minWidth,
-                           int minHeight, int* tagQuarterTurns, std::string& reason,
-                           const std::atomic<bool>* cancel);
+    // The size to cover: fixed, or chosen from the upright size, which is handed back.
+    struct Cover {
+        int minWidth = 0, minHeight = 0;
+        const CoverChoice* choose = nullptr;
+        int uprightWidth = 0, uprightHeight = 0;
+    };
+    static bool loadAsRead(fipImage& picture, const std::string& path, Orientation orientation, Cover& cover,
+                           int* tagQuarterTurns, std::string& reason, const std::atomic<bool>* cancel);
 };
 
 } // namespace tavol
