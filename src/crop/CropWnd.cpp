@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <cmath>
 
 namespace tavol {
 
@@ -60,10 +61,13 @@ void CCropWnd::fit()
         m_shown = QImage();
         return;
     }
-    if (m_shown.width() == w && m_shown.height() == h)
+    // Scaled the way it is drawn (each pixel takes the nearest picture pixel), once per size, at
+    // the screen's pixel density: on a HiDPI screen each device pixel takes its own picture pixel.
+    const qreal ratio = devicePixelRatioF();
+    const QSize deviceSize(int(std::ceil(w * ratio)), int(std::ceil(h * ratio)));
+    if (!m_shown.isNull() && m_shown.size() == deviceSize && m_shown.devicePixelRatio() == ratio)
         return;
-    // Scaled the way it is drawn (each pixel takes the nearest picture pixel), once per size.
-    m_shown = Surface::CreateCompatibleBitmap(w, h);
+    m_shown = Surface::CreateCompatibleBitmap(w, h, ratio);
     if (m_shown.isNull())
         return;
     Surface surface(m_shown);
@@ -94,7 +98,8 @@ void CCropWnd::paintEvent(QPaintEvent*)
     dc.FillSolidRect(IntRect{0, 0, w, h}.deflated(kEdge), kAreaColour);
     fit();
     if (!m_shown.isNull())
-        dc.BitBlt(m_picture_rect.left, m_picture_rect.top, m_shown.width(), m_shown.height(), m_shown, 0, 0);
+        dc.BitBlt(m_picture_rect.left, m_picture_rect.top, m_picture_rect.width(), m_picture_rect.height(), m_shown, 0,
+                  0);
     if (m_dragging || m_done) {
         dc.CreatePen(2, kOutlineColour);
         dc.MoveTo(m_start.x, m_start.y);

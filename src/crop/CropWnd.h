@@ -60,7 +60,7 @@ private:
     bool m_dragging = false;
     bool m_done = false;
     IntRect m_crop_rect;
-    QImage m_shown; // the picture as drawn at m_picture_rect's size
+    QImage m_shown; // the picture as drawn at m_picture_rect's size, at the screen's pixel density
 };
 
 } // namespace tavol

@@ -39,7 +39,11 @@ detail::MemDCBuffer::MemDCBuffer(QPainter& target, const IntRect& rect) : m_off_
 {
     if (!m_off_screen || rect.isEmpty())
         return;
-    m_bitmap = tavol::Surface::CreateCompatibleBitmap(rect.width(), rect.height());
+    // Held at the target's pixel density, so a HiDPI window gets every device pixel drawn; the
+    // painter on it is scaled by the ratio and still takes logical coordinates.
+    const QPaintDevice* device = target.device();
+    const qreal ratio = device ? device->devicePixelRatioF() : 1.0;
+    m_bitmap = tavol::Surface::CreateCompatibleBitmap(rect.width(), rect.height(), ratio);
     if (m_bitmap.isNull())
         return; // no memory for the bitmap: draw straight to the target instead
     m_buffer_painter = std::make_unique<QPainter>(&m_bitmap);
@@ -66,6 +70,8 @@ CMemDC::~CMemDC()
     m_buffer_painter->end();
     const QPainter::CompositionMode mode = m_target.compositionMode();
     m_target.setCompositionMode(QPainter::CompositionMode_Source);
+    // At the target's ratio the bitmap's logical size is the rectangle's: one bitmap pixel per
+    // device pixel.
     m_target.drawImage(QPoint(m_rect.left, m_rect.top), m_bitmap);
     m_target.setCompositionMode(mode);
 }

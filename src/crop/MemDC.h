@@ -27,7 +27,9 @@ struct MemDCBuffer {
 // window never shows a half-drawn state. On a printer it draws straight to the target.
 //
 // Coordinates are the target's logical ones: the bitmap is offset so that what is drawn at a
-// logical point lands there on the target. Created on the stack of a paint, on the thread that
+// logical point lands there on the target. The bitmap has the target's device pixel ratio (a
+// HiDPI screen gets its full density, not a blown-up half-resolution copy) while everything drawn
+// keeps logical coordinates. Created on the stack of a paint, on the thread that
 // paints; the target painter must outlive it.
 class CMemDC : private detail::MemDCBuffer, public tavol::Surface {
 public:

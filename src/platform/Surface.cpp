@@ -34,6 +34,18 @@ QImage Surface::CreateCompatibleBitmap(int w, int h)
     return image; // null when Qt could not allocate it
 }
 
+QImage Surface::CreateCompatibleBitmap(int w, int h, qreal ratio)
+{
+    if (!(ratio > 0) || ratio == 1)
+        return CreateCompatibleBitmap(w, h);
+    if (w <= 0 || h <= 0)
+        return {};
+    QImage image = CreateCompatibleBitmap(int(std::ceil(w * ratio)), int(std::ceil(h * ratio)));
+    if (!image.isNull())
+        image.setDevicePixelRatio(ratio);
+    return image;
+}
+
 void Surface::FillSolidRect(const IntRect& r, COLORREF colour)
 {
     const int l = std::min(r.left, r.right), t = std::min(r.top, r.bottom);
@@ -44,7 +56,10 @@ void Surface::BitBlt(int x, int y, int w, int h, const QImage& source, int sx, i
 {
     const QPainter::CompositionMode mode = m_painter->compositionMode();
     m_painter->setCompositionMode(QPainter::CompositionMode_Source);
-    m_painter->drawImage(QPoint(x, y), source, QRect(sx, sy, w, h));
+    const qreal ratio = source.devicePixelRatio();
+    const QRect part = ratio == 1 ? QRect(sx, sy, w, h)
+                                  : QRectF(sx * ratio, sy * ratio, w * ratio, h * ratio).toAlignedRect();
+    m_painter->drawImage(QPoint(x, y), source, part);
     m_painter->setCompositionMode(mode);
 }
 

@@ -57,9 +57,15 @@ public:
     // An off-screen bitmap of exactly w x h pixels; contents undefined until filled.
     // A null image when it cannot be allocated.
     static QImage CreateCompatibleBitmap(int w, int h);
+    // The same for a screen whose device pixel ratio is ratio: w x h logical pixels held at
+    // ratio times the density (the size rounded up), with the ratio set on the image, so that a
+    // painter on it draws in logical pixels and the image goes back 1:1 onto a device of that
+    // ratio. At ratio 1 exactly the bitmap above.
+    static QImage CreateCompatibleBitmap(int w, int h, qreal ratio);
 
     void FillSolidRect(const IntRect& rect, COLORREF colour);
-    // Exact pixel copy of (sx, sy, w, h) of the source to (x, y).
+    // Exact pixel copy of (sx, sy, w, h) of the source to (x, y). The source rectangle is in the
+    // source's logical pixels: an image with a device pixel ratio gives all its pixels in it.
     void BitBlt(int x, int y, int w, int h, const QImage& source, int sx, int sy);
     // The whole picture scaled into the rectangle, aspect not kept (fipWinImage::draw).
     void DrawPicture(const fipImage& picture, const IntRect& dest);

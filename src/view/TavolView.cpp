@@ -206,7 +206,7 @@ void CTavolView::releaseCache()
 void CTavolView::scrollContentsBy(int, int)
 {
     const IntPoint now = scrollPosition();
-    if (!m_cache_dirty && !m_page_cache.isNull() && m_page_cache.size() == viewport()->size() && now != m_cache_origin)
+    if (!m_cache_dirty && !m_page_cache.isNull() && cacheFitsWindow() && now != m_cache_origin)
         scrollCache(now);
     invalidate();
 }
@@ -215,12 +215,17 @@ void CTavolView::scrollCache(const IntPoint& origin)
 {
     // How far what the cache shows moves on the window.
     const int dx = m_cache_origin.x - origin.x, dy = m_cache_origin.y - origin.y;
-    const int w = m_page_cache.width(), h = m_page_cache.height();
-    if (std::abs(dx) >= w || std::abs(dy) >= h) {
+    const QSize size = cacheSize();
+    const int w = size.width(), h = size.height();
+    // The pixels move by the scroll times the density; a move that falls between device pixels
+    // (a fractional ratio) cannot be kept.
+    const qreal ratio = m_page_cache.devicePixelRatio();
+    const qreal deviceDx = dx * ratio, deviceDy = dy * ratio;
+    if (std::abs(dx) >= w || std::abs(dy) >= h || deviceDx != std::round(deviceDx) || deviceDy != std::round(deviceDy)) {
         m_cache_dirty = true; // nothing left to keep
         return;
     }
-    scrollBitmap(m_page_cache, dx, dy);
+    scrollBitmap(m_page_cache, int(deviceDx), int(deviceDy));
     m_cache_origin = origin;
     // Only the strips the move uncovered are painted, in scroll-area pixels.
     if (dx > 0)
@@ -259,13 +264,25 @@ void CTavolView::paintCache()
     // The cache holds what the window shows, not the whole scroll area: its size follows the
     // window, whatever the zoom.
     const QSize size = viewport()->size();
-    if (m_page_cache.size() != size)
-        m_page_cache = Surface::CreateCompatibleBitmap(size.width(), size.height());
+    if (!cacheFitsWindow())
+        m_page_cache = Surface::CreateCompatibleBitmap(size.width(), size.height(), viewport()->devicePixelRatioF());
     if (m_page_cache.isNull())
         return;
     m_cache_origin = scrollPosition();
     paintCacheArea(shownArea());
     m_cache_dirty = false;
+}
+
+QSize CTavolView::cacheSize() const
+{
+    // The bitmap's device size is the logical one times the ratio, rounded up.
+    const qreal ratio = m_page_cache.devicePixelRatio();
+    return {int(std::floor(m_page_cache.width() / ratio + 1e-6)), int(std::floor(m_page_cache.height() / ratio + 1e-6))};
+}
+
+bool CTavolView::cacheFitsWindow() const
+{
+    return cacheSize() == viewport()->size() && m_page_cache.devicePixelRatio() == viewport()->devicePixelRatioF();
 }
 
 void CTavolView::paintCacheArea(const IntRect& area)
@@ -300,13 +317,13 @@ void CTavolView::OnDraw(Surface& dc)
     if (device && device->devType() == QInternal::Printer)
         return;
     m_page_region = {0, m_document->getPaperHeight(), 0, m_document->getPaperWidth()};
-    if (m_cache_dirty || m_page_cache.size() != viewport()->size() || m_cache_origin != scrollPosition())
+    if (m_cache_dirty || !cacheFitsWindow() || m_cache_origin != scrollPosition())
         paintCache();
 
     if (!m_page_cache.isNull()) {
         // The cache covers the whole window: nothing under it needs painting first.
-        dc.BitBlt(m_cache_origin.x, m_cache_origin.y, m_page_cache.width(), m_page_cache.height(), m_page_cache, 0,
-                  0);
+        const QSize size = cacheSize();
+        dc.BitBlt(m_cache_origin.x, m_cache_origin.y, size.width(), size.height(), m_page_cache, 0, 0);
     } else {
         // No memory for the cache: paint the same picture straight onto the target, slower but
         // complete, and try the cache again at the next paint.

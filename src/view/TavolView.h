@@ -64,8 +64,9 @@ public:
     void invalidateCache();
     // Frees the cache (a window nobody sees); the next paint makes it again.
     void releaseCache();
-    // Empty while there is none.
-    QSize cacheSize() const { return m_page_cache.size(); }
+    // In logical pixels (the cache itself holds the screen's device pixels); empty while there is
+    // none.
+    QSize cacheSize() const;
     const IntRect& clientRect() const { return m_client_rect; }
     const IntRect& scrollRect() const { return m_scroll_rect; }
     const IntRect& pageRect() const { return m_page_rect; }
@@ -115,6 +116,8 @@ private:
     // The selected object ready to move, resize or draw, or null when the selection is stale.
     CDrawableObject* selectedForEditing();
     IntPoint logicalPoint(const QPointF& clientPosition) const;
+    // Whether the cache shows the window as it is now: its logical size and pixel density.
+    bool cacheFitsWindow() const;
     // What the window shows of the scroll area now, in scroll-area pixels.
     IntRect shownArea() const;
     // The client area the layout fits the page into.
@@ -133,7 +136,8 @@ private:
     IntRect m_scroll_rect;
     IntRect m_page_rect;
     PageRect m_page_region;
-    // What the window shows of the scroll area without the selected picture, from m_cache_origin.
+    // What the window shows of the scroll area without the selected picture, from m_cache_origin,
+    // at the window's device pixel ratio.
     QImage m_page_cache;
     IntPoint m_cache_origin;
     bool m_cache_dirty = true;
