@@ -19,7 +19,10 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <chrono>
+#include <cmath>
 #include <memory>
+#include <ostream>
+#include <vector>
 
 namespace tavol {
 namespace {
@@ -65,35 +68,56 @@ TEST(HiDpi, TheApplicationRunsAtRatioTwo)
 
 // ---- the off-screen drawing context ----------------------------------------------------------------
 
-TEST(HiDpiMemDC, APictureOfOnePixelStripesKeepsEachStripeOneDevicePixelWide)
+// A target of 40 x 30 logical pixels at a device pixel ratio.
+struct RatioCase {
+    qreal ratio;
+};
+
+void PrintTo(const RatioCase& c, std::ostream* os)
 {
+    *os << "ratio " << c.ratio;
+}
+
+class HiDpiMemDC : public ::testing::TestWithParam<RatioCase> {};
+
+TEST_P(HiDpiMemDC, APictureOfOnePixelStripesKeepsEachStripeOneDevicePixelWide)
+{
+    const qreal r = GetParam().ratio;
+    const auto device = [r](int logical) { return int(logical * r); };
     QTemporaryDir dir;
-    // Columns alternate black and white; 20 pictures pixels over 10 logical, 20 device pixels.
+    // Columns alternate black and white, as many as the 10 logical pixels they are drawn over
+    // have device pixels.
+    const int columns = device(10);
     fipImage stripes;
-    ASSERT_TRUE(stripes.load(
-        writePicture(dir.filePath("stripes.png").toStdString(), 20, 20, [](int x, int) { return x % 2 ? kWhite : kBlack; })
-            .c_str()));
-    QImage target = filledImage(80, 60, kBlue);
-    target.setDevicePixelRatio(2);
+    ASSERT_TRUE(stripes.load(writePicture(dir.filePath("stripes.png").toStdString(), columns, columns,
+                                          [](int x, int) { return x % 2 ? kWhite : kBlack; })
+                                 .c_str()));
+    QImage target = filledImage(device(40), device(30), kBlue);
+    target.setDevicePixelRatio(r);
     {
         QPainter painter(&target);
         CMemDC dc(painter);
         EXPECT_EQ(dc.rect(), (IntRect{0, 0, 40, 30})); // logical
         dc.FillSolidRect({0, 0, 40, 30}, kRed);
-        dc.DrawPicture(stripes, {5, 5, 15, 15});
-        // One logical pixel is two device pixels wide: geometry does not shrink.
-        dc.FillSolidRect({20, 5, 21, 15}, kGreen);
+        dc.DrawPicture(stripes, {4, 4, 14, 14});
+        // One logical pixel is r device pixels wide: geometry does not shrink.
+        dc.FillSolidRect({20, 4, 21, 14}, kGreen);
     }
-    for (int x = 10; x < 30; ++x)
-        EXPECT_EQ(pixelAt(target, x, 20), x % 2 ? kWhite : kBlack) << "device column " << x;
-    EXPECT_EQ(pixelAt(target, 9, 20), kRed);
-    EXPECT_EQ(pixelAt(target, 30, 20), kRed);
-    EXPECT_EQ(pixelAt(target, 39, 20), kRed);
-    EXPECT_EQ(pixelAt(target, 40, 20), kGreen);
-    EXPECT_EQ(pixelAt(target, 41, 20), kGreen);
-    EXPECT_EQ(pixelAt(target, 42, 20), kRed);
-    EXPECT_EQ(pixelAt(target, 79, 59), kRed); // the whole target, in logical pixels
+    const int y = device(9);
+    for (int x = device(4); x < device(14); ++x)
+        EXPECT_EQ(pixelAt(target, x, y), (x - device(4)) % 2 ? kWhite : kBlack) << "device column " << x;
+    EXPECT_EQ(pixelAt(target, device(4) - 1, y), kRed);
+    EXPECT_EQ(pixelAt(target, device(14), y), kRed);
+    EXPECT_EQ(pixelAt(target, device(20) - 1, y), kRed);
+    EXPECT_EQ(pixelAt(target, device(20), y), kGreen);
+    if (r == std::round(r)) {
+        EXPECT_EQ(pixelAt(target, device(21) - 1, y), kGreen);
+        EXPECT_EQ(pixelAt(target, device(21), y), kRed);
+    }
+    EXPECT_EQ(pixelAt(target, device(40) - 1, device(30) - 1), kRed); // the whole target, in logical pixels
 }
+
+INSTANTIATE_TEST_SUITE_P(Ratios, HiDpiMemDC, ::testing::ValuesIn(std::vector<RatioCase>{{1.0}, {1.5}, {2.0}}));
 
 // ---- the page view ---------------------------------------------------------------------------------
 
