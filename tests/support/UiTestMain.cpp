@@ -8,6 +8,10 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef TAVOL_TEST_SCALE_FACTOR
+    // A program that tests a HiDPI screen: set before the application object, as Qt reads it once.
+    qputenv("QT_SCALE_FACTOR", TAVOL_TEST_SCALE_FACTOR);
+#endif
     QApplication app(argc, argv);
     FreeImage_Initialise(FALSE);
     const int result = RUN_ALL_TESTS();
