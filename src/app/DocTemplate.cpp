@@ -8,10 +8,31 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMdiArea>
+#include <QScreen>
 #include <algorithm>
 
 namespace tavol {
+
+namespace {
+
+// The page the desktop holds pictures for: the paper fitted, at zoom 1, into the largest window
+// the screen can give, in its device pixels. A view shows the page no larger than that until the
+// user zooms in, which asks for sharper copies.
+bool shownPageSize(double paperWidth, double paperHeight, int& width, int& height)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize size = screen ? screen->availableGeometry().size() * screen->devicePixelRatio() : QSize(1920, 1080);
+    const std::optional<PageLayout> layout = layoutPage({0, 0, size.width(), size.height()}, paperWidth, paperHeight, 1.0);
+    if (!layout)
+        return false;
+    width = layout->pageRect.width();
+    height = layout->pageRect.height();
+    return width > 0 && height > 0;
+}
+
+} // namespace
 
 struct CDocTemplate::Entry {
     std::unique_ptr<CTavolDoc> document;
@@ -126,10 +147,18 @@ CTavolDoc* CDocTemplate::OpenDocumentFile(const std::string& path)
     entry->document = std::make_unique<CTavolDoc>(m_messages);
     CTavolDoc* document = entry->document.get();
     document->setClosingState(m_closing);
+    // Pictures are held at the size the screen shows them and decoded while the page shows.
+    if (qEnvironmentVariableIsEmpty("TAVOL_BENCH_FULL_OPEN"))
+        document->setShownPage(shownPageSize);
     entry->commands = std::make_unique<DocumentCommands>(*this, *document);
     Entry* at = entry.get();
     document->setCloseHandler([this, at](CDocument*) { onDocumentClosing(at); });
     m_entries.push_back(std::move(entry));
+    document->setPicturesHandler([at] {
+        for (CChildFrame* shown : at->frames)
+            if (CTavolView* view = shown->GetActiveView())
+                view->picturesArrived();
+    });
 
     CChildFrame* frame = makeFrame(*at);
     bool ok;
@@ -158,6 +187,8 @@ CTavolDoc* CDocTemplate::OpenDocumentFile(const std::string& path)
         ++m_untitled_count;
     updateTitles(*at);
     showFrame(frame);
+    if (document->picturesLoading() > 0)
+        frame->GetActiveView()->picturesArrived(); // the progress from the start
     emit documentOpened(document);
     emit framesChanged();
     return document;

@@ -587,4 +587,10 @@ void CMainFrame::hideWaitWindow()
     m_wait.hide();
 }
 
+void CMainFrame::showProgress(const QString& text)
+{
+    // An empty message brings the idle prompt back.
+    statusBar()->showMessage(text);
+}
+
 } // namespace tavol

@@ -115,6 +115,7 @@ public:
     void outputEnded() override { m_output.end(); }
     bool outputRunning() const { return m_output.running(); }
     QPrinter* setupPrinter() override { return m_setup_printer ? m_setup_printer() : nullptr; }
+    void showProgress(const QString& text) override;
     // Where the printer of Print Setup is found; the application owns it.
     void setSetupPrinterSource(std::function<QPrinter*()> source) { m_setup_printer = std::move(source); }
     // The wait window while one is shown, else null.

@@ -111,8 +111,8 @@ std::string compositionJson(const CTavolDoc& doc)
                    ",\"right\":" + std::to_string(c.right) + ",\"bottom\":" + std::to_string(c.bottom) + "}";
             out += ",\"rotated\":" + boolean(image.m_rotated) + ",\"angle\":" + number(image.m_angle);
             out += ",\"quarter_turns\":" + std::to_string(image.quarterTurns());
-            out += ",\"picture\":{\"width\":" + std::to_string(image.image().getWidth()) +
-                   ",\"height\":" + std::to_string(image.image().getHeight()) + "}";
+            out += ",\"picture\":{\"width\":" + std::to_string(image.trueWidth()) +
+                   ",\"height\":" + std::to_string(image.trueHeight()) + "}";
         }
         out += "}";
     }

@@ -32,9 +32,12 @@ CCropWnd::CCropWnd(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-void CCropWnd::setPicture(const fipImage& picture)
+void CCropWnd::setPicture(const fipImage& picture, int trueWidth, int trueHeight)
 {
     m_image = picture; // a clone
+    const bool given = trueWidth > 0 && trueHeight > 0;
+    m_true_width = given ? trueWidth : int(m_image.getWidth());
+    m_true_height = given ? trueHeight : int(m_image.getHeight());
     m_shown = QImage();
     m_picture_rect = {};
     m_dragging = m_done = false;
@@ -55,7 +58,7 @@ void CCropWnd::fit()
         m_shown = QImage();
         return;
     }
-    m_picture_rect = fitPicture(int(m_image.getWidth()), int(m_image.getHeight()), pictureArea());
+    m_picture_rect = fitPicture(m_true_width, m_true_height, pictureArea());
     const int w = m_picture_rect.width(), h = m_picture_rect.height();
     if (w <= 0 || h <= 0) {
         m_shown = QImage();
@@ -112,7 +115,7 @@ void CCropWnd::paintEvent(QPaintEvent*)
 
 void CCropWnd::updateCropRect()
 {
-    m_crop_rect = cropRectangle(m_start, m_current, m_picture_rect, int(m_image.getWidth()), int(m_image.getHeight()));
+    m_crop_rect = cropRectangle(m_start, m_current, m_picture_rect, m_true_width, m_true_height);
 }
 
 void CCropWnd::mousePressEvent(QMouseEvent* event)

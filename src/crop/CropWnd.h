@@ -29,8 +29,10 @@ public:
 
     explicit CCropWnd(QWidget* parent = nullptr);
 
-    // Takes a copy of the picture (the caller's is not shared) and clears the selection.
-    void setPicture(const fipImage& picture);
+    // Takes a copy of the picture (the caller's is not shared) and clears the selection. The
+    // picture may be a reduced copy of one of trueWidth x trueHeight pixels: the crop rectangle is
+    // in those (the picture's own size when they are 0).
+    void setPicture(const fipImage& picture, int trueWidth = 0, int trueHeight = 0);
     bool hasPicture() const { return m_image.isValid(); }
 
     bool dragging() const { return m_dragging; }
@@ -54,6 +56,7 @@ private:
     void updateCropRect();
 
     fipImage m_image;
+    int m_true_width = 0, m_true_height = 0;
     IntRect m_picture_rect;
     IntPoint m_start;
     IntPoint m_current;

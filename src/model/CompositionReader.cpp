@@ -2,6 +2,7 @@
 
 #include "model/DrawableImage.h"
 #include "model/NumberText.h"
+#include "model/PictureCover.h"
 #include "model/PictureLoader.h"
 #include "model/PictureSupply.h"
 #include "model/TavolDoc.h"
@@ -225,25 +226,9 @@ IntRect onPage(const RenderPage& page, const PageRect& position)
 // pixels as its rectangle on the page. False when the whole picture is needed.
 bool coverSize(const Record& r, int storedW, int storedH, const RenderPage& page, int& coverW, int& coverH)
 {
-    const bool turned = r.quarterTurns % 2 == 1;
-    const double tw = turned ? storedH : storedW, th = turned ? storedW : storedH;
-    double shownW = tw, shownH = th;
-    if (r.cropped) {
-        const IntRect& c = r.crop;
-        // A crop the library refuses shows the whole picture: decode it whole, as editing would.
-        if (c.left < 0 || c.top < 0 || c.right > tw || c.bottom > th || c.width() < 1 || c.height() < 1)
-            return false;
-        shownW = c.width();
-        shownH = c.height();
-    }
     const IntRect s = onPage(page, r.position);
-    const double scale = std::max(std::abs(double(s.width())) / shownW, std::abs(double(s.height())) / shownH);
-    if (!(scale < 1))
-        return false;
-    const int needW = std::max(1, int(std::ceil(scale * tw))), needH = std::max(1, int(std::ceil(scale * th)));
-    coverW = turned ? needH : needW;
-    coverH = turned ? needW : needH;
-    return true;
+    return tavol::coverSize({r.quarterTurns, r.cropped, r.crop}, storedW, storedH, s.width(), s.height(), coverW,
+                            coverH);
 }
 
 // Whether a rectangle on the page lies wholly on it: then what it shows is resampled to its size
@@ -254,20 +239,16 @@ bool wholeOnPage(const RenderPage& page, const IntRect& s)
            std::max(s.top, s.bottom) <= page.height;
 }
 
-// Gives a loaded picture what its record says: place, quarter turns, crop (in the pixels of the
-// picture as decoded: scale is how much smaller than its file it was decoded, across and down
-// after the turns), rotation.
-void finish(CDrawableImage& image, const Record& r, const PointD& scale, const RenderPage* page)
+// Gives a loaded picture what its record says: place, quarter turns, crop (in the picture's true
+// pixels, whatever size it was decoded at), rotation.
+void finish(CDrawableImage& image, const Record& r, const RenderPage* page)
 {
     image.m_position = r.position;
     image.ApplyQuarterTurns(r.quarterTurns);
-    if (r.cropped) {
-        auto scaled = [](int v, double f) { return f == 1 ? v : int(roundHalfUp(v * f)); };
-        image.SetCrop(scaled(r.crop.left, scale.x), scaled(r.crop.top, scale.y), scaled(r.crop.right, scale.x),
-                      scaled(r.crop.bottom, scale.y));
-    } else {
+    if (r.cropped)
+        image.SetCrop(r.crop.left, r.crop.top, r.crop.right, r.crop.bottom);
+    else
         image.m_cropped = false; // the numbers are dropped
-    }
     image.m_rotated = r.rotated;
     image.m_angle = r.angle;
     if (page) {
@@ -317,15 +298,9 @@ bool loadPicture(CDrawableImage& image, const Record& r, const Plan& plan, const
     image.setForOneRender(page != nullptr);
     if (!image.LoadImageFile(r.path, folder, plan.reduce ? plan.coverW : 0, plan.reduce ? plan.coverH : 0))
         return false;
-    PointD scale{1, 1};
-    if (plan.reduce) {
-        const double sx = double(image.image().getWidth()) / plan.storedW;
-        const double sy = double(image.image().getHeight()) / plan.storedH;
-        scale = r.quarterTurns % 2 == 1 ? PointD{sy, sx} : PointD{sx, sy};
-    }
     // Turns and crops are picture work too: done here, beside the decoding, not after it.
     if (r.tailValid)
-        finish(image, r, scale, page);
+        finish(image, r, page);
     return true;
 }
 
@@ -606,7 +581,7 @@ CompositionReader::Result& CompositionReader::Result::operator=(Result&&) noexce
 CompositionReader::Result::~Result() = default;
 
 CompositionReader::Result CompositionReader::read(const std::string& path, double defaultWidth, double defaultHeight,
-                                                  int threads, const PageSizeFor& renderOnly)
+                                                  int threads, const PageSizeFor& renderOnly, bool deferPictures)
 {
     Result result;
     const std::string malformed = formatMessage("File %s is not a valid composition", path);
@@ -676,6 +651,20 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
             plans.push_back(planPicture(records[i], folder, &page));
             if (!plans.back().readable)
                 return refuse(Status::PictureMissing, notFound(records[i].path, plans.back().failure));
+        }
+    } else if (deferPictures) {
+        // Headers only: each object knows its picture's true size and everything its record says,
+        // and holds no pixels until the document has them decoded.
+        for (const Record& r : records) {
+            const Plan plan = planPicture(r, folder, nullptr);
+            if (!plan.readable)
+                return refuse(Status::PictureMissing, notFound(r.path, plan.failure));
+            auto image = std::make_unique<CDrawableImage>();
+            image->Rename(r.path, folder);
+            image->setStoredSize(plan.storedW, plan.storedH);
+            if (r.tailValid)
+                finish(*image, r, nullptr);
+            objects.push_back(std::move(image));
         }
     } else {
         std::vector<Outcome> outcome;

@@ -59,8 +59,11 @@ public:
     // JPEG pictures only as large as that page shows them (libjpeg's reduced scales), crops scaled
     // with them, and what each object shows resampled to the size it takes on that page, all on
     // the decoding threads. The objects then serve that render and nothing else.
+    // deferPictures (for editing, without renderOnly): the pictures are only checked from their
+    // headers; the objects know their true sizes and hold no pixels, for the caller to have them
+    // decoded (the desktop shows the page at once and the pictures as they come).
     static Result read(const std::string& path, double defaultWidth, double defaultHeight, int threads = 0,
-                       const PageSizeFor& renderOnly = {});
+                       const PageSizeFor& renderOnly = {}, bool deferPictures = false);
 };
 
 } // namespace tavol

@@ -1,11 +1,14 @@
 #include "model/DrawableImage.h"
 
+#include "model/NumberText.h"
+#include "model/PictureCover.h"
 #include "model/PictureLoader.h"
 #include "platform/FilePath.h"
 #include "platform/MessageService.h"
 #include "platform/PictureView.h"
 #include "platform/Surface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -30,6 +33,46 @@ void clearUpperVectors()
 #else
 void clearUpperVectors() {}
 #endif
+
+// A picture read whole where a smaller copy was asked for (formats libjpeg's scales do not
+// serve) is reduced once to just cover the size asked for, so that what is held follows the
+// screen and not the file.
+void reduceToCover(fipImage& picture, int coverWidth, int coverHeight)
+{
+    if (!picture.isValid() || (coverWidth <= 0 && coverHeight <= 0))
+        return;
+    const double w = picture.getWidth(), h = picture.getHeight();
+    const double factor = std::max(coverWidth / w, coverHeight / h);
+    if (!(factor < 0.75)) // not worth a resampling: little would be saved
+        return;
+    const int tw = std::max(1, int(std::ceil(w * factor))), th = std::max(1, int(std::ceil(h * factor)));
+    clearUpperVectors();
+    if (FIBITMAP* reduced = FreeImage_Rescale(picture, tw, th, FILTER_BILINEAR))
+        picture = reduced;
+}
+
+// A copy as 32-bit standard pixels; one the library cannot convert stays as read.
+void toThirtyTwoBits(fipImage& picture)
+{
+    if (picture.getImageType() != FIT_BITMAP || picture.getBitsPerPixel() != 32)
+        picture.convertTo32Bits();
+}
+
+// What a picture still being decoded shows: a light grey patch where it will be.
+const fipImage& placeholder()
+{
+    static const fipImage grey = [] {
+        fipImage patch(FIT_BITMAP, 2, 2, 32);
+        RGBQUAD c{};
+        c.rgbRed = c.rgbGreen = c.rgbBlue = 215;
+        c.rgbReserved = 255;
+        for (unsigned y = 0; y < 2; ++y)
+            for (unsigned x = 0; x < 2; ++x)
+                patch.setPixelColor(x, y, &c);
+        return patch;
+    }();
+    return grey;
+}
 
 } // namespace
 
@@ -56,6 +99,16 @@ void makeDisplayCopy(fipImage& copy, const fipImage& source)
     copy = reduced ? reduced : FreeImage_Clone(src);
 }
 
+namespace {
+uint64_t nextSerial()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+} // namespace
+
+CDrawableImage::CDrawableImage() : m_serial(nextSerial()) {}
+
 CDrawableImage::CDrawableImage(const CDrawableImage& o)
     : CDrawableObject(o),
       m_file_name(o.m_file_name),
@@ -66,6 +119,9 @@ CDrawableImage::CDrawableImage(const CDrawableImage& o)
       m_display_image(o.m_display_image),
       m_display_cropped_image(o.m_display_cropped_image),
       m_quarter_turns(o.m_quarter_turns),
+      m_true_width(o.m_true_width),
+      m_true_height(o.m_true_height),
+      m_serial(nextSerial()),
       m_one_render(o.m_one_render),
       m_relative_to(o.m_relative_to)
 {
@@ -89,16 +145,22 @@ void CDrawableImage::Rename(const std::string& path, const std::string& relative
 bool CDrawableImage::LoadImageFile(const std::string& path, const std::string& relativeTo, int coverWidth,
                                    int coverHeight)
 {
-    return Load(path, relativeTo, coverWidth, coverHeight, false);
+    const CoverChoice fixed = [coverWidth, coverHeight](int, int, int& w, int& h) {
+        w = coverWidth;
+        h = coverHeight;
+    };
+    return Load(path, relativeTo, fixed, false, false);
 }
 
-bool CDrawableImage::LoadImageFileUpright(const std::string& path)
+bool CDrawableImage::LoadImageFileUpright(const std::string& path, const CoverChoice& cover)
 {
-    return Load(path, {}, 0, 0, true);
+    if (!cover)
+        return Load(path, {}, [](int, int, int& w, int& h) { w = h = 0; }, true, false);
+    return Load(path, {}, cover, true, true);
 }
 
-bool CDrawableImage::Load(const std::string& path, const std::string& relativeTo, int coverWidth, int coverHeight,
-                          bool upright)
+bool CDrawableImage::Load(const std::string& path, const std::string& relativeTo, const CoverChoice& cover,
+                          bool upright, bool reduceAnyFormat)
 {
     Rename(path, relativeTo.empty() ? FilePath::absolute(".") : FilePath::absolute(relativeTo));
     const std::string location = locate(path, relativeTo);
@@ -107,27 +169,160 @@ bool CDrawableImage::Load(const std::string& path, const std::string& relativeTo
     m_display_cropped_image.clear();
     m_display_image.clear();
     m_quarter_turns = 0;
+    m_true_width = m_true_height = 0;
     m_load_failure.clear();
-    int tagTurns = 0;
-    if (!PictureLoader::load(m_image, location, PictureLoader::Orientation::AsStored, coverWidth, coverHeight,
-                             upright ? &tagTurns : nullptr, &m_load_failure))
+    int tagTurns = 0, storedWidth = 0, storedHeight = 0, coverWidth = 0, coverHeight = 0;
+    const PictureLoader::CoverChoice choose = [&](int w, int h, int& minW, int& minH) {
+        cover(w, h, coverWidth, coverHeight);
+        minW = coverWidth;
+        minH = coverHeight;
+    };
+    if (!PictureLoader::loadChoosingCover(m_image, location, PictureLoader::Orientation::AsStored, choose, storedWidth,
+                                          storedHeight, upright ? &tagTurns : nullptr, &m_load_failure))
         return false;
+    m_true_width = storedWidth;
+    m_true_height = storedHeight;
     if (m_one_render)
         return true; // converted when resampled: only what the page shows of it is worth converting
-    // A picture the library cannot convert stays as read.
-    if (m_image.getImageType() != FIT_BITMAP || m_image.getBitsPerPixel() != 32)
-        m_image.convertTo32Bits();
+    toThirtyTwoBits(m_image);
+    if (reduceAnyFormat)
+        reduceToCover(m_image, coverWidth, coverHeight);
     // Turned before the display copy is made from it, so that only one picture is turned.
     TurnPictures(tagTurns);
     makeDisplayCopy(m_display_image, m_image);
     return true;
 }
 
+bool CDrawableImage::decodeCopy(const std::string& location, int coverWidth, int coverHeight, fipImage& copy,
+                                int& storedWidth, int& storedHeight, std::string& reason,
+                                const std::atomic<bool>* cancel)
+{
+    const PictureLoader::CoverChoice fixed = [&](int, int, int& w, int& h) {
+        w = coverWidth;
+        h = coverHeight;
+    };
+    if (!PictureLoader::loadChoosingCover(copy, location, PictureLoader::Orientation::AsStored, fixed, storedWidth,
+                                          storedHeight, nullptr, &reason, cancel))
+        return false;
+    toThirtyTwoBits(copy);
+    reduceToCover(copy, coverWidth, coverHeight);
+    return true;
+}
+
+void CDrawableImage::setStoredSize(int width, int height)
+{
+    m_true_width = width;
+    m_true_height = height;
+    if (m_quarter_turns % 2 == 1)
+        std::swap(m_true_width, m_true_height);
+}
+
+bool CDrawableImage::adoptCopy(fipImage&& copy, int storedWidth, int storedHeight)
+{
+    if (!copy.isValid())
+        return false;
+    const bool turned = m_quarter_turns % 2 == 1;
+    const int trueStoredW = turned ? m_true_height : m_true_width, trueStoredH = turned ? m_true_width : m_true_height;
+    // A file that no longer has the size the composition was laid out for is another picture.
+    if (trueStoredW > 0 && (storedWidth != trueStoredW || storedHeight != trueStoredH))
+        return false;
+    const unsigned heldStoredW = !m_image.isValid() ? 0 : turned ? m_image.getHeight() : m_image.getWidth();
+    if (copy.getWidth() <= heldStoredW)
+        return false;
+    m_true_width = turned ? storedHeight : storedWidth;
+    m_true_height = turned ? storedWidth : storedHeight;
+    m_image = std::move(copy);
+    if (m_quarter_turns != 0) {
+        FIBITMAP* turnedCopy = FreeImage_Rotate(m_image, 90.0 * m_quarter_turns);
+        if (turnedCopy)
+            m_image = turnedCopy;
+    }
+    makeDisplayCopy(m_display_image, m_image);
+    if (m_cropped)
+        MakeCroppedCopies();
+    else
+        m_cropped_image.clear(), m_display_cropped_image.clear();
+    return true;
+}
+
+bool CDrawableImage::cropOnPicture(IntRect& n) const
+{
+    const IntRect& c = m_crop_rect;
+    n = {std::min(c.left, c.right), std::min(c.top, c.bottom), std::max(c.left, c.right), std::max(c.top, c.bottom)};
+    return n.left >= 0 && n.top >= 0 && n.right <= m_true_width && n.bottom <= m_true_height && n.right > n.left &&
+           n.bottom > n.top;
+}
+
+void CDrawableImage::shownTrueSize(double& width, double& height) const
+{
+    IntRect n;
+    if (m_cropped && cropOnPicture(n)) {
+        width = n.width();
+        height = n.height();
+    } else {
+        width = m_true_width;
+        height = m_true_height;
+    }
+}
+
+bool CDrawableImage::reduced() const
+{
+    return m_image.isValid() && (int(m_image.getWidth()) < m_true_width || int(m_image.getHeight()) < m_true_height);
+}
+
+bool CDrawableImage::wantsSharperCopy(double width, double height, int& coverWidth, int& coverHeight) const
+{
+    if (!reduced() || m_one_render)
+        return false;
+    const fipImage& held = m_cropped && m_cropped_image.isValid() ? m_cropped_image : m_image;
+    // A few percent short is rounding, not blur.
+    if (held.getWidth() >= 0.95 * std::abs(width) && held.getHeight() >= 0.95 * std::abs(height))
+        return false;
+    IntRect n;
+    const bool cropped = m_cropped && cropOnPicture(n);
+    const bool turned = m_quarter_turns % 2 == 1;
+    const int storedW = turned ? m_true_height : m_true_width, storedH = turned ? m_true_width : m_true_height;
+    // A little more than shown, so that each step of a zoom does not ask again.
+    constexpr double kAhead = 1.25;
+    if (!coverSize({m_quarter_turns, cropped, m_crop_rect}, storedW, storedH, width * kAhead, height * kAhead,
+                   coverWidth, coverHeight))
+        coverWidth = coverHeight = 0; // the whole picture
+    return true;
+}
+
 void CDrawableImage::SetCrop(int left, int top, int right, int bottom)
 {
     m_crop_rect = {left, top, right, bottom};
+    MakeCroppedCopies();
+    m_cropped = true;
+}
+
+void CDrawableImage::MakeCroppedCopies()
+{
+    m_cropped_image.clear();
+    m_display_cropped_image.clear();
+    if (!m_image.isValid())
+        return;
+    IntRect n;
+    FIBITMAP* part = nullptr;
+    if (cropOnPicture(n)) {
+        const int cw = int(m_image.getWidth()), ch = int(m_image.getHeight());
+        if (cw == m_true_width && ch == m_true_height) {
+            part = FreeImage_Copy(m_image, n.left, n.top, n.right, n.bottom);
+        } else {
+            // The crop in the copy's pixels; never empty, however small the copy.
+            auto scaled = [](int v, double f, int limit) { return std::clamp(int(roundHalfUp(v * f)), 0, limit); };
+            const double sx = double(cw) / m_true_width, sy = double(ch) / m_true_height;
+            int l = scaled(n.left, sx, cw), r = scaled(n.right, sx, cw);
+            int t = scaled(n.top, sy, ch), b = scaled(n.bottom, sy, ch);
+            if (r <= l)
+                r = std::min(cw, l + 1), l = r - 1;
+            if (b <= t)
+                b = std::min(ch, t + 1), t = b - 1;
+            part = FreeImage_Copy(m_image, l, t, r, b);
+        }
+    }
     // A rectangle the library refuses leaves the whole picture.
-    FIBITMAP* part = m_image.isValid() ? FreeImage_Copy(m_image, left, top, right, bottom) : nullptr;
     if (part)
         m_cropped_image = part;
     else
@@ -136,7 +331,6 @@ void CDrawableImage::SetCrop(int left, int top, int right, int bottom)
         makeDisplayCopy(m_display_cropped_image, m_cropped_image);
     else if (part)
         m_image.clear(); // a one-render object shows only its crop from now on
-    m_cropped = true;
 }
 
 void CDrawableImage::ReleasePictures()
@@ -184,7 +378,7 @@ void CDrawableImage::InitPosition()
     p.right = W / 2 + W / 4;
     p.top = H / 2 - H / 4;
     p.bottom = H / 2 + H / 4;
-    const double w = m_image.getWidth(), h = m_image.getHeight();
+    const double w = m_true_width, h = m_true_height;
     if (w <= 0 || h <= 0 || H <= 0)
         return;
     if (W / H < w / h) {
@@ -205,8 +399,9 @@ void CDrawableImage::ResizeWithScreenCoordinate(int handle, double dx, double dy
             m_messages->showMessage("Probleme in CDrawableImage::ResizeWithScreenCoordinate");
         return;
     }
-    const fipImage& shown = shownImage();
-    const double r = shown.getHeight() > 0 ? double(shown.getWidth()) / shown.getHeight() : 1.0;
+    double w = 0, h = 0;
+    shownTrueSize(w, h);
+    const double r = h > 0 ? w / h : 1.0;
     m_position = ResizedRect(m_position, handle, pixelWidth() * dx, pixelHeight() * dy, r, m_paper_width,
                              m_paper_height);
     UpdateScreenRect();
@@ -214,10 +409,10 @@ void CDrawableImage::ResizeWithScreenCoordinate(int handle, double dx, double dy
 
 void CDrawableImage::OriginalRatio()
 {
-    // While cropped, the cropped picture has exactly the crop's size; it is also what a crop
-    // rectangle the library refused falls back to, so a broken rectangle never divides by zero.
-    const fipImage& shown = shownImage();
-    const double w = shown.getWidth(), h = shown.getHeight();
+    // While cropped, the crop's size; a crop rectangle that does not lie on the picture shows
+    // the whole picture, so a broken rectangle never divides by zero.
+    double w = 0, h = 0;
+    shownTrueSize(w, h);
     if (w <= 0 || h <= 0)
         return;
     PageRect& p = m_position;
@@ -242,7 +437,7 @@ void CDrawableImage::TurnPictures(int n)
         if (turned)
             picture = turned;
     };
-    int width = int(m_image.getWidth()), height = int(m_image.getHeight());
+    int width = m_true_width, height = m_true_height;
     turn(m_image);
     turn(m_display_image);
     if (m_cropped) {
@@ -255,6 +450,8 @@ void CDrawableImage::TurnPictures(int n)
             std::swap(width, height);
         }
     }
+    if (n % 2 == 1)
+        std::swap(m_true_width, m_true_height);
     m_quarter_turns = (m_quarter_turns + n) % 4;
 }
 
@@ -275,10 +472,11 @@ void CDrawableImage::ApplyQuarterTurns(int n)
 void CDrawableImage::Draw(Surface& surface)
 {
     UpdateScreenRect();
+    const bool pending = !hasPicture() && !m_one_render;
     if (!m_rotated || m_angle == 0) {
         // Unrotated pictures draw from full resolution; a rotated one whose angle came back to
         // exactly 0 still draws from the picture rotated drawing would use.
-        surface.DrawPicture(m_rotated ? rotatedSource() : shownImage(), m_screen_rect);
+        surface.DrawPicture(pending ? placeholder() : m_rotated ? rotatedSource() : shownImage(), m_screen_rect);
     } else {
         const IntRect& r = m_screen_rect;
         const PointD c{double((r.left + r.right) / 2), double((r.top + r.bottom) / 2)};
@@ -287,7 +485,7 @@ void CDrawableImage::Draw(Surface& surface)
             return IntPoint{int(std::trunc(q.x + 0.5)), int(std::trunc(q.y + 0.5))};
         };
         const IntPoint corners[3] = {turned(r.left, r.top), turned(r.right, r.top), turned(r.left, r.bottom)};
-        surface.PlgBlt(corners, rotatedSource());
+        surface.PlgBlt(corners, pending ? placeholder() : rotatedSource());
     }
     UpdateRegionAndHandles();
 }

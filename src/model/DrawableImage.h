@@ -3,22 +3,34 @@
 #include "model/DrawableObject.h"
 
 #include <FreeImagePlus.h>
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tavol {
 
-// A picture read from a file, placed on the page. Owns four 32-bit FreeImage bitmaps: the
-// picture as loaded, the cropped part at full resolution, and a copy of each whose longer side
-// is at most 550 pixels, which rotated pictures draw from on screen.
+// A picture read from a file, placed on the page. Holds the picture's true size and a copy of it,
+// the whole picture or one decoded smaller for the size it is shown at (the desktop never needs
+// more pixels than the screen shows), as four 32-bit FreeImage bitmaps: the copy, its cropped
+// part, and a copy of each whose longer side is at most 550 pixels, which rotated pictures draw
+// from on screen. While its picture is still being decoded an object holds no pixels at all and
+// draws as a grey placeholder; everything else about it (place, crop, turns) works already.
 //
-// m_crop_rect is in the current picture's pixels (after any quarter turns), left, top, right,
-// bottom with right and bottom outside. It keeps its last value when the crop is cleared.
+// Geometry never sees the copy's pixels: m_crop_rect is in the picture's true pixels after any
+// quarter turns, left, top, right, bottom with right and bottom outside, and the ratio an object
+// keeps is that of its true picture or crop. m_crop_rect keeps its last value when the crop is
+// cleared.
 class CDrawableImage : public CDrawableObject {
 public:
     static constexpr int kDisplaySize = 550;
 
-    CDrawableImage() = default;
+    CDrawableImage();
     CDrawableImage(const CDrawableImage& other);
+
+    // A number no other object of this run has, copies included: what background decodes name
+    // the object they are for by, as indices change when objects are deleted.
+    uint64_t serial() const { return m_serial; }
 
     std::string GetType() const override { return "image"; }
     void Draw(Surface& surface) override;
@@ -35,10 +47,29 @@ public:
     // needs no more, never for editing.
     bool LoadImageFile(const std::string& path, const std::string& relativeTo = {}, int coverWidth = 0,
                        int coverHeight = 0);
+    // The size to decode a picture at, chosen from its size as stored (see PictureLoader::
+    // CoverChoice): 0 x 0 for the whole picture. Called on the decoding thread.
+    using CoverChoice = std::function<void(int storedWidth, int storedHeight, int& coverWidth, int& coverHeight)>;
     // A picture newly added to a composition: read as stored, then turned upright by the quarter
     // turns its orientation tag asks for. The object keeps them as its own quarter turns, so the
-    // composition file records them and reading it back shows the same.
-    bool LoadImageFileUpright(const std::string& path);
+    // composition file records them and reading it back shows the same. cover, when given, picks
+    // the size of the copy held (any format: those libjpeg cannot shrink are reduced once read).
+    bool LoadImageFileUpright(const std::string& path, const CoverChoice& cover = {});
+
+    // A copy of the picture decoded elsewhere (decodeCopy), as its file stores it. Taken when the
+    // object holds nothing yet or a smaller copy of a picture of the same true size: turned by the
+    // object's quarter turns, cropped by its crop. False when it was not taken.
+    bool adoptCopy(fipImage&& copy, int storedWidth, int storedHeight);
+    // The picture at location decoded as stored for an object: at least coverWidth x coverHeight
+    // (0 x 0 for the whole picture), 32 bits per pixel, reduced once read when the format cannot
+    // be decoded smaller. Any thread; storedWidth and storedHeight receive the true size, reason
+    // why it failed.
+    static bool decodeCopy(const std::string& location, int coverWidth, int coverHeight, fipImage& copy,
+                           int& storedWidth, int& storedHeight, std::string& reason,
+                           const std::atomic<bool>* cancel = nullptr);
+    // The true size before any pixel is had (the header read when a composition is opened):
+    // the picture as stored, before the object's quarter turns.
+    void setStoredSize(int width, int height);
     // An object made for one render at full resolution (the command line) makes no display
     // copies, keeps its pictures as decoded until ResampleShownPicture, and draws turned pictures
     // from the full ones. Set before loading.
@@ -68,6 +99,23 @@ public:
     // and height; a crop turns with the picture, so the object shows the same part of it.
     void Rotate90();
 
+    // The picture's true size after the object's quarter turns.
+    int trueWidth() const { return m_true_width; }
+    int trueHeight() const { return m_true_height; }
+    // The true size of what the object shows: its crop while cropped by a rectangle that lies on
+    // the picture, else the whole picture.
+    void shownTrueSize(double& width, double& height) const;
+    // Whether pixels are held (false while the picture is being decoded or could not be).
+    bool hasPicture() const { return m_image.isValid(); }
+    // Whether the copy held has fewer pixels than the picture.
+    bool reduced() const;
+    // For an object drawn at width x height device pixels: the size to decode the picture at, as
+    // stored, so that what it shows has that many pixels and a quarter more (the next steps of a
+    // zoom need no other). False when the copy held has enough.
+    bool wantsSharperCopy(double width, double height, int& coverWidth, int& coverHeight) const;
+    // Where the picture's file is read from.
+    std::string location() const { return locate(m_file_name, m_relative_to); }
+
     const fipImage& image() const { return m_image; }
     const fipImage& croppedImage() const { return m_cropped_image; }
     const fipImage& displayImage() const { return m_display_image; }
@@ -88,15 +136,21 @@ public:
     IntRect m_crop_rect;
 
 private:
-    bool Load(const std::string& path, const std::string& relativeTo, int coverWidth, int coverHeight,
-              bool upright);
+    bool Load(const std::string& path, const std::string& relativeTo, const CoverChoice& cover, bool upright,
+              bool reduceAnyFormat);
     void TurnPictures(int n);
+    // The crop of the held copy for m_crop_rect, and its display copy.
+    void MakeCroppedCopies();
+    // m_crop_rect normalised, when it lies on the picture and is not empty.
+    bool cropOnPicture(IntRect& normalised) const;
 
     fipImage m_image;
     fipImage m_cropped_image;
     fipImage m_display_image;
     fipImage m_display_cropped_image;
     int m_quarter_turns = 0;
+    int m_true_width = 0, m_true_height = 0;
+    uint64_t m_serial = 0;
     bool m_one_render = false;
     std::string m_relative_to;
     std::string m_load_failure;

@@ -303,6 +303,27 @@ bool PictureLoader::loadChoosingCover(fipImage& picture, const std::string& path
     return loaded;
 }
 
+bool PictureLoader::loadChoosingCover(fipImage& picture, const std::string& path, Orientation orientation,
+                                      const CoverChoice& choose, int& width, int& height, int* tagQuarterTurns,
+                                      std::string* reason, const std::atomic<bool>* cancel)
+{
+    picture.clear();
+    if (tagQuarterTurns)
+        *tagQuarterTurns = 0;
+    FreeImageMessages messages;
+    std::string why;
+    Cover cover;
+    cover.choose = &choose;
+    const bool loaded = loadAsRead(picture, path, orientation, cover, tagQuarterTurns, why, cancel);
+    width = cover.uprightWidth;
+    height = cover.uprightHeight;
+    if (!loaded && why.empty())
+        why = saysOutOfMemory(messages.text()) ? std::string(kNotEnoughMemory) : messages.text();
+    if (!loaded && reason)
+        *reason = why;
+    return loaded;
+}
+
 bool PictureLoader::loadAsRead(fipImage& picture, const std::string& path, Orientation orientation, Cover& cover,
                                int* tagQuarterTurns, std::string& reason, const std::atomic<bool>* cancel)
 {

@@ -54,6 +54,11 @@ public:
     using CoverChoice = std::function<void(int width, int height, int& minWidth, int& minHeight)>;
     static bool loadChoosingCover(fipImage& picture, const std::string& path, const CoverChoice& choose, int& width,
                                   int& height, const std::atomic<bool>* cancel = nullptr);
+    // The same in the orientation asked for, with what load gives besides: width and height are
+    // the size in that orientation, and the file's messages are kept for reason.
+    static bool loadChoosingCover(fipImage& picture, const std::string& path, Orientation orientation,
+                                  const CoverChoice& choose, int& width, int& height, int* tagQuarterTurns,
+                                  std::string* reason, const std::atomic<bool>* cancel = nullptr);
 
     // A new standard bitmap of 8 bits per channel made of a bitmap of any image type, by the rule
     // thumbnails follow: the standard-type conversion (linear scaling) for grey, integer, float

@@ -3,6 +3,8 @@
 #include "model/CompositionReader.h"
 #include "model/CompositionWriter.h"
 #include "model/DrawableImage.h"
+#include "model/PictureCover.h"
+#include "model/PictureJobs.h"
 #include "model/PictureSupply.h"
 #include "platform/ClosingState.h"
 #include "platform/FilePath.h"
@@ -46,7 +48,20 @@ bool CTavolDoc::addImage(const std::string& path)
     try {
         auto image = std::make_unique<CDrawableImage>();
         prepare(*image);
-        if (!image->LoadImageFileUpright(path)) {
+        // On a screen, a copy as large as the picture's first place shows it.
+        CDrawableImage::CoverChoice cover;
+        if (m_shown_page)
+            cover = [this](int storedW, int storedH, int& coverW, int& coverH) {
+                // The place it gets depends on its upright size only, and the orientation tag is
+                // known once the header is: worked out on a probe of that size.
+                CDrawableImage probe;
+                probe.m_paper_width = m_paper_width;
+                probe.m_paper_height = m_paper_height;
+                probe.setStoredSize(storedW, storedH);
+                probe.InitPosition();
+                coverForShownPage(probe, coverW, coverH);
+            };
+        if (!image->LoadImageFileUpright(path, cover)) {
             const std::string& said = image->loadFailure();
             messages().showMessage(formatMessage("Unable to load image file %s", path) +
                                    (said.empty() ? "" : "\n" + said));
@@ -76,6 +91,8 @@ void CTavolDoc::duplicateObject(int index)
     m_z_order.insert(m_z_order.begin(), getObjectCount() - 1);
     added.InitPosition();
     added.OriginalRatio();
+    if (!added.hasPicture())
+        requestPictures(); // a copy of a picture still being decoded gets its own
 }
 
 void CTavolDoc::deleteObject(int index)
@@ -90,6 +107,16 @@ void CTavolDoc::deleteObject(int index)
         deleteAllObjects();
         return;
     }
+    if (m_object[size_t(index)]->GetType() == "image") {
+        const uint64_t serial = static_cast<const CDrawableImage&>(*m_object[size_t(index)]).serial();
+        if (m_jobs)
+            m_jobs->forget(serial);
+        if (const auto pending = m_decoding.find(serial); pending != m_decoding.end()) {
+            if (pending->second.first)
+                --m_first_pending;
+            m_decoding.erase(pending);
+        }
+    }
     m_object.erase(m_object.begin() + index);
     const auto at = std::find(m_z_order.begin(), m_z_order.end(), index);
     if (at != m_z_order.end())
@@ -102,6 +129,10 @@ void CTavolDoc::deleteObject(int index)
 void CTavolDoc::deleteAllObjects()
 {
     m_picture_supply.reset(); // first: no decoding thread may outlive the objects it fills
+    m_jobs.reset();           // the decodes under way are given up, not waited for
+    m_decoding.clear();
+    m_undecodable.clear();
+    m_first_total = m_first_pending = 0;
     m_object.clear();
     m_z_order.clear();
 }
@@ -151,7 +182,8 @@ bool CTavolDoc::OnOpenDocument(const std::string& path)
     }
     CompositionReader::Result read;
     try {
-        read = CompositionReader::read(path, m_paper_width, m_paper_height, m_load_threads, m_render_only);
+        read = CompositionReader::read(path, m_paper_width, m_paper_height, m_load_threads, m_render_only,
+                                       m_shown_page && !m_render_only);
     } catch (const std::bad_alloc&) {
         read = {};
         read.status = CompositionReader::Status::OutOfMemory;
@@ -171,7 +203,128 @@ bool CTavolDoc::OnOpenDocument(const std::string& path)
     m_changed = false;
     m_open_result = OpenResult::Opened;
     m_opened_foreign_file = read.notAComposition;
+    if (m_shown_page && !m_render_only) {
+        requestPictures();
+        m_first_total = m_first_pending = int(m_decoding.size());
+        for (auto& [serial, decoding] : m_decoding)
+            decoding.first = true;
+    }
     return true;
+}
+
+PictureJobs& CTavolDoc::jobs()
+{
+    if (!m_jobs) {
+        m_jobs = std::make_unique<PictureJobs>(m_load_threads);
+        m_jobs->setDoneHandler([this] {
+            if (collectPictures() && m_pictures_handler)
+                m_pictures_handler();
+        });
+    }
+    return *m_jobs;
+}
+
+void CTavolDoc::coverForShownPage(const CDrawableImage& image, int& coverWidth, int& coverHeight) const
+{
+    coverWidth = coverHeight = 0;
+    ShownPage page{0, 0, m_paper_width, m_paper_height};
+    if (!m_shown_page || !m_shown_page(m_paper_width, m_paper_height, page.width, page.height) || page.width <= 0 ||
+        page.height <= 0)
+        return;
+    const IntRect s = onShownPage(page, image.m_position);
+    double w = std::abs(double(s.width())), h = std::abs(double(s.height()));
+    // A picture placed small is still held large enough to be enlarged a little or looked at
+    // in the crop window without waiting.
+    constexpr double kLeast = 400;
+    if (const double longer = std::max(w, h); longer < kLeast) {
+        const double f = longer > 0 ? kLeast / longer : 0;
+        w = f > 0 ? w * f : kLeast;
+        h = f > 0 ? h * f : kLeast;
+    }
+    const int q = image.quarterTurns();
+    const int storedW = q % 2 ? image.trueHeight() : image.trueWidth();
+    const int storedH = q % 2 ? image.trueWidth() : image.trueHeight();
+    if (!coverSize({q, image.m_cropped, image.m_crop_rect}, storedW, storedH, w, h, coverWidth, coverHeight))
+        coverWidth = coverHeight = 0;
+}
+
+void CTavolDoc::requestPictures()
+{
+    for (const auto& object : m_object) {
+        if (object->GetType() != "image")
+            continue;
+        const auto& image = static_cast<const CDrawableImage&>(*object);
+        if (image.hasPicture() || m_decoding.count(image.serial()) || m_undecodable.count(image.serial()))
+            continue;
+        PictureJobs::Job job;
+        job.object = image.serial();
+        job.location = image.location();
+        coverForShownPage(image, job.coverWidth, job.coverHeight);
+        m_decoding[job.object] = {double(job.coverWidth) * job.coverHeight, false};
+        jobs().add(std::move(job));
+    }
+}
+
+void CTavolDoc::requestSharperCopy(int index, double width, double height)
+{
+    if (index < 0 || index >= getObjectCount() || m_object[size_t(index)]->GetType() != "image" || !m_shown_page)
+        return;
+    const auto& image = static_cast<const CDrawableImage&>(*m_object[size_t(index)]);
+    PictureJobs::Job job;
+    if (m_undecodable.count(image.serial()) || !image.wantsSharperCopy(width, height, job.coverWidth, job.coverHeight))
+        return;
+    const double pixels = job.coverWidth == 0 ? 1e300 : double(job.coverWidth) * job.coverHeight;
+    if (const auto pending = m_decoding.find(image.serial()); pending != m_decoding.end()) {
+        const double asked = pending->second.pixels == 0 ? 1e300 : pending->second.pixels;
+        if (asked >= pixels)
+            return; // as sharp a copy is on its way
+    }
+    job.object = image.serial();
+    job.location = image.location();
+    job.sharper = true;
+    const bool first = m_decoding.count(job.object) && m_decoding[job.object].first;
+    m_decoding[job.object] = {job.coverWidth == 0 ? 0 : pixels, first};
+    jobs().add(std::move(job));
+}
+
+bool CTavolDoc::collectPictures()
+{
+    if (!m_jobs)
+        return false;
+    bool changed = false;
+    for (PictureJobs::Done& done : m_jobs->take()) {
+        CDrawableImage* image = nullptr;
+        for (const auto& object : m_object)
+            if (object->GetType() == "image" && static_cast<CDrawableImage&>(*object).serial() == done.job.object)
+                image = static_cast<CDrawableImage*>(object.get());
+        const auto pending = m_decoding.find(done.job.object);
+        if (!image || pending == m_decoding.end())
+            continue; // deleted meanwhile
+        // Only the copy last asked for ends the wait; an earlier, smaller one is still taken.
+        const double pixels = done.job.coverWidth == 0 ? 0 : double(done.job.coverWidth) * done.job.coverHeight;
+        const bool last = pending->second.pixels == pixels;
+        if (done.decoded && image->adoptCopy(std::move(done.copy), done.storedWidth, done.storedHeight)) {
+            changed = true;
+        } else if (done.decoded && !image->hasPicture()) {
+            done.decoded = false;
+            done.reason = "The picture's size has changed since the composition was laid out with it.";
+        }
+        if (!done.decoded) {
+            // The file changed or went since: what is on the page stays, the record is kept.
+            m_undecodable.insert(done.job.object);
+            const std::string& path = image->m_file_name;
+            messages().showMessage(formatMessage("Unable to load image file %s", path) +
+                                   (done.reason.empty() ? "" : "\n" + done.reason));
+            changed = true;
+        }
+        if (pending->second.first && (image->hasPicture() || !done.decoded)) {
+            pending->second.first = false;
+            --m_first_pending;
+        }
+        if (last || !done.decoded)
+            m_decoding.erase(pending);
+    }
+    return changed;
 }
 
 bool CTavolDoc::OnSaveDocument(const std::string& path)

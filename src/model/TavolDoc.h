@@ -5,7 +5,11 @@
 #include "platform/Document.h"
 #include "platform/Rect.h"
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,7 @@ namespace tavol {
 
 class CDrawableImage;
 class ClosingState;
+class PictureJobs;
 class PictureSupply;
 
 // One open composition: its objects (owned, named everywhere by their index in m_object), the
@@ -60,6 +65,25 @@ public:
     // For a document opened only to be rendered once (the command line): pictures are decoded
     // no larger than the page of this size shows them. Such a document is not for editing.
     void setRenderOnly(CompositionReader::PageSizeFor pageSize) { m_render_only = std::move(pageSize); }
+    // For a document edited on a screen: the size in device pixels of the page the pictures are
+    // held for (the page fitted to the screen). Each picture is then decoded only as large as that
+    // page shows it, on decoding threads of the document's own: opening shows every object at once
+    // and its picture once decoded (picturesArrived tells when), adding decodes a reduced copy,
+    // and a view that shows a picture larger asks for a sharper one (requestSharperCopy).
+    // Without it (the command line, most tests) pictures are decoded whole as the file is read.
+    void setShownPage(CompositionReader::PageSizeFor pageSize) { m_shown_page = std::move(pageSize); }
+    // Called on the user-interface thread once decoded pictures were taken into their objects
+    // (views repaint) or a picture could not be decoded (already reported).
+    void setPicturesHandler(std::function<void()> handler) { m_pictures_handler = std::move(handler); }
+    // Takes the pictures decoded since the last call into their objects and reports those that
+    // could not be; true when an object changed. The decoding threads' calls come here.
+    bool collectPictures();
+    // Pictures of the composition as opened still being decoded, and how many it has in all.
+    int picturesLoading() const { return m_first_pending; }
+    int picturesToLoad() const { return m_first_total; }
+    // A view draws object index at width x height device pixels: when its copy holds fewer, a
+    // sharper one is decoded in the background (once; the view repaints when it is there).
+    void requestSharperCopy(int index, double width, double height);
     OpenResult lastOpenResult() const { return m_open_result; }
     // Opened for one render: where the pictures come from while the page is drawn (see
     // CompositionReader::read). Null for a document opened for editing.
@@ -98,6 +122,11 @@ public:
 
 private:
     void prepare(CDrawableObject& object);
+    // Starts decoding the picture of every object that holds none and is not being decoded.
+    void requestPictures();
+    // The size to decode an object's picture at for the shown page (0 x 0: whole).
+    void coverForShownPage(const CDrawableImage& image, int& coverWidth, int& coverHeight) const;
+    PictureJobs& jobs();
 
     std::vector<std::unique_ptr<CDrawableObject>> m_object;
     double m_paper_width = kDefaultPaperWidth;
@@ -110,6 +139,17 @@ private:
     int m_load_threads = 0;
     CompositionReader::PageSizeFor m_render_only;
     std::unique_ptr<PictureSupply> m_picture_supply;
+    CompositionReader::PageSizeFor m_shown_page;
+    std::function<void()> m_pictures_handler;
+    // What is being decoded for which object (by serial): the cover asked for, area 0 for whole.
+    struct Decoding {
+        double pixels = 0;
+        bool first = false; // its first copy, from the composition as opened
+    };
+    std::map<uint64_t, Decoding> m_decoding;
+    std::set<uint64_t> m_undecodable; // reported once, not asked again
+    int m_first_total = 0, m_first_pending = 0;
+    std::unique_ptr<PictureJobs> m_jobs; // last: its threads stop before the rest goes
     OpenResult m_open_result = OpenResult::Opened;
     bool m_opened_foreign_file = false;
 };

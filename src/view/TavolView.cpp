@@ -337,6 +337,36 @@ void CTavolView::OnDraw(Surface& dc)
         selected->Draw(dc);
         m_handle_rects = paintHandles(dc, *selected, m_rotate_mode);
     }
+    requestSharperCopies();
+}
+
+void CTavolView::requestSharperCopies()
+{
+    if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+        return;
+    const IntRect shown = shownArea();
+    const double ratio = viewport()->devicePixelRatioF();
+    for (int i = 0; i < m_document->getObjectCount(); ++i) {
+        CDrawableObject& object = *m_document->objectAt(i);
+        if (object.m_page_rect != m_page_rect)
+            continue; // drawn last by another view or by output: not this view's size
+        const IntRect& r = object.m_screen_rect;
+        const IntRect box{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                          std::max(r.top, r.bottom)};
+        if (box.right <= shown.left || box.left >= shown.right || box.bottom <= shown.top || box.top >= shown.bottom)
+            continue;
+        m_document->requestSharperCopy(i, box.width() * ratio, box.height() * ratio);
+    }
+}
+
+void CTavolView::picturesArrived()
+{
+    invalidateCache();
+    if (!m_host || !m_document)
+        return;
+    const int loading = m_document->picturesLoading(), total = m_document->picturesToLoad();
+    m_host->showProgress(loading > 0 ? QStringLiteral("Loading pictures %1 of %2").arg(total - loading).arg(total)
+                                     : QString());
 }
 
 // ---- pointer and keys -------------------------------------------------------------------------

@@ -62,6 +62,9 @@ public:
     bool cacheDirty() const { return m_cache_dirty; }
     // Marks the cache to be painted again and repaints.
     void invalidateCache();
+    // Pictures of the composition were decoded in the background: repaint, and tell the host how
+    // far the loading of the composition has come.
+    void picturesArrived();
     // Frees the cache (a window nobody sees); the next paint makes it again.
     void releaseCache();
     // In logical pixels (the cache itself holds the screen's device pixels); empty while there is
@@ -123,6 +126,9 @@ private:
     // The client area the layout fits the page into.
     IntRect clientArea() const;
     void invalidate();
+    // Asks the document for sharper copies of the pictures this view shows larger than their
+    // copies hold; not while a drag is under way (its end asks).
+    void requestSharperCopies();
 
     // The commands are the view's own, kept in their table.
     friend class ViewCommands;

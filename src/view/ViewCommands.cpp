@@ -5,13 +5,18 @@
 #include "model/DrawableImage.h"
 #include "model/TavolDoc.h"
 #include "platform/CommandIds.h"
+#include "platform/MessageService.h"
 #include "output/OutputCommands.h"
 #include "view/PaperSizeDlg.h"
 #include "view/TavolView.h"
 #include "view/ViewHost.h"
 
+#include <QApplication>
 #include <QColorDialog>
+#include <QScreen>
 #include <Qt>
+#include <algorithm>
+#include <cmath>
 
 namespace tavol {
 
@@ -19,6 +24,16 @@ namespace {
 
 using Needs = ViewCommand::Needs;
 using Mark = ViewCommand::Mark;
+
+// The screen the view shows on, in device pixels: what a picture is read for to be looked at
+// closely (the crop window never shows more).
+QSize screenPixels(const QWidget& view)
+{
+    const QScreen* screen = view.screen();
+    if (!screen)
+        return {1920, 1080};
+    return screen->availableGeometry().size() * screen->devicePixelRatio();
+}
 
 bool applies(Mark mark, bool confirmed)
 {
@@ -193,9 +208,39 @@ bool ViewCommands::OnCropImage(CTavolView& view)
     CDrawableImage* image = selectedImage(view);
     if (!image)
         return false;
-    // The dialog works on a copy of the whole picture, uncropped, at full resolution.
+    if (!image->hasPicture()) {
+        // Nothing to crop on yet; the command waits for the picture rather than guess.
+        view.GetDocument()->messages().showMessage(
+            formatMessage("The picture %s is still being loaded; crop it once it shows.", image->m_file_name));
+        return false;
+    }
+    // The dialog works on the whole picture, uncropped, as large as the screen can show it (a
+    // copy held for a small place on the page is read again larger); the rectangle it gives is in
+    // the picture's true pixels.
+    fipImage picture = image->image();
+    const QSize screen = screenPixels(view);
+    const double fit = std::min(1.0, std::min(double(screen.width()) / image->trueWidth(),
+                                              double(screen.height()) / image->trueHeight()));
+    const bool turned = image->quarterTurns() % 2 == 1;
+    const int fitW = int(std::ceil(image->trueWidth() * fit)), fitH = int(std::ceil(image->trueHeight() * fit));
+    const int coverW = fit >= 1 ? 0 : turned ? fitH : fitW, coverH = fit >= 1 ? 0 : turned ? fitW : fitH;
+    if (image->reduced() && picture.getWidth() < 0.95 * fitW) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        fipImage sharper;
+        int storedW = 0, storedH = 0;
+        std::string reason;
+        // Asked for the turned picture's fit: the cover is as the file stores it.
+        if (CDrawableImage::decodeCopy(image->location(), coverW, coverH, sharper, storedW, storedH, reason) &&
+            (turned ? storedH : storedW) == image->trueWidth() && (turned ? storedW : storedH) == image->trueHeight()) {
+            if (image->quarterTurns() != 0)
+                if (FIBITMAP* t = FreeImage_Rotate(sharper, 90.0 * image->quarterTurns()))
+                    sharper = t;
+            picture = std::move(sharper);
+        }
+        QApplication::restoreOverrideCursor();
+    }
     CCropDlg dialog(dialogParent(view));
-    dialog.cropWindow()->setPicture(image->image());
+    dialog.cropWindow()->setPicture(picture, image->trueWidth(), image->trueHeight());
     if (dialog.exec() != QDialog::Accepted || !dialog.cropWindow()->done())
         return false;
     const IntRect crop = dialog.cropWindow()->cropRect();

@@ -47,6 +47,9 @@ public:
     // The printer the user set up with Print Setup, null while it has not been used: the page's
     // Print... and Print Preview start from it.
     virtual QPrinter* setupPrinter() = 0;
+    // Progress of work in the background (pictures being loaded) for the status bar; an empty
+    // text ends it. A host without a status bar ignores it.
+    virtual void showProgress(const QString& text) { (void)text; }
 };
 
 } // namespace tavol

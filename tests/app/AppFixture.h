@@ -1,12 +1,15 @@
 #pragma once
 
+#include "app/DocTemplate.h"
 #include "app/TavolApp.h"
+#include "model/TavolDoc.h"
 #include "platform/FilePath.h"
 #include "platform/RecordingMessageService.h"
 
 #include <QApplication>
 #include <QPoint>
 #include <QSettings>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -62,6 +65,9 @@ protected:
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     CMainFrame* frame() const { return app->mainFrame(); }
+    // Lets the event loop run until every open composition holds its pictures (they are decoded
+    // in the background once it shows); false when that took more than ten seconds.
+    bool waitForPictures() const;
     // The centre of a picture as the view last painted it, in the viewport's pixels.
     static QPoint centreOf(CTavolView* view, int index);
 
@@ -73,5 +79,15 @@ protected:
     RecordingMessageService messages;
     std::unique_ptr<CTavolApp> app;
 };
+
+inline bool AppFixture::waitForPictures() const
+{
+    return QTest::qWaitFor([this] {
+        for (const CTavolDoc* document : app->docTemplate()->documents())
+            if (document->picturesLoading() > 0)
+                return false;
+        return true;
+    }, 10000);
+}
 
 } // namespace tavol::testing

@@ -447,6 +447,7 @@ TEST_F(Desktop, SaveAsIntoAnotherFolderKeepsThePictures)
     ASSERT_NE(app->OpenDocumentFile(path("other/page.tavol").toStdString()), nullptr)
         << (messages.texts().empty() ? "" : messages.texts().back());
     ASSERT_EQ(documents()[0]->getObjectCount(), 1);
+    ASSERT_TRUE(waitForPictures());
     EXPECT_EQ(static_cast<const CDrawableImage*>(documents()[0]->objectAt(0))->image().getWidth(), 60u);
     EXPECT_TRUE(messages.shown().empty());
 }

@@ -68,6 +68,7 @@ protected:
     CTavolView* startOnOnePicture()
     {
         EXPECT_TRUE(start({writeComposition("one.tavol", {testing::kRed})}));
+        EXPECT_TRUE(waitForPictures());
         CTavolView* view = frame()->activeView();
         EXPECT_NE(view, nullptr);
         if (view)
