@@ -1,0 +1,278 @@
+// What opening a real photo set costs the desktop: a composition of twenty 24-megapixel JPEGs
+// (six distinct photos repeated, two of them turned a quarter, one cropped, one rotated) on A4
+// landscape, opened by the whole desktop program on a 1920 x 1080 off-screen screen, from the
+// start of the process until every picture is drawn on the page. Each open runs in a process of
+// its own (this program started again with --child), so that its peak memory (VmHWM) is its own.
+// Measured in the same run:
+//   - the desktop open against `tavol-cli render` of the same composition at the page view's
+//     pixel size (the same decoding work), and against the open as it was before pictures were
+//     held at the size they are shown (every picture decoded whole: TAVOL_BENCH_FULL_OPEN);
+//   - its peak memory, against 400 MB and against the same open of twenty 1-megapixel photos plus
+//     the reduced copies' own size;
+//   - a sharper copy of one 24-megapixel picture asked for as zooming to 1:1 does, from the ask
+//     until it is held, against one whole decode of that picture; and the longest repaint of the
+//     page meanwhile (no paint waits for it).
+// The ratios are printed at the end.
+#include "BenchPhotos.h"
+#include "BenchTiming.h"
+
+#include "app/MainFrame.h"
+#include "app/TavolApp.h"
+#include "model/DrawableImage.h"
+#include "model/PictureLoader.h"
+#include "model/TavolDoc.h"
+#include "platform/RecordingMessageService.h"
+#include "view/TavolView.h"
+
+#include <FreeImagePlus.h>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace tavol;
+using namespace tavol::bench;
+
+constexpr int kPhotos = 20;
+
+long long statusKb(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string wanted = std::string(key) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(wanted, 0) == 0)
+            return std::stoll(line.substr(wanted.size()));
+    return -1;
+}
+
+// A 5 x 4 grid of 5.4 x 4.2 cm cells on A4 landscape; photo i is photos[i].
+std::string writeComposition(const std::string& path, const std::vector<std::string>& photos, int w, int h)
+{
+    std::string text = "29.7\n21\n" + std::to_string(kPhotos) + "\n";
+    for (int i = 0; i < kPhotos; ++i) {
+        const int col = i % 5, row = i / 5;
+        const double left = 0.6 + col * 5.8, top = 0.9 + row * 5.0;
+        const bool turned = i == 3 || i == 11;
+        const double cw = turned ? 2.8 : 5.4, ch = turned ? 4.2 : 3.6;
+        const bool cropped = i == 7, rotated = i == 13;
+        char line[700];
+        std::snprintf(line, sizeof line, "image|%s|%g;%g;%g;%g|%s|%d;%d;%d;%d|%s|%g|%d\n", photos[size_t(i)].c_str(),
+                      top, top + ch, left, left + cw, cropped ? "true" : "false", cropped ? h / 4 : 0,
+                      cropped ? h * 3 / 4 : 0, cropped ? w / 4 : 0, cropped ? w * 3 / 4 : 0, rotated ? "true" : "false",
+                      rotated ? 12.0 : 0.0, turned ? 1 : 0);
+        text += line;
+    }
+    text += "z order\n";
+    for (int i = 0; i < kPhotos; ++i)
+        text += std::to_string(i) + "\n";
+    QFile file(QString::fromStdString(path));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text.data(), qint64(text.size()));
+    return path;
+}
+
+// ---- the child: one open of the desktop program ------------------------------------------------
+
+double heldBytes(const CTavolDoc& doc)
+{
+    double bytes = 0;
+    for (int i = 0; i < doc.getObjectCount(); ++i) {
+        const auto& image = static_cast<const CDrawableImage&>(*doc.objectAt(i));
+        for (const fipImage* p : {&image.image(), &image.croppedImage(), &image.displayImage(), &image.displayCroppedImage()})
+            bytes += double(p->getWidth()) * p->getHeight() * 4;
+    }
+    return bytes;
+}
+
+// Prints "drawn PAGE_W PAGE_H HELD_BYTES PEAK_KB" once every picture is drawn; with sharper, then
+// "sharper ASK_MS DECODE_MS LONGEST_PAINT_MS".
+int child(int argc, char** argv, const std::string& composition, bool sharper)
+{
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    FreeImage_Initialise(FALSE);
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.filePath("config"));
+    RecordingMessageService messages;
+    CTavolApp tavol(&messages);
+    if (!tavol.InitInstance({composition}) || !tavol.mainFrame()->activeDocument())
+        return 1;
+    tavol.mainFrame()->resize(1920, 1050);
+    CTavolDoc& doc = *tavol.mainFrame()->activeDocument();
+    CTavolView* view = tavol.mainFrame()->activeView();
+    const QDeadlineTimer deadline(120000);
+    while (doc.picturesLoading() > 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    view->viewport()->repaint(); // every picture drawn
+    std::printf("drawn %d %d %.0f %lld\n", view->pageRect().width(), view->pageRect().height(), heldBytes(doc),
+                statusKb("VmHWM"));
+    std::fflush(stdout);
+    if (sharper) {
+        const auto& image = static_cast<const CDrawableImage&>(*doc.objectAt(0));
+        const unsigned before = image.image().getWidth();
+        const Clock::time_point ask = Clock::now();
+        doc.requestSharperCopy(0, image.trueWidth(), image.trueHeight());
+        double longest = 0;
+        while (image.image().getWidth() == before && !deadline.hasExpired()) {
+            const Clock::time_point paint = Clock::now();
+            view->invalidateCache();
+            view->viewport()->repaint();
+            longest = std::max(longest, msSince(paint));
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        const double asked = msSince(ask);
+        fipImage whole;
+        const Clock::time_point decode = Clock::now();
+        PictureLoader::load(whole, image.location(), PictureLoader::Orientation::AsStored);
+        std::printf("sharper %.1f %.1f %.1f\n", asked, msSince(decode), longest);
+    }
+    tavol.ExitInstance();
+    FreeImage_DeInitialise();
+    return messages.texts().empty() ? 0 : 1;
+}
+
+// ---- the parent ------------------------------------------------------------------------------------
+
+struct Open {
+    double ms = -1;
+    int pageW = 0, pageH = 0;
+    double held = 0, peakMb = 0;
+    double sharperMs = 0, decodeMs = 0, longestPaintMs = 0;
+};
+
+std::string g_self;
+QString g_platform;
+
+Open openInChild(const std::string& composition, bool full, bool sharper = false)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", g_platform);
+    if (full)
+        env.insert("TAVOL_BENCH_FULL_OPEN", "1");
+    else
+        env.remove("TAVOL_BENCH_FULL_OPEN");
+    process.setProcessEnvironment(env);
+    QStringList args{"--child", QString::fromStdString(composition)};
+    if (sharper)
+        args << "--sharper";
+    Open open;
+    const Clock::time_point start = Clock::now();
+    process.start(QString::fromStdString(g_self), args);
+    QByteArray out;
+    while (!out.contains('\n') && process.waitForReadyRead(180000))
+        out += process.readAllStandardOutput();
+    open.ms = msSince(start);
+    process.waitForFinished(180000);
+    out += process.readAllStandardOutput();
+    long long peakKb = 0;
+    if (std::sscanf(out.constData(), "drawn %d %d %lf %lld", &open.pageW, &open.pageH, &open.held, &peakKb) != 4)
+        open.ms = -1;
+    open.peakMb = peakKb / 1024.0;
+    if (const int at = out.indexOf("sharper"); at >= 0)
+        std::sscanf(out.constData() + at, "sharper %lf %lf %lf", &open.sharperMs, &open.decodeMs, &open.longestPaintMs);
+    return open;
+}
+
+double cliRender(const std::string& composition, int width)
+{
+    QProcess process;
+    const QString out = QString::fromStdString(workFolder() + "/open_cli_render.png");
+    const Clock::time_point start = Clock::now();
+    process.start(QStringLiteral(TAVOL_CLI), {"render", QString::fromStdString(composition), "-o", out, "--width",
+                                              QString::number(width)});
+    process.waitForFinished(180000);
+    const double ms = msSince(start);
+    return process.exitCode() == 0 ? ms : -1;
+}
+
+void line(const char* what, double value, const char* target, bool met)
+{
+    std::printf("  %-62s %8.2f   target %-8s %s\n", what, value, target, met ? "met" : "NOT MET");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0)
+        return child(argc, argv, argv[2], argc >= 4 && std::strcmp(argv[3], "--sharper") == 0);
+
+    QCoreApplication application(argc, argv);
+    g_self = QCoreApplication::applicationFilePath().toStdString();
+    const std::string folder = workFolder();
+    // A desktop-sized screen for the off-screen platform.
+    const std::string screen = folder + "/open_screen.json";
+    {
+        QFile config(QString::fromStdString(screen));
+        if (config.open(QIODevice::WriteOnly))
+            config.write(R"({"screens":[{"name":"bench","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"dpr":1}]})");
+    }
+    g_platform = QString::fromStdString("offscreen:configfile=" + screen);
+
+    const std::vector<std::string> photos24 = photoFolder("open24", kPhotos, 6000, 4000, 6);
+    const std::vector<std::string> photos1 = photoFolder("open1", kPhotos, 1224, 816, 6);
+    const std::string page24 = writeComposition(folder + "/open24.tavol", photos24, 6000, 4000);
+    const std::string page1 = writeComposition(folder + "/open1.tavol", photos1, 1224, 816);
+
+    // Three rounds, each side by side; the full open, which takes seconds, once.
+    std::vector<double> desktop, cli, peak24, peak1, held24, sharper, decode, paint;
+    Open first;
+    for (int round = 0; round < 3; ++round) {
+        const Open open = openInChild(page24, false, true);
+        const Open small = openInChild(page1, false);
+        if (open.ms < 0 || small.ms < 0) {
+            std::printf("the desktop did not open the bench compositions\n");
+            return 1;
+        }
+        first = open;
+        const double render = cliRender(page24, open.pageW);
+        if (render < 0) {
+            std::printf("tavol-cli render failed\n");
+            return 1;
+        }
+        desktop.push_back(open.ms);
+        cli.push_back(render);
+        peak24.push_back(open.peakMb);
+        held24.push_back(open.held / (1 << 20));
+        peak1.push_back(small.peakMb);
+        sharper.push_back(open.sharperMs);
+        decode.push_back(open.decodeMs);
+        paint.push_back(open.longestPaintMs);
+        std::printf("round %d: desktop open %.0f ms (peak %.0f MB, copies %.1f MB), 1 MP open peak %.0f MB, "
+                    "tavol-cli render %.0f ms at %d px; sharper copy %.0f ms, whole decode %.0f ms, longest paint %.1f ms\n",
+                    round + 1, open.ms, open.peakMb, open.held / (1 << 20), small.peakMb, render, open.pageW,
+                    open.sharperMs, open.decodeMs, open.longestPaintMs);
+    }
+    const Open full = openInChild(page24, true);
+    std::printf("full-resolution open (every picture decoded whole): %.0f ms, peak %.0f MB\n", full.ms, full.peakMb);
+
+    const double d = median(desktop), c = median(cli);
+    std::printf("\nRatios (medians of this run, %u cores; page view %d x %d px on a 1920 x 1080 screen)\n",
+                std::thread::hardware_concurrency(), first.pageW, first.pageH);
+    line("desktop open of 20 x 24 MP / tavol-cli render at the view's size", d / c, "<= 1.5", d / c <= 1.5);
+    if (full.ms > 0)
+        line("desktop open / the full-resolution open", d / full.ms, "<= 0.2", d / full.ms <= 0.2);
+    const double p24 = median(peak24), p1 = median(peak1), h24 = median(held24);
+    std::printf("  %-62s %8.0f   target %-8s %s\n", "peak memory with 20 x 24 MP open and shown (MB)", p24, "<= 400",
+                p24 <= 400 ? "met" : "NOT MET");
+    line("that peak / (peak with 20 x 1 MP + the copies' own size)", p24 / (p1 + h24), "<= 1.25", p24 / (p1 + h24) <= 1.25);
+    const double s = median(sharper), w = median(decode);
+    line("sharper copy of a 24 MP picture at 1:1 / one whole decode", s / w, "<= 1.2", s / w <= 1.2);
+    std::printf("  figures: desktop %.0f ms, cli %.0f ms, full open %.0f ms (peak %.0f MB); peaks %.0f / %.0f MB, "
+                "copies %.1f MB; sharper %.0f ms, decode %.0f ms, longest paint meanwhile %.1f ms\n",
+                d, c, full.ms, full.peakMb, p24, p1, h24, s, w, median(paint));
+    return 0;
+}
