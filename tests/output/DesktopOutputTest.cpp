@@ -8,7 +8,12 @@
 #include "support/CliRun.h"
 #include "support/Pdf.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QRegularExpression>
 #include <QPrinter>
 #include <functional>
 #include <algorithm>
@@ -124,6 +129,34 @@ TEST_P(SameFileAsTheCommandLine, GenerateImageWritesWhatRenderWritesOfTheSavedCo
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SameFileAsTheCommandLine, ::testing::ValuesIn(kSameFile));
+
+TEST_F(DesktopOutput, PrintAtAResolutionPrintsWhatPrintPrintsOfTheSavedComposition)
+{
+    const std::string saved = path("saved.tavol");
+    ASSERT_TRUE(doc.OnSaveDocument(saved));
+    const std::string fromCli = path("cli.pdf");
+    const CliRun run = runCli(QStringLiteral(TAVOL_CLI), {"print", QString::fromStdString(saved), "-o",
+                                                          QString::fromStdString(fromCli), "--dpi", "60"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    // The desktop's print on a PDF device set up as the command line sets up its own.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setTitle("Tavol");
+        writer.setCreator("Tavol");
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
+        ASSERT_TRUE(PrintAtResolution(doc, 60, writer, {}, messages));
+    }
+    // Both files, but for the moment each was made at, hold the same bytes.
+    auto timeless = [](QByteArray bytes) {
+        return QString::fromLatin1(bytes).remove(QRegularExpression("/CreationDate \\([^)]*\\)")).toLatin1();
+    };
+    const QByteArray expected = timeless(bytesOf(fromCli));
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_TRUE(timeless(pdf.data()) == expected) << "the desktop's PDF differs from the command line's";
+}
 
 TEST_F(DesktopOutput, TheSelectionsHandlesAreThoseOfItsObject)
 {
