@@ -217,9 +217,10 @@ struct RenderPage {
     bool enlarge = true;
 };
 
-// Whether what a record shows is resampled to its rectangle s on the page before it is drawn:
-// never when shrinking is all the page allows and shown (the picture as it will be drawn, turned
-// and cropped) is no larger than s.
+// Whether what a record shows (its picture as drawn, turned and cropped: shownW x shownH) is
+// resampled to its rectangle s on the page before it is drawn: always on a page of pixels; for a
+// device that scales pictures itself only when it is larger than s across or down, so that it
+// reaches the device at no more pixels than it prints at, nor at more than its own.
 bool resampledTo(const RenderPage& page, const IntRect& s, double shownW, double shownH)
 {
     return page.enlarge || shownW > std::abs(s.width()) || shownH > std::abs(s.height());
