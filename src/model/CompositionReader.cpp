@@ -213,7 +213,19 @@ Parse parseRecord(std::string_view line, Record& record)
 struct RenderPage {
     int width = 0, height = 0;
     double paperWidth = 0, paperHeight = 0;
+    // A picture smaller than its rectangle is resampled up to it too (a page of pixels); else it
+    // keeps its own size and the device scales it as it draws (a PDF, a printer).
+    bool enlarge = true;
 };
+
+// Whether what a record shows (its picture as drawn, turned and cropped: shownW x shownH) is
+// resampled to its rectangle s on the page before it is drawn: always on a page of pixels; for a
+// device that scales pictures itself only when it is larger than s across or down, so that it
+// reaches the device at no more pixels than it prints at, nor at more than its own.
+bool resampledTo(const RenderPage& page, const IntRect& s, double shownW, double shownH)
+{
+    return page.enlarge || shownW > std::abs(s.width()) || shownH > std::abs(s.height());
+}
 
 // Where a record's rectangle lands on the rendered page, in pixels.
 IntRect onPage(const RenderPage& page, const PageRect& position)
@@ -254,7 +266,8 @@ void finish(CDrawableImage& image, const Record& r, const RenderPage* page)
     if (page) {
         // The resampling the render would do, done here on the decoding threads.
         const IntRect s = onPage(*page, r.position);
-        if (wholeOnPage(*page, s))
+        const fipImage& shown = image.shownImage();
+        if (wholeOnPage(*page, s) && resampledTo(*page, s, shown.getWidth(), shown.getHeight()))
             image.ResampleShownPicture(std::abs(s.width()), std::abs(s.height()));
     }
 }
@@ -284,8 +297,11 @@ Plan planPicture(const Record& r, const std::string& folder, const RenderPage* p
     plan.heldBytes = plan.pixels * 4 * (r.cropped ? 2 : 1);
     if (page) {
         const IntRect s = onPage(*page, r.position);
-        if (wholeOnPage(*page, s))
-            plan.heldBytes = std::abs(double(s.width()) * s.height()) * 4; // resampled to it, larger or not
+        if (wholeOnPage(*page, s)) {
+            const double onPage = std::abs(double(s.width()) * s.height()) * 4;
+            // Resampled to it, larger or not; or, left at its own size, never above it.
+            plan.heldBytes = page->enlarge ? onPage : std::min(plan.heldBytes, onPage);
+        }
     }
     return plan;
 }
@@ -583,6 +599,23 @@ CompositionReader::Result::~Result() = default;
 CompositionReader::Result CompositionReader::read(const std::string& path, double defaultWidth, double defaultHeight,
                                                   int threads, const PageSizeFor& renderOnly, bool deferPictures)
 {
+    // At most the limit and one byte more is read, from a regular file only.
+    std::string bytes;
+    if (RegularFile::read(path, kMaxFileBytes, bytes) != RegularFile::Status::Ok) {
+        Result failed;
+        failed.status = Status::Malformed;
+        failed.message = formatMessage("File %s is not a valid composition", path);
+        return failed;
+    }
+    return readText(bytes, FilePath::folderOf(FilePath::absolute(path)), path, defaultWidth, defaultHeight, threads,
+                    renderOnly, true, deferPictures);
+}
+
+CompositionReader::Result CompositionReader::readText(std::string_view bytes, const std::string& folder,
+                                                      const std::string& path, double defaultWidth,
+                                                      double defaultHeight, int threads, const PageSizeFor& renderOnly,
+                                                      bool enlarge, bool deferPictures)
+{
     Result result;
     const std::string malformed = formatMessage("File %s is not a valid composition", path);
     auto refuse = [&](Status status, const std::string& message) {
@@ -591,11 +624,6 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
         failed.message = message;
         return failed;
     };
-
-    // At most the limit and one byte more is read, from a regular file only.
-    std::string bytes;
-    if (RegularFile::read(path, kMaxFileBytes, bytes) != RegularFile::Status::Ok)
-        return refuse(Status::Malformed, malformed);
     Cursor in(bytes);
 
     // Paper size and count: a value that cannot be read keeps its default; a value that is read
@@ -639,8 +667,7 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
         }
     }
 
-    const std::string folder = FilePath::folderOf(FilePath::absolute(path));
-    RenderPage page{0, 0, width, height};
+    RenderPage page{0, 0, width, height, enlarge};
     const bool forRender = renderOnly && renderOnly(width, height, page.width, page.height) && page.width > 0 &&
                            page.height > 0;
     std::vector<std::unique_ptr<CDrawableImage>> objects;
@@ -649,8 +676,12 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
         // Only the headers now: the pictures are decoded while the page is drawn.
         for (size_t i = 0; i < records.size(); ++i) {
             plans.push_back(planPicture(records[i], folder, &page));
-            if (!plans.back().readable)
-                return refuse(Status::PictureMissing, notFound(records[i].path, plans.back().failure));
+            if (!plans.back().readable) {
+                Result failed = refuse(Status::PictureMissing, notFound(records[i].path, plans.back().failure));
+                failed.missingPicture = records[i].path;
+                failed.missingReason = plans.back().failure;
+                return failed;
+            }
         }
     } else if (deferPictures) {
         // Headers only: each object knows its picture's true size and everything its record says,

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavol {
@@ -38,6 +39,10 @@ public:
         bool notAComposition = false;
         // Opened for one render: where the objects' pictures come from while the page is drawn.
         std::unique_ptr<PictureSupply> pictures;
+        // Opened for one render and refused because a picture's header could not be read: that
+        // picture's path as the file names it, and what the picture library said (may be empty).
+        std::string missingPicture;
+        std::string missingReason;
 
         Result();
         Result(Result&&) noexcept;
@@ -64,6 +69,15 @@ public:
     // decoded (the desktop shows the page at once and the pictures as they come).
     static Result read(const std::string& path, double defaultWidth, double defaultHeight, int threads = 0,
                        const PageSizeFor& renderOnly = {}, bool deferPictures = false);
+
+    // The same from the file's bytes, already in memory: relative picture paths are looked for in
+    // folder (an absolute path), and messages name the composition path.
+    // enlarge, for a render-only read: false leaves a picture that is smaller than its rectangle
+    // on the page at its own size, for a device that scales it as it draws (a PDF, a printer),
+    // instead of resampling it up to the rectangle's pixels.
+    static Result readText(std::string_view bytes, const std::string& folder, const std::string& path,
+                           double defaultWidth, double defaultHeight, int threads = 0,
+                           const PageSizeFor& renderOnly = {}, bool enlarge = true, bool deferPictures = false);
 };
 
 } // namespace tavol

@@ -37,7 +37,7 @@ std::string CompositionWriter::pathFor(const CDrawableImage& image, const std::s
     return FilePath::relativeTo(folder, FilePath::join(base, name));
 }
 
-std::string CompositionWriter::text(const CTavolDoc& doc, const std::string& folder)
+std::string CompositionWriter::text(const CTavolDoc& doc, const std::string& folder, bool absolutePaths)
 {
     std::string out;
     out += formatDouble(doc.getPaperWidth()) + kLineEnd;
@@ -50,7 +50,10 @@ std::string CompositionWriter::text(const CTavolDoc& doc, const std::string& fol
         const auto& image = static_cast<const CDrawableImage&>(*object);
         const PageRect& p = image.m_position;
         const IntRect& c = image.m_crop_rect;
-        out += "image|" + pathFor(image, folder) + "|";
+        out += "image|" +
+               (absolutePaths ? FilePath::absolute(CDrawableImage::locate(image.m_file_name, image.relativeTo()))
+                              : pathFor(image, folder)) +
+               "|";
         out += formatDouble(p.top) + ";" + formatDouble(p.bottom) + ";" + formatDouble(p.left) + ";" +
                formatDouble(p.right) + "|";
         out += flag(image.m_cropped) + "|";

@@ -18,8 +18,10 @@ class CTavolDoc;
 // picture (another file system). Absolute paths are written as they are.
 class CompositionWriter {
 public:
-    // The whole file as text, for a file in folder (an absolute path).
-    static std::string text(const CTavolDoc& doc, const std::string& folder);
+    // The whole file as text, for a file in folder (an absolute path). With absolutePaths every
+    // picture is named by the absolute path it is read from, so the text means the same pictures
+    // wherever it is read (a copy of the composition made for output).
+    static std::string text(const CTavolDoc& doc, const std::string& folder, bool absolutePaths = false);
     // How a file in folder names the image's picture.
     static std::string pathFor(const CDrawableImage& image, const std::string& folder);
     // A picture path the format cannot hold ("|", CR or LF in it) or an empty one.

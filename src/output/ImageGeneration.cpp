@@ -4,6 +4,7 @@
 #include "output/LargeBuffer.h"
 #include "model/NumberText.h"
 #include "output/PictureWriter.h"
+#include "output/RenderOnlyDocument.h"
 #include "platform/FilePath.h"
 #include "platform/MessageService.h"
 #include "platform/Surface.h"
@@ -11,6 +12,7 @@
 #include <FreeImagePlus.h>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +20,8 @@ namespace tavol {
 
 namespace {
 
-// Sets every object's full-resolution flag for its lifetime and puts each back as it was.
+// Sets every object's full-resolution flag for its lifetime and puts each back as it was: an
+// editing document drawn as it is (output itself draws a copy opened for the page).
 class FullResolution {
 public:
     explicit FullResolution(CTavolDoc& doc) : m_doc(doc)
@@ -94,7 +97,9 @@ QImage renderPage(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& o
                 reason = "There is not enough memory for a picture of " + std::to_string(size.width) + " x " +
                          std::to_string(size.height) + " pixels.";
             } else {
-                FullResolution full(doc);
+                std::optional<FullResolution> full;
+                if (!doc.pictureSupply())
+                    full.emplace(doc);
                 Surface surface(page);
                 surface.setFilteredPictures(true);
                 RenderSteps steps;
@@ -168,17 +173,29 @@ bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, const 
     }
     try {
         QImage page;
+        double paperWidth = doc.getPaperWidth(), paperHeight = doc.getPaperHeight();
         {
             const WaitScope waiting(wait);
-            page = renderPage(doc, {w, h}, overlay, handles, &reason);
+            // An editing document is drawn from a copy opened for this page, as the command line
+            // opens the saved composition; the copy and its pictures are gone before the page is
+            // converted and written.
+            std::unique_ptr<CTavolDoc> copy;
+            CTavolDoc* drawn = &doc;
+            if (!doc.pictureSupply())
+                drawn = (copy = RenderOnlyDocument::open(doc, RenderOnlyDocument::fixedPage({w, h}), true, reason)).get();
+            if (drawn) {
+                paperWidth = drawn->getPaperWidth();
+                paperHeight = drawn->getPaperHeight();
+                page = renderPage(*drawn, {w, h}, overlay, handles, &reason);
+            }
         }
         fipImage bitmap; // reads the page's memory: destroyed before the page
         if (page.isNull() || !pageTo24BitsInPlace(page, bitmap)) {
             messages.showMessage(failed + "\n" + (reason.empty() ? std::string(kNotEnoughMemory) : reason));
             return false;
         }
-        FreeImage_SetDotsPerMeterX(bitmap, dotsPerMetre(w, doc.getPaperWidth()));
-        FreeImage_SetDotsPerMeterY(bitmap, dotsPerMetre(h, doc.getPaperHeight()));
+        FreeImage_SetDotsPerMeterX(bitmap, dotsPerMetre(w, paperWidth));
+        FreeImage_SetDotsPerMeterY(bitmap, dotsPerMetre(h, paperHeight));
         if (!PictureWriter::save(bitmap, path, &reason)) {
             messages.showMessage(failed + "\n" + reason);
             return false;

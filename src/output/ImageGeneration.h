@@ -17,9 +17,10 @@ class MessageService;
 
 // Renders the whole page of the document at exactly size.width x size.height pixels, the page
 // mapped onto (0, 0, w - 1, h - 1) so that the last row and column show the page: the paper colour
-// everywhere, then output rendering with the overlay. Every picture is drawn from its
-// full-resolution picture (its full-resolution flag is set for the drawing and put back to what
-// it was afterwards) and resampled with the averaging filter. handles, when given, receives the
+// everywhere, then output rendering with the overlay, pictures resampled with the averaging
+// filter. A composition opened for one render decodes its pictures on the way; an editing
+// document is drawn as it is, every picture from its full-resolution picture (its
+// full-resolution flag is set for the drawing and put back to what it was afterwards). handles, when given, receives the
 // selected picture's handle rectangles on the page. A null image when the size is not allowed or
 // the memory cannot be had, or a picture cannot be drawn; failure, when given, then receives the
 // reason. User-interface thread (it draws the document's objects).
@@ -64,13 +65,15 @@ private:
     const WaitNotice& m_wait;
 };
 
-// Image generation: renders the page at w x h (renderPage), converts it to 24 bits per pixel,
+// Image generation: renders the page at w x h (renderPage; an editing document through a copy
+// opened for that page, RenderOnlyDocument, so the file is byte for byte the one the command line
+// makes of the saved composition), converts it to 24 bits per pixel,
 // writes into the file the resolution that makes it print at the paper's size, and saves it in
 // the format of path's extension, replacing the file only once the new one is complete.
 // Reports "Generation of file %s failed" with the reason on the next line (a size that is not
 // allowed, a missing or unknown extension, a format that cannot take 24 bits, a folder that is
-// missing or cannot be written, memory that cannot be had, a picture that cannot be drawn, a
-// failing write) or "Image has been generated in file %s". An empty path renders nothing and
+// missing or cannot be written, memory that cannot be had, a picture that cannot be drawn or
+// read any more, a failing write) or "Image has been generated in file %s". An empty path renders nothing and
 // reports nothing.
 // The composition is not changed. True when the file was written.
 bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, const RenderOverlay& overlay,

@@ -93,7 +93,13 @@ bool OutputCommands::OnPrintAtResolution(const OutputContext& context)
 
 bool OutputCommands::OnPrint(const OutputContext& context, QPrinter& printer)
 {
-    return printStretchedPage(context.doc, printer, context.overlay);
+    std::string failure;
+    if (printStretchedPage(context.doc, printer, context.overlay, &failure))
+        return true;
+    // Why nothing or not all was printed: a picture that cannot be read any more, the printer.
+    if (!failure.empty())
+        context.doc.messages().showMessage(failure);
+    return false;
 }
 
 bool OutputCommands::OnFilePrint(const OutputContext& context)

@@ -60,7 +60,8 @@ public:
     static bool OnFilePrintPreview(const OutputContext& context);
 
     // One page: the composition stretched to the printable area, with the page frame and the
-    // overlay; rotated pictures from their display copies. False when the printer did not start.
+    // overlay, each picture at most at the resolution it prints at. False when the printer did
+    // not start or a picture cannot be read any more (then told through the message service).
     static bool OnPrint(const OutputContext& context, QPrinter& printer);
 };
 

@@ -2,13 +2,16 @@
 
 #include "model/NumberText.h"
 #include "model/TavolDoc.h"
+#include "output/RenderOnlyDocument.h"
 #include "platform/MessageService.h"
 #include "platform/Surface.h"
 
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <cmath>
+#include <memory>
 #include <new>
+#include <optional>
 
 namespace tavol {
 
@@ -60,7 +63,25 @@ PrintOutcome PrintAtResolution(CTavolDoc& doc, double dpi, const std::function<Q
         QImage picture;
         {
             const WaitScope waiting(wait);
-            picture = renderPrintPicture(doc, *size, overlay, &reason);
+            // An editing document is drawn from a copy opened for this page, as the command line
+            // opens the saved composition, at the size the copy's paper gives (the paper as saved).
+            const auto sizeFor = [dpi](double W, double H, int& w, int& h) {
+                const auto s = printSizeForResolution(W, H, dpi);
+                if (s) {
+                    w = s->width;
+                    h = s->height;
+                }
+                return s.has_value();
+            };
+            std::unique_ptr<CTavolDoc> copy;
+            CTavolDoc* drawn = &doc;
+            if (!doc.pictureSupply())
+                drawn = (copy = RenderOnlyDocument::open(doc, sizeFor, true, reason)).get();
+            std::optional<OutputSize> drawnSize = size;
+            if (copy)
+                drawnSize = printSizeForResolution(copy->getPaperWidth(), copy->getPaperHeight(), dpi);
+            if (drawn && drawnSize)
+                picture = renderPrintPicture(*drawn, *drawnSize, overlay, &reason);
         }
         if (picture.isNull()) {
             messages.showMessage(failed + "\n" + (reason.empty() ? std::string(kNotEnoughMemory) : reason));
@@ -83,25 +104,70 @@ PrintOutcome PrintAtResolution(CTavolDoc& doc, double dpi, const std::function<Q
 std::vector<IntRect> printStretched(CTavolDoc& doc, Surface& surface, const IntRect& area, const RenderOverlay& overlay)
 {
     surface.FillSolidRect(area, doc.getBackgroundColor());
+    // An editing document is drawn from a copy opened for the area, so that no picture is held
+    // or handed to the device larger than it prints: one that is smaller keeps its own pixels
+    // and the device scales it.
+    std::unique_ptr<CTavolDoc> copy;
+    CTavolDoc* drawn = &doc;
+    if (!doc.pictureSupply()) {
+        std::string reason;
+        copy = RenderOnlyDocument::open(doc, RenderOnlyDocument::fixedPage({area.width(), area.height()}), false, reason);
+        if (!copy) {
+            surface.fail(reason);
+            return {};
+        }
+        drawn = copy.get();
+    }
     RenderOverlay framed = overlay;
     framed.printFrame = true;
-    return renderComposition(doc, surface, {area.left, area.top, area.right - 1, area.bottom - 1}, framed);
+    return renderComposition(*drawn, surface, {area.left, area.top, area.right - 1, area.bottom - 1}, framed);
 }
 
-bool printStretchedPage(CTavolDoc& doc, QPagedPaintDevice& device, const RenderOverlay& overlay)
+bool printStretchedPage(CTavolDoc& doc, QPagedPaintDevice& device, const RenderOverlay& overlay, std::string* failure)
 {
-    QPainter painter;
-    if (!painter.begin(&device))
+    std::string reason;
+    // The copy is opened before the device starts, so that a picture that cannot be read any
+    // more stops the print before a page is begun.
+    std::unique_ptr<CTavolDoc> copy;
+    CTavolDoc* drawn = &doc;
+    try {
+        if (!doc.pictureSupply()) {
+            copy = RenderOnlyDocument::open(doc, RenderOnlyDocument::fixedPage({device.width(), device.height()}), false,
+                                            reason);
+            drawn = copy.get();
+        }
+    } catch (const std::bad_alloc&) {
+        drawn = nullptr;
+        reason = kNotEnoughMemory;
+    }
+    if (!drawn) {
+        if (failure)
+            *failure = reason;
         return false;
-    bool drawn = false;
+    }
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        if (failure)
+            *failure = "The printer did not take the page.";
+        return false;
+    }
+    bool ok = false;
     try {
         Surface surface(painter);
-        printStretched(doc, surface, {0, 0, device.width(), device.height()}, overlay);
-        drawn = !surface.failed();
+        printStretched(*drawn, surface, {0, 0, device.width(), device.height()}, overlay);
+        ok = !surface.failed();
+        if (!ok)
+            reason = surface.failure();
     } catch (const std::bad_alloc&) {
-        drawn = false;
+        reason = kNotEnoughMemory;
     }
-    return painter.end() && drawn;
+    copy.reset(); // its decoding threads are done with: nothing of it outlives the page
+    const bool ended = painter.end();
+    if (!ended && ok)
+        reason = "The printer did not take the page.";
+    if (failure)
+        *failure = reason;
+    return ended && ok;
 }
 
 } // namespace tavol

@@ -21,8 +21,7 @@ class Surface;
 // document's objects).
 
 // Print at a resolution, first half: the page rendered at size like an output picture (background,
-// full-resolution filtered pictures, overlay), with the 1-pixel black frame on its outermost
-// pixels. A null image when the size is not allowed, the memory cannot be had or a picture cannot be
+// filtered pictures, overlay), with the 1-pixel black frame on its outermost pixels. A null image when the size is not allowed, the memory cannot be had or a picture cannot be
 // drawn; failure, when given, then receives the reason.
 QImage renderPrintPicture(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& overlay,
                           std::string* failure = nullptr);
@@ -33,7 +32,9 @@ QImage renderPrintPicture(CTavolDoc& doc, const OutputSize& size, const RenderOv
 // not start). Ends the device's document.
 bool printPicture(QPagedPaintDevice& device, const QImage& picture);
 
-// Both halves: w = round(W / 2.54 x dpi), h = round(H / 2.54 x dpi). A resolution that is not a
+// Both halves: w = round(W / 2.54 x dpi), h = round(H / 2.54 x dpi). An editing document is drawn
+// from a copy opened for that page (RenderOnlyDocument), so the picture is the one the command
+// line prints of the saved composition, and memory follows the page, not the photos. A resolution that is not a
 // finite positive number, or gives a size that is not allowed, prints nothing and reports
 // "Printing at %s dpi failed" (%s the resolution) with the reason on the next line, as does a page
 // that cannot be rendered (memory, a picture that cannot be drawn) or printed.
@@ -54,13 +55,19 @@ PrintOutcome PrintAtResolution(CTavolDoc& doc, double dpi, const std::function<Q
 // The framework's print path, for one page of area.width() x area.height() device pixels starting
 // at area's top-left: the area filled with the paper colour, then output rendering with the page
 // mapped onto (left, top, right - 1, bottom - 1), so the page and its frame cover exactly the area
-// and horizontal and vertical scales follow the area's own proportions. Pictures draw as they
-// are: rotated ones from their display copies. Returns the handle rectangles.
+// and horizontal and vertical scales follow the area's own proportions. An editing document is
+// drawn from a copy opened for one render of the area (RenderOnlyDocument): each picture is
+// decoded no larger than the area shows it and resampled down to its rectangle there, never up
+// (a smaller picture keeps its pixels and the device scales it), so no picture reaches the device
+// at more than the resolution it prints at. Returns the handle rectangles. A picture that cannot
+// be had leaves the surface failed with the reason.
 std::vector<IntRect> printStretched(CTavolDoc& doc, Surface& surface, const IntRect& area,
                                     const RenderOverlay& overlay);
 
 // The same onto a whole paged device (its printable area); ends the device's document.
-// False when the device does not start.
-bool printStretchedPage(CTavolDoc& doc, QPagedPaintDevice& device, const RenderOverlay& overlay);
+// False when the device does not start or a picture cannot be had (then nothing is printed when
+// that is known before drawing); failure, when given, then receives the reason.
+bool printStretchedPage(CTavolDoc& doc, QPagedPaintDevice& device, const RenderOverlay& overlay,
+                        std::string* failure = nullptr);
 
 } // namespace tavol
