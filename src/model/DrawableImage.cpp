@@ -52,10 +52,32 @@ void reduceToCover(fipImage& picture, int coverWidth, int coverHeight)
 }
 
 // A copy as 32-bit standard pixels; one the library cannot convert stays as read.
+// Photos come from the decoder with 24 bits, and the library's own conversion of those takes
+// about as long as decoding them: they are widened here row by row instead.
 void toThirtyTwoBits(fipImage& picture)
 {
-    if (picture.getImageType() != FIT_BITMAP || picture.getBitsPerPixel() != 32)
-        picture.convertTo32Bits();
+    if (picture.getImageType() == FIT_BITMAP && picture.getBitsPerPixel() == 32)
+        return;
+    if (picture.getImageType() == FIT_BITMAP && picture.getBitsPerPixel() == 24) {
+        const unsigned w = picture.getWidth(), h = picture.getHeight();
+        if (FIBITMAP* wide = FreeImage_Allocate(int(w), int(h), 32)) {
+            FreeImage_SetDotsPerMeterX(wide, FreeImage_GetDotsPerMeterX(picture));
+            FreeImage_SetDotsPerMeterY(wide, FreeImage_GetDotsPerMeterY(picture));
+            for (unsigned y = 0; y < h; ++y) {
+                const BYTE* from = FreeImage_GetScanLine(picture, int(y));
+                BYTE* to = FreeImage_GetScanLine(wide, int(y));
+                for (unsigned x = 0; x < w; ++x, from += 3, to += 4) {
+                    to[FI_RGBA_BLUE] = from[FI_RGBA_BLUE];
+                    to[FI_RGBA_GREEN] = from[FI_RGBA_GREEN];
+                    to[FI_RGBA_RED] = from[FI_RGBA_RED];
+                    to[FI_RGBA_ALPHA] = 0xFF;
+                }
+            }
+            picture = wide;
+            return;
+        }
+    }
+    picture.convertTo32Bits();
 }
 
 // What a picture still being decoded shows: a light grey patch where it will be.
@@ -204,7 +226,10 @@ bool CDrawableImage::decodeCopy(const std::string& location, int coverWidth, int
     if (!PictureLoader::loadChoosingCover(copy, location, PictureLoader::Orientation::AsStored, fixed, storedWidth,
                                           storedHeight, nullptr, &reason, cancel))
         return false;
-    toThirtyTwoBits(copy);
+    // Photos stay as decoded, 24 bits: widening a whole one costs as much as decoding it, and
+    // drawing reads 24-bit pictures as they are.
+    if (copy.getImageType() != FIT_BITMAP || copy.getBitsPerPixel() != 24)
+        toThirtyTwoBits(copy);
     reduceToCover(copy, coverWidth, coverHeight);
     return true;
 }
@@ -231,17 +256,27 @@ bool CDrawableImage::adoptCopy(fipImage&& copy, int storedWidth, int storedHeigh
         return false;
     m_true_width = turned ? storedHeight : storedWidth;
     m_true_height = turned ? storedWidth : storedHeight;
+    // A copy held already at least as large as the display copies keeps them: they would come
+    // out the same, and making them from a large copy costs the user-interface thread.
+    const bool keepDisplay = m_image.isValid() && std::max(m_image.getWidth(), m_image.getHeight()) >= unsigned(kDisplaySize);
+    fipImage displayCropped = keepDisplay ? std::move(m_display_cropped_image) : fipImage();
     m_image = std::move(copy);
     if (m_quarter_turns != 0) {
         FIBITMAP* turnedCopy = FreeImage_Rotate(m_image, 90.0 * m_quarter_turns);
         if (turnedCopy)
             m_image = turnedCopy;
     }
-    makeDisplayCopy(m_display_image, m_image);
-    if (m_cropped)
-        MakeCroppedCopies();
-    else
-        m_cropped_image.clear(), m_display_cropped_image.clear();
+    if (!keepDisplay)
+        makeDisplayCopy(m_display_image, m_image);
+    if (m_cropped) {
+        const bool keepCropDisplay = keepDisplay && displayCropped.isValid();
+        MakeCroppedCopies(!keepCropDisplay);
+        if (keepCropDisplay)
+            m_display_cropped_image = std::move(displayCropped);
+    } else {
+        m_cropped_image.clear();
+        m_display_cropped_image.clear();
+    }
     return true;
 }
 
@@ -297,7 +332,7 @@ void CDrawableImage::SetCrop(int left, int top, int right, int bottom)
     m_cropped = true;
 }
 
-void CDrawableImage::MakeCroppedCopies()
+void CDrawableImage::MakeCroppedCopies(bool display)
 {
     m_cropped_image.clear();
     m_display_cropped_image.clear();
@@ -327,10 +362,12 @@ void CDrawableImage::MakeCroppedCopies()
         m_cropped_image = part;
     else
         m_cropped_image = m_image;
-    if (!m_one_render)
+    if (m_one_render) {
+        if (part)
+            m_image.clear(); // a one-render object shows only its crop from now on
+    } else if (display) {
         makeDisplayCopy(m_display_cropped_image, m_cropped_image);
-    else if (part)
-        m_image.clear(); // a one-render object shows only its crop from now on
+    }
 }
 
 void CDrawableImage::ReleasePictures()

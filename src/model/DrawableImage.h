@@ -12,9 +12,9 @@ namespace tavol {
 
 // A picture read from a file, placed on the page. Holds the picture's true size and a copy of it,
 // the whole picture or one decoded smaller for the size it is shown at (the desktop never needs
-// more pixels than the screen shows), as four 32-bit FreeImage bitmaps: the copy, its cropped
-// part, and a copy of each whose longer side is at most 550 pixels, which rotated pictures draw
-// from on screen. While its picture is still being decoded an object holds no pixels at all and
+// more pixels than the screen shows), as four FreeImage bitmaps (32 bits, or 24 for photos
+// decoded in the background): the copy, its cropped part, and a copy of each whose longer side is
+// at most 550 pixels, which rotated pictures draw from on screen. While its picture is still being decoded an object holds no pixels at all and
 // draws as a grey placeholder; everything else about it (place, crop, turns) works already.
 //
 // Geometry never sees the copy's pixels: m_crop_rect is in the picture's true pixels after any
@@ -61,8 +61,8 @@ public:
     // object's quarter turns, cropped by its crop. False when it was not taken.
     bool adoptCopy(fipImage&& copy, int storedWidth, int storedHeight);
     // The picture at location decoded as stored for an object: at least coverWidth x coverHeight
-    // (0 x 0 for the whole picture), 32 bits per pixel, reduced once read when the format cannot
-    // be decoded smaller. Any thread; storedWidth and storedHeight receive the true size, reason
+    // (0 x 0 for the whole picture), 24 bits per pixel as photos are decoded or else 32, reduced
+    // once read when the format cannot be decoded smaller. Any thread; storedWidth and storedHeight receive the true size, reason
     // why it failed.
     static bool decodeCopy(const std::string& location, int coverWidth, int coverHeight, fipImage& copy,
                            int& storedWidth, int& storedHeight, std::string& reason,
@@ -139,8 +139,8 @@ private:
     bool Load(const std::string& path, const std::string& relativeTo, const CoverChoice& cover, bool upright,
               bool reduceAnyFormat);
     void TurnPictures(int n);
-    // The crop of the held copy for m_crop_rect, and its display copy.
-    void MakeCroppedCopies();
+    // The crop of the held copy for m_crop_rect, and its display copy unless told not to.
+    void MakeCroppedCopies(bool display = true);
     // m_crop_rect normalised, when it lies on the picture and is not empty.
     bool cropOnPicture(IntRect& normalised) const;
 

@@ -65,8 +65,9 @@ void Surface::BitBlt(int x, int y, int w, int h, const QImage& source, int sx, i
 
 void Surface::DrawPicture(const fipImage& picture, const IntRect& dest)
 {
-    // The filtered drawing converts only the part of the picture that the surface shows.
-    DrawBottomUp(m_filtered ? pictureViewAsStored(picture) : pictureView(picture), dest);
+    // A picture kept as decoded (24 bits) is read as it is: the filtered drawing converts only
+    // the part the surface shows, and the painter the pixels it samples.
+    DrawBottomUp(pictureViewAsStored(picture), dest);
 }
 
 void Surface::fail(const std::string& reason)
@@ -184,7 +185,7 @@ void Surface::StretchImage(const QImage& image, const IntRect& d)
 
 void Surface::PlgBlt(const IntPoint p[3], const fipImage& picture)
 {
-    const QImage view = m_filtered ? pictureViewAsStored(picture) : pictureView(picture);
+    const QImage view = pictureViewAsStored(picture);
     if (view.isNull())
         return;
     if (m_filtered) {
