@@ -11,7 +11,7 @@
 //     the reduced copies' own size;
 //   - a sharper copy of one 24-megapixel picture asked for as zooming to 1:1 does, from the ask
 //     until it is held, against one whole decode of that picture; and the longest repaint of the
-//     page meanwhile (no paint waits for it).
+//     page meanwhile, the page being painted anew every 40 ms (no paint waits for it).
 // The ratios are printed at the end.
 #include "BenchPhotos.h"
 #include "BenchTiming.h"
@@ -125,12 +125,15 @@ int child(int argc, char** argv, const std::string& composition, bool sharper)
         const Clock::time_point ask = Clock::now();
         doc.requestSharperCopy(0, image.trueWidth(), image.trueHeight());
         double longest = 0;
+        // The page is painted anew every 40 ms meanwhile, as while the user scrolls the zoomed page.
         while (image.image().getWidth() == before && !deadline.hasExpired()) {
             const Clock::time_point paint = Clock::now();
             view->invalidateCache();
             view->viewport()->repaint();
             longest = std::max(longest, msSince(paint));
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            const QDeadlineTimer frame(40);
+            while (image.image().getWidth() == before && !frame.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, int(std::max<qint64>(1, frame.remainingTime())));
         }
         const double asked = msSince(ask);
         fipImage whole;

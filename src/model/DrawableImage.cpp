@@ -80,6 +80,19 @@ void toThirtyTwoBits(fipImage& picture)
     picture.convertTo32Bits();
 }
 
+// A picture turned by n quarter turns counter-clockwise; one the library cannot turn stays.
+void turnQuarters(fipImage& picture, int n)
+{
+    n = ((n % 4) + 4) % 4;
+    if (n == 0 || !picture.isValid())
+        return;
+    FIBITMAP* turned = FreeImage_Rotate(picture, 90.0 * n);
+    if (!turned && picture.getImageType() == FIT_BITMAP && picture.convertTo32Bits())
+        turned = FreeImage_Rotate(picture, 90.0 * n); // the depths the library does not turn (4 bits)
+    if (turned)
+        picture = turned;
+}
+
 // What a picture still being decoded shows: a light grey patch where it will be.
 const fipImage& placeholder()
 {
@@ -215,9 +228,9 @@ bool CDrawableImage::Load(const std::string& path, const std::string& relativeTo
     return true;
 }
 
-bool CDrawableImage::decodeCopy(const std::string& location, int coverWidth, int coverHeight, fipImage& copy,
-                                int& storedWidth, int& storedHeight, std::string& reason,
-                                const std::atomic<bool>* cancel)
+bool CDrawableImage::decodeCopy(const std::string& location, int coverWidth, int coverHeight, int quarterTurns,
+                                fipImage& copy, fipImage& display, int& storedWidth, int& storedHeight,
+                                std::string& reason, const std::atomic<bool>* cancel, bool withDisplay)
 {
     const PictureLoader::CoverChoice fixed = [&](int, int, int& w, int& h) {
         w = coverWidth;
@@ -231,6 +244,9 @@ bool CDrawableImage::decodeCopy(const std::string& location, int coverWidth, int
     if (copy.getImageType() != FIT_BITMAP || copy.getBitsPerPixel() != 24)
         toThirtyTwoBits(copy);
     reduceToCover(copy, coverWidth, coverHeight);
+    turnQuarters(copy, quarterTurns);
+    if (withDisplay)
+        makeDisplayCopy(display, copy);
     return true;
 }
 
@@ -242,7 +258,8 @@ void CDrawableImage::setStoredSize(int width, int height)
         std::swap(m_true_width, m_true_height);
 }
 
-bool CDrawableImage::adoptCopy(fipImage&& copy, int storedWidth, int storedHeight)
+bool CDrawableImage::adoptCopy(fipImage& copy, fipImage& display, int quarterTurns, int storedWidth,
+                               int storedHeight)
 {
     if (!copy.isValid())
         return false;
@@ -251,28 +268,34 @@ bool CDrawableImage::adoptCopy(fipImage&& copy, int storedWidth, int storedHeigh
     // A file that no longer has the size the composition was laid out for is another picture.
     if (trueStoredW > 0 && (storedWidth != trueStoredW || storedHeight != trueStoredH))
         return false;
+    const bool copyTurned = quarterTurns % 2 == 1;
     const unsigned heldStoredW = !m_image.isValid() ? 0 : turned ? m_image.getHeight() : m_image.getWidth();
-    if (copy.getWidth() <= heldStoredW)
+    if ((copyTurned ? copy.getHeight() : copy.getWidth()) <= heldStoredW)
         return false;
     m_true_width = turned ? storedHeight : storedWidth;
     m_true_height = turned ? storedWidth : storedHeight;
     // A copy held already at least as large as the display copies keeps them: they would come
-    // out the same, and making them from a large copy costs the user-interface thread.
-    const bool keepDisplay = m_image.isValid() && std::max(m_image.getWidth(), m_image.getHeight()) >= unsigned(kDisplaySize);
-    fipImage displayCropped = keepDisplay ? std::move(m_display_cropped_image) : fipImage();
-    m_image = std::move(copy);
-    if (m_quarter_turns != 0) {
-        FIBITMAP* turnedCopy = FreeImage_Rotate(m_image, 90.0 * m_quarter_turns);
-        if (turnedCopy)
-            m_image = turnedCopy;
-    }
-    if (!keepDisplay)
+    // out the same, and making them from a large copy costs this thread.
+    const bool keepDisplay = m_image.isValid() && m_display_image.isValid() &&
+                             std::max(m_image.getWidth(), m_image.getHeight()) >= unsigned(kDisplaySize);
+    const bool keepCropDisplay = keepDisplay && m_cropped && m_display_cropped_image.isValid();
+    fipImage displayCropped;
+    if (keepCropDisplay)
+        moveBitmap(displayCropped, m_display_cropped_image);
+    moveBitmap(m_image, copy);
+    // Turned while it was decoded: only a turn made since is left to make.
+    const int more = ((m_quarter_turns - quarterTurns) % 4 + 4) % 4;
+    turnQuarters(m_image, more);
+    if (display.isValid()) {
+        moveBitmap(m_display_image, display);
+        turnQuarters(m_display_image, more);
+    } else if (!keepDisplay) {
         makeDisplayCopy(m_display_image, m_image);
+    }
     if (m_cropped) {
-        const bool keepCropDisplay = keepDisplay && displayCropped.isValid();
         MakeCroppedCopies(!keepCropDisplay);
         if (keepCropDisplay)
-            m_display_cropped_image = std::move(displayCropped);
+            moveBitmap(m_display_cropped_image, displayCropped);
     } else {
         m_cropped_image.clear();
         m_display_cropped_image.clear();
@@ -465,15 +488,7 @@ void CDrawableImage::TurnPictures(int n)
     n = ((n % 4) + 4) % 4;
     if (n == 0)
         return;
-    auto turn = [n](fipImage& picture) {
-        if (!picture.isValid())
-            return;
-        FIBITMAP* turned = FreeImage_Rotate(picture, 90.0 * n);
-        if (!turned && picture.getImageType() == FIT_BITMAP && picture.convertTo32Bits())
-            turned = FreeImage_Rotate(picture, 90.0 * n); // the depths the library does not turn (4 bits)
-        if (turned)
-            picture = turned;
-    };
+    auto turn = [n](fipImage& picture) { turnQuarters(picture, n); };
     int width = m_true_width, height = m_true_height;
     turn(m_image);
     turn(m_display_image);

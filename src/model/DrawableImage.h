@@ -56,17 +56,22 @@ public:
     // the size of the copy held (any format: those libjpeg cannot shrink are reduced once read).
     bool LoadImageFileUpright(const std::string& path, const CoverChoice& cover = {});
 
-    // A copy of the picture decoded elsewhere (decodeCopy), as its file stores it. Taken when the
-    // object holds nothing yet or a smaller copy of a picture of the same true size: turned by the
-    // object's quarter turns, cropped by its crop. False when it was not taken.
-    bool adoptCopy(fipImage&& copy, int storedWidth, int storedHeight);
-    // The picture at location decoded as stored for an object: at least coverWidth x coverHeight
+    // A copy of the picture decoded elsewhere (decodeCopy) with its display copy, both turned by
+    // quarterTurns quarter turns from the file's orientation. Taken when the object holds nothing
+    // yet or a smaller copy of a picture of the same true size: turned on to the object's quarter
+    // turns (a turn the user made meanwhile), cropped by its crop. Without a display copy the one
+    // held stays when the copy held was large enough to make it. False when it was not taken.
+    bool adoptCopy(fipImage& copy, fipImage& display, int quarterTurns, int storedWidth, int storedHeight);
+    // The picture at location decoded for an object: at least coverWidth x coverHeight as stored
     // (0 x 0 for the whole picture), 24 bits per pixel as photos are decoded or else 32, reduced
-    // once read when the format cannot be decoded smaller. Any thread; storedWidth and storedHeight receive the true size, reason
-    // why it failed.
-    static bool decodeCopy(const std::string& location, int coverWidth, int coverHeight, fipImage& copy,
-                           int& storedWidth, int& storedHeight, std::string& reason,
-                           const std::atomic<bool>* cancel = nullptr);
+    // once read when the format cannot be decoded smaller, then turned by quarterTurns, with its
+    // display copy unless withDisplay is false (a sharper copy: the display copy of the copy held
+    // serves). Any thread: the picture work stays off the user-interface thread.
+    // storedWidth and storedHeight receive the true size as stored, reason why it failed.
+    static bool decodeCopy(const std::string& location, int coverWidth, int coverHeight, int quarterTurns,
+                           fipImage& copy, fipImage& display, int& storedWidth, int& storedHeight,
+                           std::string& reason, const std::atomic<bool>* cancel = nullptr,
+                           bool withDisplay = true);
     // The true size before any pixel is had (the header read when a composition is opened):
     // the picture as stored, before the object's quarter turns.
     void setStoredSize(int width, int height);

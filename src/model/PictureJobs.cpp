@@ -44,7 +44,7 @@ void PictureJobs::add(Job job)
             if (m_workers.empty()) {
                 const std::lock_guard lock(m_mutex);
                 for (Job& queued : m_queue)
-                    m_done.push_back({std::move(queued), false, {}, 0, 0, "No thread could be started to read it."});
+                    m_done.push_back({std::move(queued), false, nullptr, nullptr, 0, 0, "No thread could be started to read it."});
                 m_queue.clear();
             }
         }
@@ -92,10 +92,14 @@ void PictureJobs::work()
         }
         Done done;
         try {
-            done.decoded = CDrawableImage::decodeCopy(job.location, job.coverWidth, job.coverHeight, done.copy,
-                                                      done.storedWidth, done.storedHeight, done.reason, &m_stopping);
+            done.copy = std::make_unique<fipImage>();
+            done.display = std::make_unique<fipImage>();
+            done.decoded = CDrawableImage::decodeCopy(job.location, job.coverWidth, job.coverHeight, job.quarterTurns,
+                                                      *done.copy, *done.display, done.storedWidth, done.storedHeight,
+                                                      done.reason, &m_stopping, !job.sharper);
         } catch (const std::bad_alloc&) {
-            done.copy.clear();
+            done.copy.reset();
+            done.display.reset();
             done.decoded = false;
             done.reason = kNotEnoughMemory;
         }

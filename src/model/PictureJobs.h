@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,12 +30,14 @@ public:
         uint64_t object = 0; // CDrawableImage::serial() of the object it is for
         std::string location;
         int coverWidth = 0, coverHeight = 0; // 0 x 0: the whole picture
+        int quarterTurns = 0;                // the object's when asked, made on the decoding thread
         bool sharper = false; // a sharper copy of a picture already shown, not its first one
     };
     struct Done {
         Job job;
         bool decoded = false;
-        fipImage copy;
+        // Held by pointer: a fipImage is never moved, only cloned, and the copy may be a whole photo.
+        std::unique_ptr<fipImage> copy, display;
         int storedWidth = 0, storedHeight = 0;
         std::string reason; // why it was not decoded
     };

@@ -233,9 +233,9 @@ void CTavolDoc::coverForShownPage(const CDrawableImage& image, int& coverWidth, 
         return;
     const IntRect s = onShownPage(page, image.m_position);
     double w = std::abs(double(s.width())), h = std::abs(double(s.height()));
-    // A picture placed small is still held large enough to be enlarged a little or looked at
-    // in the crop window without waiting.
-    constexpr double kLeast = 400;
+    // A picture placed small is still held large enough to be enlarged a little without
+    // waiting, and to give its display copy (which turned pictures are drawn from) in full.
+    constexpr double kLeast = CDrawableImage::kDisplaySize;
     if (const double longer = std::max(w, h); longer < kLeast) {
         const double f = longer > 0 ? kLeast / longer : 0;
         w = f > 0 ? w * f : kLeast;
@@ -259,6 +259,7 @@ void CTavolDoc::requestPictures()
         PictureJobs::Job job;
         job.object = image.serial();
         job.location = image.location();
+        job.quarterTurns = image.quarterTurns();
         coverForShownPage(image, job.coverWidth, job.coverHeight);
         m_decoding[job.object] = {double(job.coverWidth) * job.coverHeight, false};
         jobs().add(std::move(job));
@@ -281,6 +282,7 @@ void CTavolDoc::requestSharperCopy(int index, double width, double height)
     }
     job.object = image.serial();
     job.location = image.location();
+    job.quarterTurns = image.quarterTurns();
     job.sharper = true;
     const bool first = m_decoding.count(job.object) && m_decoding[job.object].first;
     m_decoding[job.object] = {job.coverWidth == 0 ? 0 : pixels, first};
@@ -303,7 +305,8 @@ bool CTavolDoc::collectPictures()
         // Only the copy last asked for ends the wait; an earlier, smaller one is still taken.
         const double pixels = done.job.coverWidth == 0 ? 0 : double(done.job.coverWidth) * done.job.coverHeight;
         const bool last = pending->second.pixels == pixels;
-        if (done.decoded && image->adoptCopy(std::move(done.copy), done.storedWidth, done.storedHeight)) {
+        if (done.decoded && done.copy && done.display &&
+            image->adoptCopy(*done.copy, *done.display, done.job.quarterTurns, done.storedWidth, done.storedHeight)) {
             changed = true;
         } else if (done.decoded && !image->hasPicture()) {
             done.decoded = false;

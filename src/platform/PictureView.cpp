@@ -25,6 +25,22 @@ QImage pictureView(const fipImage& picture)
     return copy;
 }
 
+namespace {
+// The bitmap member, reached through a class of our own: the library keeps it protected.
+struct BitmapAccess : fipImage {
+    static constexpr FIBITMAP* fipImage::*dib = &BitmapAccess::_dib;
+};
+} // namespace
+
+void moveBitmap(fipImage& to, fipImage& from)
+{
+    if (&to == &from)
+        return;
+    FIBITMAP* taken = from.*BitmapAccess::dib;
+    from.*BitmapAccess::dib = nullptr;
+    to = taken; // frees what to held, owns taken (null leaves it empty)
+}
+
 QImage pictureViewAsStored(const fipImage& picture)
 {
     FIBITMAP* dib = bitmapOf(picture);

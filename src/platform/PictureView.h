@@ -26,6 +26,10 @@ inline FIBITMAP* bitmapOf(const fipImage& picture)
     return const_cast<fipImage&>(picture);
 }
 
+// Hands the bitmap of from over to to, leaving from empty, without touching a pixel: fipImage has
+// no move, and its copies clone the pixels (a 24-megapixel photo is 72 MB to allocate and fill).
+void moveBitmap(fipImage& to, fipImage& from);
+
 // Copies a surface (any QImage) into a new 32-bit FreeImage bitmap of the same size, turning
 // the rows into FreeImage's bottom-up order. False when the bitmap cannot be allocated.
 bool copyFromImage(fipImage& target, const QImage& source);

@@ -6,6 +6,7 @@
 #include "model/TavolDoc.h"
 #include "platform/CommandIds.h"
 #include "platform/MessageService.h"
+#include "platform/PictureView.h"
 #include "output/OutputCommands.h"
 #include "view/PaperSizeDlg.h"
 #include "view/TavolView.h"
@@ -230,13 +231,11 @@ bool ViewCommands::OnCropImage(CTavolView& view)
         int storedW = 0, storedH = 0;
         std::string reason;
         // Asked for the turned picture's fit: the cover is as the file stores it.
-        if (CDrawableImage::decodeCopy(image->location(), coverW, coverH, sharper, storedW, storedH, reason) &&
-            (turned ? storedH : storedW) == image->trueWidth() && (turned ? storedW : storedH) == image->trueHeight()) {
-            if (image->quarterTurns() != 0)
-                if (FIBITMAP* t = FreeImage_Rotate(sharper, 90.0 * image->quarterTurns()))
-                    sharper = t;
-            picture = std::move(sharper);
-        }
+        fipImage display;
+        if (CDrawableImage::decodeCopy(image->location(), coverW, coverH, image->quarterTurns(), sharper, display,
+                                       storedW, storedH, reason) &&
+            (turned ? storedH : storedW) == image->trueWidth() && (turned ? storedW : storedH) == image->trueHeight())
+            moveBitmap(picture, sharper);
         QApplication::restoreOverrideCursor();
     }
     CCropDlg dialog(dialogParent(view));
