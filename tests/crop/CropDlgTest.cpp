@@ -94,6 +94,23 @@ TEST_F(CropDialog, APartOfThePictureInPicturePixels)
     EXPECT_NEAR(crop.height(), 50 * 300.0 / drawn.height(), 1);
 }
 
+TEST_F(CropDialog, AReducedCopyGivesTheRectangleInThePicturesTruePixels)
+{
+    // The same picture standing for a photo ten times its size, as the page holds it.
+    wnd->setPicture(picture, 4000, 3000);
+    wnd->grab();
+    drawn = wnd->pictureRect();
+    const double scale = 4000.0 / drawn.width();
+    drag(topLeft() + QPoint(10, 20), topLeft() + QPoint(110, 70));
+    ASSERT_TRUE(wnd->done());
+    const IntRect crop = wnd->cropRect();
+    EXPECT_NEAR(crop.left, 10 * scale, scale);
+    EXPECT_NEAR(crop.width(), 100 * scale, scale);
+    EXPECT_NEAR(crop.height(), 50 * 3000.0 / drawn.height(), scale);
+    drag(topLeft(), bottomRight() + QPoint(40, 30));
+    EXPECT_EQ(wnd->cropRect(), (IntRect{0, 0, 3999, 2999}));
+}
+
 TEST_F(CropDialog, AClickWithoutMovementSelectsNothingAndLeavesNoOutline)
 {
     const QPoint middle(drawn.left + 50, drawn.top + 50);
