@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running, testing, benchmarking and packaging Tavol
 # need. libqt6svg6 draws the program's icon; desktop-file-utils, libxml2-utils, shared-mime-info and
-# man-db check the menu entry, the file type and the manual page; dpkg-dev and file let CPack work
+# man-db check the menu entry, the file type and the manual page; poppler-utils renders printed PDFs
+# back to pixels in the tests; dpkg-dev and file let CPack work
 # out the package's dependencies.
 # Does nothing (and needs no network) when they are all present already.
 set -euo pipefail
@@ -13,7 +14,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   libxkbcommon-dev imagemagick xvfb xauth zlib1g-dev libvips-dev
   libqt6svg6
-  desktop-file-utils libxml2-utils shared-mime-info man-db dpkg-dev file
+  desktop-file-utils libxml2-utils shared-mime-info man-db dpkg-dev file poppler-utils
 )
 
 missing=()
