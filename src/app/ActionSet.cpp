@@ -57,6 +57,15 @@ void ActionSet::refresh(const std::vector<CommandTarget*>& chain)
     for (const auto& [id, action] : m_actions) {
         const CmdUI ui = CommandRouter::update(chain, id);
         action->setEnabled(ui.enabled);
+        // An item that says more for now ("Undo Move picture") keeps its own text to go back to.
+        if (!ui.text.isEmpty()) {
+            if (!action->property("ownText").isValid())
+                action->setProperty("ownText", action->text());
+            action->setText(ui.text);
+        } else if (action->property("ownText").isValid()) {
+            action->setText(action->property("ownText").toString());
+            action->setProperty("ownText", QVariant());
+        }
         if (ui.checked || ui.radio)
             action->setCheckable(true);
         if (action->isCheckable())

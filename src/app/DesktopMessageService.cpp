@@ -9,13 +9,19 @@ MessageAnswer DesktopMessageService::showMessage(const std::string& text, Messag
 {
     const QString title = QString::fromStdString(caption.empty() ? std::string(kApplicationCaption) : caption);
     // The program's boxes carry no icon: the text says what happened or what is asked.
-    QMessageBox box(QMessageBox::NoIcon, title,
-                    QString::fromStdString(text),
-                    buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
-                    m_owner);
+    QMessageBox::StandardButtons shown = QMessageBox::Ok;
+    if (buttons == MessageButtons::YesNo)
+        shown = QMessageBox::Yes | QMessageBox::No;
+    else if (buttons == MessageButtons::YesNoSave)
+        shown = QMessageBox::Save | QMessageBox::Yes | QMessageBox::No;
+    QMessageBox box(QMessageBox::NoIcon, title, QString::fromStdString(text), shown, m_owner);
+    if (buttons == MessageButtons::YesNoSave)
+        box.setDefaultButton(QMessageBox::Save);
     const int answer = box.exec();
     if (buttons == MessageButtons::Ok)
         return MessageAnswer::Ok;
+    if (answer == QMessageBox::Save)
+        return MessageAnswer::Save;
     return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 

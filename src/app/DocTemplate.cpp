@@ -154,6 +154,11 @@ CTavolDoc* CDocTemplate::OpenDocumentFile(const std::string& path)
     Entry* at = entry.get();
     document->setCloseHandler([this, at](CDocument*) { onDocumentClosing(at); });
     m_entries.push_back(std::move(entry));
+    document->setSaveHandler([this, document] { return DoSave(document, false); });
+    connect(&document->history(), &QUndoStack::cleanChanged, this, [this, at] {
+        updateTitles(*at);
+        emit framesChanged();
+    });
     document->setPicturesHandler([at] {
         for (CChildFrame* shown : at->frames)
             if (CTavolView* view = shown->GetActiveView())
@@ -305,13 +310,28 @@ void CDocTemplate::onFrameDestroyed(Entry* entry, CChildFrame* frame)
 void CDocTemplate::updateTitles(Entry& entry)
 {
     const QString title = FilePath::display(entry.document->GetTitle());
+    // Unsaved changes show as a star after the name, as editors mark them.
+    const QString changed = entry.document->getChanged() ? QStringLiteral("*") : QString();
     if (entry.frames.size() == 1) {
-        entry.frames.front()->setWindowTitle(title);
+        entry.frames.front()->setWindowTitle(title + changed);
         return;
     }
     int number = 1;
     for (CChildFrame* frame : entry.frames)
-        frame->setWindowTitle(title + QLatin1Char(':') + QString::number(number++));
+        frame->setWindowTitle(title + QLatin1Char(':') + QString::number(number++) + changed);
+}
+
+bool CDocTemplate::refreshTitles()
+{
+    bool any = false;
+    for (const auto& entry : m_entries) {
+        if (entry->closing || entry->frames.empty())
+            continue;
+        const QString before = entry->frames.front()->windowTitle();
+        updateTitles(*entry);
+        any = any || entry->frames.front()->windowTitle() != before;
+    }
+    return any;
 }
 
 void CDocTemplate::eraseEntry(Entry* entry)

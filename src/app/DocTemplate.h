@@ -62,6 +62,9 @@ public:
     bool CloseAllDocuments();
 
     std::vector<CTavolDoc*> documents() const;
+    // Titles follow each composition's changed state ("*" after the name of a changed one);
+    // false when none had to change.
+    bool refreshTitles();
     std::vector<CChildFrame*> framesOf(const CTavolDoc* document) const;
     // The document's own commands (Close, Save, Save As), second in the command route.
     CommandTarget* commandsFor(const CTavolDoc* document) const;

@@ -207,6 +207,9 @@ bool CMainFrame::LoadFrame()
     connect(m_idle, &QTimer::timeout, this, [this] {
         refreshCommandUI();
         refreshIndicators();
+        // A change made outside the history (a picture given on the command line) shows too.
+        if (m_template && m_template->refreshTitles())
+            updateTitle();
     });
     m_idle->start();
 
@@ -523,11 +526,22 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     if (m_template)
         for (CTavolDoc* document : m_template->documents())
             anyChanged = anyChanged || document->getChanged();
-    if (anyChanged &&
-        m_messages.showMessage("Composition have been changed, quit anyway ?", MessageButtons::YesNo, "Confirmation") !=
-            MessageAnswer::Yes) {
-        event->ignore();
-        return;
+    if (anyChanged) {
+        // Yes quits without saving; Save saves every changed composition first and quits only
+        // when all of them were written.
+        const MessageAnswer answer =
+            m_messages.showMessage("Composition have been changed, quit anyway ?", MessageButtons::YesNoSave, "Confirmation");
+        bool saved = answer == MessageAnswer::Save && m_template;
+        if (saved)
+            for (CTavolDoc* document : m_template->documents())
+                if (document->getChanged() && !m_template->DoSave(document, false)) {
+                    saved = false;
+                    break;
+                }
+        if (answer != MessageAnswer::Yes && !saved) {
+            event->ignore();
+            return;
+        }
     }
     m_closing = true;
     m_profile.WriteProfileString(kWorkspace, "WindowState", saveState().toBase64().toStdString());

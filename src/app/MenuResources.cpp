@@ -74,7 +74,8 @@ std::vector<MenuItem> menuWithDocument()
                   M::command(QStringLiteral("Recent File"), ID_FILE_MRU_FILE1), M::separator(),
                   M::command(QStringLiteral("E&xit"), ID_APP_EXIT)}),
         M::popup(QStringLiteral("&Edit"),
-                 {M::command(QStringLiteral("&Undo\tCtrl+Z"), ID_EDIT_UNDO), M::separator(),
+                 {M::command(QStringLiteral("&Undo\tCtrl+Z"), ID_EDIT_UNDO),
+                  M::command(QStringLiteral("&Redo\tCtrl+Y"), ID_EDIT_REDO), M::separator(),
                   M::command(QStringLiteral("Cu&t\tCtrl+X"), ID_EDIT_CUT),
                   M::command(QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY),
                   M::command(QStringLiteral("&Paste\tCtrl+V"), ID_EDIT_PASTE)}),
@@ -114,6 +115,8 @@ std::vector<Accelerator> acceleratorTable()
         {QKeySequence(Qt::CTRL | Qt::Key_P), ID_FILE_PRINT},
         {QKeySequence(Qt::CTRL | Qt::Key_Z), ID_EDIT_UNDO},
         {QKeySequence(Qt::ALT | Qt::Key_Backspace), ID_EDIT_UNDO},
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), ID_EDIT_REDO},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), ID_EDIT_REDO},
         {QKeySequence(Qt::CTRL | Qt::Key_X), ID_EDIT_CUT},
         {QKeySequence(Qt::SHIFT | Qt::Key_Delete), ID_EDIT_CUT},
         {QKeySequence(Qt::CTRL | Qt::Key_C), ID_EDIT_COPY},
@@ -143,6 +146,7 @@ QString commandPrompt(int id)
     case ID_APP_EXIT: return QStringLiteral("Quit the application; prompts to save documents");
     case ID_APP_ABOUT: return QStringLiteral("Display program information, version number and copyright");
     case ID_EDIT_UNDO: return QStringLiteral("Undo the last action");
+    case ID_EDIT_REDO: return QStringLiteral("Redo the previously undone action");
     case ID_EDIT_CUT: return QStringLiteral("Cut the selection and put it on the Clipboard");
     case ID_EDIT_COPY: return QStringLiteral("Copy the selection and put it on the Clipboard");
     case ID_EDIT_PASTE: return QStringLiteral("Insert Clipboard contents");

@@ -348,6 +348,19 @@ bool CDrawableImage::wantsSharperCopy(double width, double height, int& coverWid
     return true;
 }
 
+void CDrawableImage::restore(const State& s)
+{
+    TurnPictures(s.quarterTurns - m_quarter_turns); // turns the crop rectangle with the pictures
+    m_position = s.position;
+    m_rotated = s.rotated;
+    m_angle = s.angle;
+    if (s.crop != m_crop_rect) {
+        m_crop_rect = s.crop;
+        MakeCroppedCopies();
+    }
+    m_cropped = s.cropped;
+}
+
 void CDrawableImage::SetCrop(int left, int top, int right, int bottom)
 {
     m_crop_rect = {left, top, right, bottom};

@@ -104,6 +104,21 @@ public:
     // and height; a crop turns with the picture, so the object shows the same part of it.
     void Rotate90();
 
+    // Everything the user sets on an object, without its pixels: what an undo step keeps of it.
+    struct State {
+        PageRect position;
+        bool cropped = false;
+        IntRect crop;
+        bool rotated = false;
+        double angle = 0;
+        int quarterTurns = 0;
+        friend bool operator==(const State&, const State&) = default;
+    };
+    State state() const { return {m_position, m_cropped, m_crop_rect, m_rotated, m_angle, m_quarter_turns}; }
+    // Puts the object back in a state it had: the pictures turned by the quarter turns that
+    // differ, the crop made again only when its rectangle differs.
+    void restore(const State& state);
+
     // The picture's true size after the object's quarter turns.
     int trueWidth() const { return m_true_width; }
     int trueHeight() const { return m_true_height; }

@@ -37,8 +37,11 @@ void CDrawableObject::UpdateScreenRect()
 
 void CDrawableObject::MoveWithScreenCoordinate(int dx, int dy)
 {
-    const double pdx = pixelWidth() * dx;
-    const double pdy = pixelHeight() * dy;
+    MoveBy(pixelWidth() * dx, pixelHeight() * dy);
+}
+
+void CDrawableObject::MoveBy(double pdx, double pdy)
+{
     PageRect& p = m_position;
     p.left += pdx;
     p.right += pdx;

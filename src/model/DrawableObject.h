@@ -34,6 +34,8 @@ public:
 
     // Moves by a surface-pixel delta, then shifts (never shrinks) the object back inside the paper.
     void MoveWithScreenCoordinate(int dx, int dy);
+    // The same by a distance on the paper, in centimetres (the keyboard's nudges).
+    void MoveBy(double dx, double dy);
 
     // m_screen_rect from m_position under the current page mapping.
     void UpdateScreenRect();

@@ -3,12 +3,21 @@
 #include "model/DrawableImage.h"
 #include "platform/MessageService.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 #include <algorithm>
 #include <new>
 #include <system_error>
 
 namespace tavol {
+
+bool PictureJobs::Notifier::event(QEvent*)
+{
+    // Only our own events come here; what is done is in the list, under its lock.
+    if (handler)
+        handler();
+    return true;
+}
 
 PictureJobs::PictureJobs(int threads) : m_threads(threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency())))
 {
@@ -110,13 +119,7 @@ void PictureJobs::work()
                 return;
             m_done.push_back(std::move(done));
         }
-        QMetaObject::invokeMethod(
-            &m_context,
-            [this] {
-                if (m_done_handler)
-                    m_done_handler();
-            },
-            Qt::QueuedConnection);
+        QCoreApplication::postEvent(&m_notifier, new QEvent(QEvent::User));
     }
 }
 

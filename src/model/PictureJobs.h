@@ -49,7 +49,7 @@ public:
     PictureJobs& operator=(const PictureJobs&) = delete;
 
     // Called on this object's thread, from its event loop, after jobs are done.
-    void setDoneHandler(std::function<void()> handler) { m_done_handler = std::move(handler); }
+    void setDoneHandler(std::function<void()> handler) { m_notifier.handler = std::move(handler); }
     void add(Job job);
     // What is done since the last call, in the order it was finished.
     std::vector<Done> take();
@@ -71,9 +71,14 @@ private:
     size_t m_outstanding = 0;
     int m_idle = 0;
 
-    std::function<void()> m_done_handler;
-    // Where the done calls are posted: deleted with this object, which drops calls still queued.
-    QObject m_context;
+    // Where the done calls are posted, as plain events it never reads (the event object is the
+    // decoding thread's allocation): deleted with this object, which drops events still queued.
+    class Notifier : public QObject {
+    public:
+        std::function<void()> handler;
+        bool event(QEvent*) override;
+    };
+    Notifier m_notifier;
 };
 
 } // namespace tavol

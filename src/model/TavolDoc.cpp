@@ -1,6 +1,7 @@
 #include "model/TavolDoc.h"
 
 #include "model/CompositionReader.h"
+#include "model/CompositionStep.h"
 #include "model/CompositionWriter.h"
 #include "model/DrawableImage.h"
 #include "model/PictureCover.h"
@@ -15,15 +16,100 @@
 
 namespace tavol {
 
+struct CTavolDoc::OpenChange {
+    CompositionStep::Snapshot before;
+    std::vector<std::unique_ptr<CDrawableObject>> removed;
+};
+
 CTavolDoc::CTavolDoc(MessageService& messages) : CDocument(messages) {}
 
-CTavolDoc::~CTavolDoc() = default;
+CTavolDoc::~CTavolDoc()
+{
+    // The steps hold objects and name the document: they go before the rest of it.
+    m_history.clear();
+}
+
+void CTavolDoc::setChanged(bool changed)
+{
+    m_changed = changed;
+    if (!changed)
+        m_history.setClean();
+}
+
+void CTavolDoc::beginChange()
+{
+    if (m_change)
+        return;
+    m_change = std::make_unique<OpenChange>();
+    m_change->before = CompositionStep::take(*this);
+}
+
+bool CTavolDoc::commitChange(const QString& text, int mergeId)
+{
+    if (!m_change)
+        return false;
+    const std::unique_ptr<OpenChange> change = std::move(m_change);
+    std::unique_ptr<CompositionStep> step =
+        CompositionStep::between(change->before, *this, std::move(change->removed), text);
+    if (!step)
+        return false;
+    step->setMergeId(mergeId);
+    m_history.push(step.release());
+    return true;
+}
+
+std::unique_ptr<CDrawableObject> CTavolDoc::releaseObject(int index)
+{
+    if (index < 0 || index >= getObjectCount())
+        return nullptr;
+    if (m_object[size_t(index)]->GetType() == "image") {
+        // A picture still being decoded is asked for again if it comes back.
+        const uint64_t serial = static_cast<const CDrawableImage&>(*m_object[size_t(index)]).serial();
+        if (m_jobs)
+            m_jobs->forget(serial);
+        if (const auto pending = m_decoding.find(serial); pending != m_decoding.end()) {
+            if (pending->second.first)
+                --m_first_pending;
+            m_decoding.erase(pending);
+        }
+    }
+    std::unique_ptr<CDrawableObject> object = std::move(m_object[size_t(index)]);
+    m_object.erase(m_object.begin() + index);
+    const auto at = std::find(m_z_order.begin(), m_z_order.end(), index);
+    if (at != m_z_order.end())
+        m_z_order.erase(at);
+    for (int& entry : m_z_order)
+        if (entry > index)
+            --entry;
+    return object;
+}
+
+void CTavolDoc::insertObject(int index, std::unique_ptr<CDrawableObject> object)
+{
+    if (!object)
+        return;
+    index = std::clamp(index, 0, getObjectCount());
+    for (int& entry : m_z_order)
+        if (entry >= index)
+            ++entry;
+    prepare(*object);
+    m_object.insert(m_object.begin() + index, std::move(object));
+    m_z_order.insert(m_z_order.begin(), index);
+    requestPictures();
+}
+
+void CTavolDoc::historyApplied()
+{
+    if (m_pictures_handler)
+        m_pictures_handler();
+}
 
 bool CTavolDoc::OnNewDocument()
 {
     if (!CDocument::OnNewDocument())
         return false;
     m_changed = false;
+    m_history.clear();
     return true;
 }
 
@@ -103,32 +189,23 @@ void CTavolDoc::deleteObject(int index)
     }
     if (index < 0 || index >= getObjectCount())
         return;
+    if (m_change) {
+        // Kept, pictures and all, for the step that can bring it back.
+        m_change->removed.push_back(releaseObject(index));
+        return;
+    }
     if (m_object.size() == 1) {
         deleteAllObjects();
         return;
     }
-    if (m_object[size_t(index)]->GetType() == "image") {
-        const uint64_t serial = static_cast<const CDrawableImage&>(*m_object[size_t(index)]).serial();
-        if (m_jobs)
-            m_jobs->forget(serial);
-        if (const auto pending = m_decoding.find(serial); pending != m_decoding.end()) {
-            if (pending->second.first)
-                --m_first_pending;
-            m_decoding.erase(pending);
-        }
-    }
-    m_object.erase(m_object.begin() + index);
-    const auto at = std::find(m_z_order.begin(), m_z_order.end(), index);
-    if (at != m_z_order.end())
-        m_z_order.erase(at);
-    for (int& entry : m_z_order)
-        if (entry > index)
-            --entry;
+    releaseObject(index);
 }
 
 void CTavolDoc::deleteAllObjects()
 {
     m_picture_supply.reset(); // first: no decoding thread may outlive the objects it fills
+    m_change.reset();
+    m_history.clear(); // its steps hold objects of the composition that goes
     m_jobs.reset();           // the decodes under way are given up, not waited for
     m_decoding.clear();
     m_undecodable.clear();
@@ -201,6 +278,7 @@ bool CTavolDoc::OnOpenDocument(const std::string& path)
     adopt(read.paperWidth, read.paperHeight, std::move(read.objects), std::move(read.zorder), std::move(read.pictures));
     m_background_color = read.background;
     m_changed = false;
+    m_history.clear();
     m_open_result = OpenResult::Opened;
     m_opened_foreign_file = read.notAComposition;
     if (m_shown_page && !m_render_only) {
@@ -250,6 +328,8 @@ void CTavolDoc::coverForShownPage(const CDrawableImage& image, int& coverWidth, 
 
 void CTavolDoc::requestPictures()
 {
+    if (!m_shown_page)
+        return; // pictures are decoded as they are read
     for (const auto& object : m_object) {
         if (object->GetType() != "image")
             continue;
@@ -359,7 +439,7 @@ bool CTavolDoc::OnSaveDocument(const std::string& path)
         auto& image = static_cast<CDrawableImage&>(*object);
         image.Rename(CompositionWriter::pathFor(image, folder), folder);
     }
-    m_changed = false;
+    setChanged(false);
     m_opened_foreign_file = false;
     return true;
 }
@@ -367,10 +447,13 @@ bool CTavolDoc::OnSaveDocument(const std::string& path)
 bool CTavolDoc::OnCloseDocument()
 {
     const bool closingAll = m_closing && m_closing->isClosingAll();
-    if (!closingAll && m_changed) {
-        const MessageAnswer answer = messages().showMessage("Composition have been changed, quit anyway ?",
-                                                            MessageButtons::YesNo, "Confirmation");
-        if (answer != MessageAnswer::Yes)
+    if (!closingAll && getChanged()) {
+        // Yes closes without saving; Save saves first (asking for a name when there is none) and
+        // closes only once the composition is safely written.
+        const MessageAnswer answer =
+            messages().showMessage("Composition have been changed, quit anyway ?",
+                                   m_save ? MessageButtons::YesNoSave : MessageButtons::YesNo, "Confirmation");
+        if (answer == MessageAnswer::Save ? !(m_save && m_save()) : answer != MessageAnswer::Yes)
             return false;
     }
     return CDocument::OnCloseDocument();

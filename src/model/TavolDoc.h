@@ -13,10 +13,13 @@
 #include <string>
 #include <vector>
 
+#include <QUndoStack>
+
 namespace tavol {
 
 class CDrawableImage;
 class ClosingState;
+class CompositionStep;
 class PictureJobs;
 class PictureSupply;
 
@@ -60,6 +63,10 @@ public:
     bool OnCloseDocument() override;
 
     void setClosingState(const ClosingState* closing) { m_closing = closing; }
+    // How the composition is saved when closing asks and the user chooses Save (the desktop's
+    // Save, which asks for a name when there is none); true once it is written. Without it,
+    // closing offers only Yes and No.
+    void setSaveHandler(std::function<bool()> save) { m_save = std::move(save); }
     // Threads that decode pictures while a composition opens; 0 means one per core.
     void setLoadThreads(int threads) { m_load_threads = threads; }
     // For a document opened only to be rendered once (the command line): pictures are decoded
@@ -72,8 +79,10 @@ public:
     // and a view that shows a picture larger asks for a sharper one (requestSharperCopy).
     // Without it (the command line, most tests) pictures are decoded whole as the file is read.
     void setShownPage(CompositionReader::PageSizeFor pageSize) { m_shown_page = std::move(pageSize); }
-    // Called on the user-interface thread once decoded pictures were taken into their objects
-    // (views repaint) or a picture could not be decoded (already reported).
+    bool decodesInBackground() const { return bool(m_shown_page); }
+    // Called on the user-interface thread once decoded pictures were taken into their objects or
+    // a picture could not be decoded (already reported), and once a step of the history was
+    // undone or redone: every view of the composition repaints.
     void setPicturesHandler(std::function<void()> handler) { m_pictures_handler = std::move(handler); }
     // Takes the pictures decoded since the last call into their objects and reports those that
     // could not be; true when an object changed. The decoding threads' calls come here.
@@ -113,8 +122,29 @@ public:
     double getPaperHeight() const { return m_paper_height; }
     COLORREF getBackgroundColor() const { return m_background_color; }
     void setBackgroundColor(COLORREF colour) { m_background_color = colour; }
-    bool getChanged() const { return m_changed; }
-    void setChanged(bool changed = true) { m_changed = changed; }
+    // Changed since created, opened or saved: the undo history away from the state last saved,
+    // or a change made outside it (a new composition given a picture on the command line).
+    bool getChanged() const { return m_changed || !m_history.isClean(); }
+    // false marks the composition as it stands as the saved one (the history's clean state).
+    void setChanged(bool changed = true);
+
+    // The composition's undo history, one step per change of the user's; shared by every view of
+    // it. Empty when a composition is new or just opened.
+    QUndoStack& history() { return m_history; }
+    // A change of the user's: beginChange notes the composition as it stands, the change is made,
+    // commitChange pushes one step named text with what changed, or nothing when nothing did, and
+    // says whether it pushed one. Objects deleted meanwhile are kept for the step. Steps of one
+    // mergeId in a row (arrow presses on a picture) become one. A change begun while one is open
+    // belongs to the open one.
+    void beginChange();
+    bool commitChange(const QString& text, int mergeId = -1);
+    bool changeOpen() const { return m_change != nullptr; }
+    // For the history's steps: an object taken out of the composition (its index leaves the
+    // stacking order, higher ones move down) and one put back at index (on top of the order).
+    std::unique_ptr<CDrawableObject> releaseObject(int index);
+    void insertObject(int index, std::unique_ptr<CDrawableObject> object);
+    // A step was undone or redone: the views repaint.
+    void historyApplied();
 
     // Takes ownership of objects read from a file; used by the reader.
     void adopt(double paperWidth, double paperHeight, std::vector<std::unique_ptr<CDrawableImage>> objects,
@@ -134,8 +164,12 @@ private:
     std::vector<int> m_z_order;
     COLORREF m_background_color = 0xffffff;
     bool m_changed = false;
+    QUndoStack m_history;
+    struct OpenChange;
+    std::unique_ptr<OpenChange> m_change;
 
     const ClosingState* m_closing = nullptr;
+    std::function<bool()> m_save;
     int m_load_threads = 0;
     CompositionReader::PageSizeFor m_render_only;
     std::unique_ptr<PictureSupply> m_picture_supply;

@@ -21,6 +21,7 @@ enum CommandId : int {
     ID_EDIT_CUT = 57635,
     ID_EDIT_PASTE = 57637,
     ID_EDIT_UNDO = 57643,
+    ID_EDIT_REDO = 57644,
     ID_WINDOW_NEW = 57648,
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,

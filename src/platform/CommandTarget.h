@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace tavol {
 
 // The state an update handler gives a menu item or toolbar button before it is shown.
@@ -7,6 +9,7 @@ struct CmdUI {
     bool enabled = true;
     bool checked = false;
     bool radio = false; // checked shows as a radio mark
+    QString text;       // the item's text when it says more than its menu's (empty: as it stands)
 };
 
 // Something commands are routed to: a view, a document, a frame, the application.

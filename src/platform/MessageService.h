@@ -4,8 +4,9 @@
 
 namespace tavol {
 
-enum class MessageButtons { Ok, YesNo };
-enum class MessageAnswer { Ok, Yes, No };
+// YesNoSave: a question about closing with unsaved changes, with Save beside Yes and No.
+enum class MessageButtons { Ok, YesNo, YesNoSave };
+enum class MessageAnswer { Ok, Yes, No, Save };
 
 // Where the program's message boxes go. The desktop shows a dialog, the command line writes to
 // stderr, tests record the texts and answer from a script. Called on the user-interface thread

@@ -9,7 +9,7 @@ MessageAnswer StderrMessageService::showMessage(const std::string& text, Message
 {
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
-    return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+    return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
 }
 
 } // namespace tavol

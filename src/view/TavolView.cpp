@@ -385,6 +385,10 @@ bool CTavolView::bringToFront(int index)
 void CTavolView::OnLButtonDown(const IntPoint& p)
 {
     m_cache_dirty = true;
+    // Whatever the press and its drag do is one step of the history, pushed on release.
+    m_document->beginChange();
+    m_let_go_on_release = false;
+    m_drag_moved = false;
     if (m_selected_object != -1) {
         m_grabbed_handle = -1;
         for (size_t i = 0; i < m_handle_rects.size(); ++i)
@@ -428,15 +432,22 @@ void CTavolView::OnLButtonDown(const IntPoint& p)
             topmost = index;
             break;
         }
-    if (topmost == -1 || topmost == m_selected_object) {
+    if (topmost == -1) {
         m_selected_object = -1;
+        invalidate();
+        return;
+    }
+    if (topmost == m_selected_object) {
+        // A drag moves the selected picture; a click that moves nothing lets it go.
+        m_let_go_on_release = true;
+        m_moving = true;
+        m_move_point = p;
         invalidate();
         return;
     }
     m_selected_object = topmost;
     // The stacking order is part of the composition: a click that raises a picture changes it.
-    if (bringToFront(topmost))
-        m_document->setChanged(true);
+    bringToFront(topmost);
     m_moving = true;
     m_move_point = p;
     invalidate();
@@ -450,10 +461,11 @@ void CTavolView::OnMouseMove(const IntPoint& p)
     const PageRect position = object ? object->m_position : PageRect{};
     const double angle = object ? object->m_angle : 0;
     const bool rotated = object && object->m_rotated;
-    if (m_moving) {
+    if (m_moving && p != m_move_point) {
         if (object)
             object->MoveWithScreenCoordinate(p.x - m_move_point.x, p.y - m_move_point.y);
         m_move_point = p;
+        m_let_go_on_release = false;
         invalidate();
     }
     if (m_resizing) {
@@ -475,33 +487,59 @@ void CTavolView::OnMouseMove(const IntPoint& p)
     }
     // A drag that changed the picture is work to keep; a click that moved nothing is not.
     if (object && (!(object->m_position == position) || object->m_angle != angle || object->m_rotated != rotated))
-        m_document->setChanged(true);
+        m_drag_moved = true;
 }
 
 void CTavolView::OnLButtonUp(const IntPoint& p)
 {
-    if (m_selected_object == -1) {
-        m_moving = m_resizing = m_rotating = false;
-        return;
-    }
-    OnMouseMove(p);
+    if (m_selected_object != -1)
+        OnMouseMove(p);
+    const QString step = !m_drag_moved ? QStringLiteral("Raise picture")
+                         : m_resizing  ? QStringLiteral("Resize picture")
+                         : m_rotating  ? QStringLiteral("Turn picture")
+                                       : QStringLiteral("Move picture");
     m_moving = m_resizing = m_rotating = false;
+    if (m_let_go_on_release) {
+        m_selected_object = -1;
+        m_cache_dirty = true;
+        invalidate();
+    }
+    m_let_go_on_release = false;
+    m_document->commitChange(step); // nothing when the press changed nothing
 }
 
-void CTavolView::OnMouseWheel(int delta, Qt::KeyboardModifiers modifiers)
+void CTavolView::nudge(int key, bool far)
 {
-    m_zoom = m_zoom * (delta / 1000.0 + 1);
+    CDrawableObject* object = selectedForEditing();
+    if (!object)
+        return;
+    const double step = far ? 1.0 : 0.1; // a centimetre, or a millimetre
+    const double dx = key == Qt::Key_Left ? -step : key == Qt::Key_Right ? step : 0;
+    const double dy = key == Qt::Key_Up ? -step : key == Qt::Key_Down ? step : 0;
+    m_document->beginChange();
+    object->MoveBy(dx, dy);
+    // A run of presses on one picture is one step: they merge while they name the same picture.
+    m_document->commitChange(QStringLiteral("Move picture"), kNudgeStep);
+    m_cache_dirty = true;
+    invalidate();
+}
+
+void CTavolView::OnMouseWheel(int delta, const QPointF& at)
+{
+    // The point of the page under the pointer, as a share of the page's width and height.
+    const IntPoint scroll = scrollPosition();
+    const double w = std::max(1, m_page_rect.width()), h = std::max(1, m_page_rect.height());
+    const double shareX = (at.x() + scroll.x - m_page_rect.left) / w, shareY = (at.y() + scroll.y - m_page_rect.top) / h;
+    // 12 % a notch, multiplied in and divided out: a notch in and a notch out give back the zoom.
+    const double factor = std::pow(1.12, std::abs(delta) / 120.0);
+    m_zoom = delta > 0 ? m_zoom * factor : m_zoom / factor;
     m_client_rect = clientArea();
     Layout();
     m_cache_dirty = true;
+    // That point stays under the pointer, as far as the scroll area lets it.
+    horizontalScrollBar()->setValue(int(std::lround(m_page_rect.left + shareX * m_page_rect.width() - at.x())));
+    verticalScrollBar()->setValue(int(std::lround(m_page_rect.top + shareY * m_page_rect.height() - at.y())));
     invalidate();
-
-    if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier))
-        return;
-    QScrollBar* bar = verticalScrollBar()->maximum() > 0 ? verticalScrollBar() : horizontalScrollBar();
-    const int lines = QApplication::wheelScrollLines();
-    const int step = std::min(lines * bar->singleStep(), bar->pageStep());
-    bar->setValue(bar->value() - step * delta / 120);
 }
 
 void CTavolView::OnTab()
@@ -510,8 +548,9 @@ void CTavolView::OnTab()
         return;
     m_selected_object = (m_selected_object + 1) % m_document->getObjectCount();
     // Raising the picture changes the saved stacking order, as a click that raises one does.
-    if (bringToFront(m_selected_object))
-        m_document->setChanged(true);
+    m_document->beginChange();
+    bringToFront(m_selected_object);
+    m_document->commitChange(QStringLiteral("Raise picture"));
     m_cache_dirty = true;
     invalidate();
 }
@@ -571,7 +610,7 @@ void CTavolView::wheelEvent(QWheelEvent* event)
             QAbstractScrollArea::wheelEvent(event);
         return;
     }
-    OnMouseWheel(zoomDelta, event->modifiers());
+    OnMouseWheel(zoomDelta, event->position());
 }
 
 void CTavolView::keyPressEvent(QKeyEvent* event)
@@ -584,6 +623,12 @@ void CTavolView::keyPressEvent(QKeyEvent* event)
     const bool command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
     if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !command) {
         OnTab();
+        event->accept();
+        return;
+    }
+    if ((key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) && !command &&
+        m_selected_object != -1) {
+        nudge(key, event->modifiers() & Qt::ShiftModifier);
         event->accept();
         return;
     }
@@ -626,9 +671,13 @@ void CTavolView::dropEvent(QDropEvent* event)
         return;
     if (const std::optional<std::string> path = fileNameImagePath(event->mimeData())) {
         // A dropped picture takes its initial place on top of the others, wherever it was
-        // dropped. The composition counts as changed even when the picture could not be read.
-        m_document->addImage(*path);
-        m_document->setChanged();
+        // dropped: one step of the history. The composition counts as changed even when the
+        // picture could not be read.
+        m_document->beginChange();
+        const bool added = m_document->addImage(*path);
+        m_document->commitChange(QStringLiteral("Add picture"));
+        if (!added)
+            m_document->setChanged();
     }
     // The page cache leaves out the selected picture, so it is painted again without a selection.
     m_selected_object = -1;

@@ -111,8 +111,13 @@ private:
     void OnLButtonUp(const IntPoint& p);
     // Opens the context menu at the pointer, through the host.
     void OnRButtonDown(const QPoint& globalPosition);
-    void OnMouseWheel(int delta, Qt::KeyboardModifiers modifiers);
+    // Zooms by a notch of the wheel (120) per 12 %, about the client point at.
+    void OnMouseWheel(int delta, const QPointF& at);
     void OnTab();
+    // An arrow key moves the selected picture by a millimetre, with Shift by a centimetre.
+    void nudge(int key, bool far);
+    // The merge id of the nudges' steps.
+    static constexpr int kNudgeStep = 1;
     // Moves the picture's index to the top of the stacking order, the ones above it down by one.
     // False when it stood there already.
     bool bringToFront(int index);
@@ -161,6 +166,10 @@ private:
     // The turned picture's angle and rotated flag when the rotate drag began.
     double m_rotate_start_angle = 0;
     bool m_rotate_start_rotated = false;
+    // A press on the selected picture lets it go at release unless the pointer moved it.
+    bool m_let_go_on_release = false;
+    // The press's drag changed the picture (or else it only raised it).
+    bool m_drag_moved = false;
 };
 
 } // namespace tavol

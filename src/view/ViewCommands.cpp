@@ -12,7 +12,15 @@
 #include "view/TavolView.h"
 #include "view/ViewHost.h"
 
+#include "model/CompositionReader.h"
+#include "model/CompositionWriter.h"
+#include "platform/FilePath.h"
+
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QColorDialog>
 #include <QScreen>
 #include <Qt>
@@ -34,6 +42,28 @@ QSize screenPixels(const QWidget& view)
     if (!screen)
         return {1920, 1080};
     return screen->availableGeometry().size() * screen->devicePixelRatio();
+}
+
+// What the history calls the step a command makes.
+// The clipboard format of a Tavol picture: a composition holding that one picture.
+constexpr const char* kPictureMime = "application/x-tavol-picture";
+
+QString stepText(int id)
+{
+    switch (id) {
+    case ID_CONTEXT_ORIGINALRATIO: return QStringLiteral("Original ratio");
+    case ID_CONTEXT_DUPLICATE: return QStringLiteral("Duplicate picture");
+    case ID_CONTEXT_CROPIMAGE: return QStringLiteral("Crop picture");
+    case ID_CONTEXT_UNCROP: return QStringLiteral("Uncrop picture");
+    case ID_CONTEXT_UNROTATEIMAGE: return QStringLiteral("Unrotate picture");
+    case ID_CONTEXT_ROTATE90: return QStringLiteral("Rotate picture 90\u00B0");
+    case ID_CONTEXT_DELETEOBJECT: return QStringLiteral("Delete picture");
+    case ID_OPTIONS_BACKGROUNDCOLOR: return QStringLiteral("Paper colour");
+    case ID_OPTIONS_PAPERSIZE: return QStringLiteral("Paper size");
+    case ID_EDIT_CUT: return QStringLiteral("Cut picture");
+    case ID_EDIT_PASTE: return QStringLiteral("Paste picture");
+    default: return QStringLiteral("Change");
+    }
 }
 
 bool applies(Mark mark, bool confirmed)
@@ -106,6 +136,12 @@ std::span<const ViewCommand> ViewCommands::table()
         // The Info dialog needs the settings, which the main frame holds: it shows the dialog.
         {ID_HELP_INFO, "Info", Needs::Nothing, Mark::No, Mark::No, 0, nullptr, true},
         {ID_REPAINT, "", Needs::Nothing, Mark::No, Mark::No, Qt::Key_F8, &OnRepaint},
+        {ID_EDIT_CUT, "Cu&t\tCtrl+X", Needs::Selection, Mark::Yes, Mark::Yes, 0, &OnCut},
+        {ID_EDIT_COPY, "&Copy\tCtrl+C", Needs::Selection, Mark::No, Mark::No, 0, &OnCopy},
+        {ID_EDIT_PASTE, "&Paste\tCtrl+V", Needs::Nothing, Mark::Yes, Mark::Yes, 0, &OnPaste},
+        // The history moves itself; the cache shows what it brings back.
+        {ID_EDIT_UNDO, "&Undo\tCtrl+Z", Needs::Nothing, Mark::No, Mark::Yes, 0, &OnUndo},
+        {ID_EDIT_REDO, "&Redo\tCtrl+Y", Needs::Nothing, Mark::No, Mark::Yes, 0, &OnRedo},
     };
     return commands;
 }
@@ -155,22 +191,40 @@ bool ViewCommands::execute(CTavolView& view, const ViewCommand& command)
     CTavolDoc* doc = view.GetDocument();
     if (!doc || !needsMet(view, command))
         return true; // silently nothing
+    // A command that can change the composition is one step of its history, pushed only when
+    // something did change (a dialog cancelled, or a ratio already kept, pushes none).
+    const bool changes = command.changed != Mark::No;
+    if (changes)
+        doc->beginChange();
     const bool confirmed = command.action(view);
-    if (applies(command.changed, confirmed))
-        doc->setChanged(true);
+    if (changes && doc->changeOpen())
+        doc->commitChange(stepText(command.id));
     if (applies(command.cache, confirmed))
         view.m_cache_dirty = true;
     view.invalidate();
     return true;
 }
 
-bool ViewCommands::update(const CTavolView&, const ViewCommand& command, CmdUI& ui)
+bool ViewCommands::update(const CTavolView& view, const ViewCommand& command, CmdUI& ui)
 {
     if (command.passedOn)
         return false;
     // As with every handled command of the framework, an item stays enabled when its Needs are
-    // not met: choosing it then does nothing.
+    // not met: choosing it then does nothing. Undo and Redo say what they would take back.
     ui.enabled = command.action != nullptr;
+    // Cut and Copy take the selected picture: without one there is nothing to take.
+    if (command.id == ID_EDIT_CUT || command.id == ID_EDIT_COPY)
+        ui.enabled = needsMet(view, command);
+    if (command.id == ID_EDIT_UNDO || command.id == ID_EDIT_REDO) {
+        QUndoStack& history = view.GetDocument()->history();
+        const bool undo = command.id == ID_EDIT_UNDO;
+        ui.enabled = undo ? history.canUndo() : history.canRedo();
+        const QString step = undo ? history.undoText() : history.redoText();
+        ui.text = QStringLiteral("%1%2\t%3")
+                      .arg(undo ? QStringLiteral("&Undo") : QStringLiteral("&Redo"),
+                           ui.enabled && !step.isEmpty() ? QStringLiteral(" ") + step : QString(),
+                           undo ? QStringLiteral("Ctrl+Z") : QStringLiteral("Ctrl+Y"));
+    }
     return true;
 }
 
@@ -292,6 +346,89 @@ bool ViewCommands::OnRotate90(CTavolView& view)
     return true;
 }
 
+bool ViewCommands::OnCopy(CTavolView& view)
+{
+    CDrawableImage* image = selectedImage(view);
+    if (!image)
+        return false;
+    // A composition of that one picture, as light as its record: no pixels are copied.
+    CTavolDoc& doc = *view.GetDocument();
+    CTavolDoc one(doc.messages());
+    one.setPaperSize(doc.getPaperWidth(), doc.getPaperHeight());
+    auto record = std::make_unique<CDrawableImage>();
+    record->Rename(image->location(), {});
+    const bool turned = image->quarterTurns() % 2 == 1;
+    record->setStoredSize(turned ? image->trueHeight() : image->trueWidth(),
+                          turned ? image->trueWidth() : image->trueHeight());
+    record->restore(image->state());
+    one.insertObject(0, std::move(record));
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kPictureMime),
+                  QByteArray::fromStdString(CompositionWriter::text(one, "/", true)));
+    data->setUrls({QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(image->location())))});
+    if (image->hasPicture())
+        data->setImageData(pictureViewAsStored(image->shownImage()).convertToFormat(QImage::Format_RGB32).mirrored());
+    QGuiApplication::clipboard()->setMimeData(data);
+    return true;
+}
+
+bool ViewCommands::OnCut(CTavolView& view)
+{
+    return OnCopy(view) && OnDeleteObject(view);
+}
+
+bool ViewCommands::OnPaste(CTavolView& view)
+{
+    CTavolDoc& doc = *view.GetDocument();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return false;
+    if (data->hasFormat(QString::fromLatin1(kPictureMime))) {
+        // Read as any composition is: whatever the clipboard holds is checked as a file would be.
+        const QByteArray bytes = data->data(QString::fromLatin1(kPictureMime));
+        CompositionReader::Result read =
+            CompositionReader::readText(std::string_view(bytes.constData(), size_t(bytes.size())), "/", "clipboard",
+                                        doc.getPaperWidth(), doc.getPaperHeight(), 0, {}, true,
+                                        doc.decodesInBackground());
+        if (read.status != CompositionReader::Status::Ok || read.objects.size() != 1) {
+            if (read.status == CompositionReader::Status::PictureMissing)
+                doc.messages().showMessage(read.message);
+            return false;
+        }
+        std::unique_ptr<CDrawableImage> pasted = std::move(read.objects.front());
+        // On the original it would hide it: half a centimetre aside.
+        for (int i = 0; i < doc.getObjectCount(); ++i) {
+            const CDrawableObject& object = *doc.objectAt(i);
+            if (object.GetType() == "image" && object.m_position == pasted->m_position &&
+                static_cast<const CDrawableImage&>(object).location() == pasted->location()) {
+                pasted->m_paper_width = doc.getPaperWidth();
+                pasted->m_paper_height = doc.getPaperHeight();
+                pasted->MoveBy(0.5, 0.5);
+                break;
+            }
+        }
+        doc.insertObject(doc.getObjectCount(), std::move(pasted));
+        view.m_selected_object = doc.getObjectCount() - 1;
+        return true;
+    }
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            return doc.addImage(FilePath::fromQt(url.toLocalFile()));
+    return false;
+}
+
+bool ViewCommands::OnUndo(CTavolView& view)
+{
+    view.GetDocument()->history().undo();
+    return true;
+}
+
+bool ViewCommands::OnRedo(CTavolView& view)
+{
+    view.GetDocument()->history().redo();
+    return true;
+}
+
 bool ViewCommands::OnDeleteObject(CTavolView& view)
 {
     view.GetDocument()->deleteObject(view.m_selected_object);
@@ -301,8 +438,9 @@ bool ViewCommands::OnDeleteObject(CTavolView& view)
 
 bool ViewCommands::OnBackgroundColor(CTavolView& view)
 {
-    // The dialog starts at black, not at the current colour.
-    QColorDialog dialog(Qt::black, dialogParent(view));
+    // The dialog starts at the paper's colour, to be changed from there.
+    const COLORREF paper = view.GetDocument()->getBackgroundColor();
+    QColorDialog dialog(QColor(GetRValue(paper), GetGValue(paper), GetBValue(paper)), dialogParent(view));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QColor chosen = dialog.selectedColor();

@@ -78,6 +78,14 @@ private:
     static bool OnUnrotateImage(CTavolView& view);
     static bool OnRotate90(CTavolView& view);
     static bool OnDeleteObject(CTavolView& view);
+    // The selected picture onto the clipboard: as a Tavol picture (a composition of that one
+    // picture, its file named by its absolute path), as the file's URI and as an image.
+    static bool OnCopy(CTavolView& view);
+    static bool OnCut(CTavolView& view);
+    // A Tavol picture from the clipboard on top of the composition (half a centimetre aside when
+    // it would lie exactly on a picture of the same file), or a picture file the clipboard names,
+    // placed as a drop places it.
+    static bool OnPaste(CTavolView& view);
     static bool OnBackgroundColor(CTavolView& view);
     static bool OnPaperSize(CTavolView& view);
     static bool OnRepaint(CTavolView& view);
@@ -86,6 +94,8 @@ private:
     // and the host's wait window.
     static OutputContext outputContext(CTavolView& view);
     static bool OnGenerateImage(CTavolView& view);
+    static bool OnUndo(CTavolView& view);
+    static bool OnRedo(CTavolView& view);
     static bool OnPrintAtResolution(CTavolView& view);
     static bool OnFilePrint(CTavolView& view);
     static bool OnFilePrintPreview(CTavolView& view);

@@ -66,7 +66,7 @@ protected:
 
     CMainFrame* frame() const { return app->mainFrame(); }
     // Lets the event loop run until every open composition holds its pictures (they are decoded
-    // in the background once it shows); false when that took more than ten seconds.
+    // in the background once it shows); false when that took more than a minute.
     bool waitForPictures() const;
     // The centre of a picture as the view last painted it, in the viewport's pixels.
     static QPoint centreOf(CTavolView* view, int index);
@@ -87,7 +87,7 @@ inline bool AppFixture::waitForPictures() const
             if (document->picturesLoading() > 0)
                 return false;
         return true;
-    }, 10000);
+    }, 60000);
 }
 
 } // namespace tavol::testing

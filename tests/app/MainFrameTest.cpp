@@ -132,7 +132,8 @@ TEST_F(Desktop, MenusFollowWhetherACompositionIsActive)
     EXPECT_EQ(items(menu("&File")),
               QStringList({"&New\tCtrl+N", "&Open...\tCtrl+O", "&Close", "&Save\tCtrl+S", "Save &As...", "-",
                            "&Print...\tCtrl+P", "Print Pre&view", "P&rint Setup...", "-", "Recent File", "-", "E&xit"}));
-    EXPECT_EQ(items(menu("&Edit")), QStringList({"&Undo\tCtrl+Z", "-", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V"}));
+    EXPECT_EQ(items(menu("&Edit")), QStringList({"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "-", "Cu&t\tCtrl+X", "&Copy\tCtrl+C",
+                                                 "&Paste\tCtrl+V"}));
     EXPECT_EQ(items(menu("&Window")), QStringList({"&New Window", "Windows..."}));
     EXPECT_EQ(items(menu("Options")), QStringList({"Backgound color", "Paper size"}));
 
@@ -169,10 +170,11 @@ TEST_P(Routing, AnItemNobodyAnswersForIsDisabled)
 }
 
 const Routed kRouted[] = {
-    {"Undo", ID_EDIT_UNDO, false},
-    {"Cut", ID_EDIT_CUT, false},
-    {"Copy", ID_EDIT_COPY, false},
-    {"Paste", ID_EDIT_PASTE, false},
+    {"Undo with nothing done", ID_EDIT_UNDO, false},
+    {"Redo with nothing undone", ID_EDIT_REDO, false},
+    {"Cut without a selection", ID_EDIT_CUT, false},
+    {"Copy without a selection", ID_EDIT_COPY, false},
+    {"Paste", ID_EDIT_PASTE, true},
     {"Recent File with an empty list", ID_FILE_MRU_FILE1, false},
     {"Next pane", ID_NEXT_PANE, false},
     {"New", ID_FILE_NEW, true},
@@ -195,7 +197,7 @@ TEST_F(Desktop, AcceleratorsSendTheirCommands)
     EXPECT_EQ(documents()[1]->GetTitle(), "Ombrelay2");
     EXPECT_EQ(frame()->activeDocument(), documents()[1]);
     EXPECT_EQ(QApplication::focusWidget(), frame()->activeView());
-    // The Edit keys reach no handler and change nothing.
+    // Without a selection the Edit keys change nothing.
     QTest::keyClick(frame(), Qt::Key_X, Qt::ControlModifier);
     QTest::keyClick(frame(), Qt::Key_Delete, Qt::ShiftModifier);
     EXPECT_EQ(documents().size(), 2u);
@@ -311,11 +313,24 @@ TEST_F(Desktop, ClosingAsksOnceForSeveralChangedCompositionsAndNoKeepsThemAll)
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, kQuestion);
     EXPECT_EQ(messages.shown()[0].caption, "Confirmation");
-    EXPECT_EQ(messages.shown()[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(messages.shown()[0].buttons, MessageButtons::YesNoSave);
     EXPECT_TRUE(frame()->isVisible());
     EXPECT_FALSE(frame()->isClosingAll());
     ASSERT_EQ(documents().size(), 3u);
     EXPECT_TRUE(documents()[0]->getChanged());
+    EXPECT_TRUE(documents()[2]->getChanged());
+
+    // Save: the first changed composition is saved under the name asked for; the second's name
+    // is not given, so nothing closes.
+    int asked = 0;
+    app->docTemplate()->setSavePathPrompt([&](const QString&) { return ++asked == 1 ? path("first.tavol") : QString(); });
+    messages.clear();
+    messages.scriptAnswer(MessageAnswer::Save);
+    EXPECT_FALSE(frame()->close());
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(QFile::exists(path("first.tavol")));
+    ASSERT_EQ(documents().size(), 3u);
+    EXPECT_FALSE(documents()[0]->getChanged());
     EXPECT_TRUE(documents()[2]->getChanged());
 
     messages.clear();
@@ -335,15 +350,16 @@ TEST_F(Desktop, ClosingTheLastWindowOfAChangedCompositionAsksTheComposition)
     frame()->routeCommand(ID_WINDOW_NEW);
     ASSERT_EQ(app->docTemplate()->framesOf(doc).size(), 2u);
     const auto frames = app->docTemplate()->framesOf(doc);
-    EXPECT_EQ(frames[0]->windowTitle(), QStringLiteral("Ombrelay1:1"));
-    EXPECT_EQ(frames[1]->windowTitle(), QStringLiteral("Ombrelay1:2"));
+    // A changed composition shows a star after its name.
+    EXPECT_EQ(frames[0]->windowTitle(), QStringLiteral("Ombrelay1:1*"));
+    EXPECT_EQ(frames[1]->windowTitle(), QStringLiteral("Ombrelay1:2*"));
 
     // Another window still shows it: no question.
     EXPECT_TRUE(frames[1]->close());
     flushDeletes();
     EXPECT_TRUE(messages.shown().empty());
     ASSERT_EQ(app->docTemplate()->framesOf(doc).size(), 1u);
-    EXPECT_EQ(frames[0]->windowTitle(), QStringLiteral("Ombrelay1"));
+    EXPECT_EQ(frames[0]->windowTitle(), QStringLiteral("Ombrelay1*"));
 
     messages.scriptAnswer(MessageAnswer::No);
     EXPECT_FALSE(frames[0]->close());

@@ -31,11 +31,11 @@ const CDrawableImage& imageAt(const CTavolDoc& doc, int index)
     return static_cast<const CDrawableImage&>(*doc.objectAt(index));
 }
 
-// Runs the event loop until done() holds or ten seconds have gone; whether it holds.
+// Runs the event loop until done() holds or a minute has gone; whether it holds.
 template <typename Done>
 bool runUntil(Done done)
 {
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(60000); // a bound for a stuck decode, not a measure: sanitizers are slow
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     return done();

@@ -22,6 +22,8 @@ using namespace testing;
 
 constexpr COLORREF kGrey = RGB(128, 128, 128);
 constexpr COLORREF kShadow = RGB(100, 100, 100);
+// The wheel turn that doubles the zoom, to a thousandth: 12 % a notch.
+constexpr int kTwice = 734;
 
 // A composition of three pictures on an A4 landscape page shown in an 800 x 600 view, where the
 // page lies at (15, 28, 785, 572). A (red) and B (green) overlap; C (blue) stands apart.
@@ -243,11 +245,17 @@ TEST_F(PageView, MoveDragKeepsThePictureInsideThePaperAndMarksAChange)
     EXPECT_NEAR(position(C).left, before.left + 30 * 29.7 / 771, 1e-9);
     EXPECT_NEAR(position(C).top, before.top - 20 * pixelHeight(), 1e-9);
 
-    drag(centreOf(C), centreOf(C) + QPoint(500, 0)); // far past the right edge
-    EXPECT_EQ(view->selectedObject(), -1); // the second click on the picture deselects it ...
-    drag(centreOf(C), centreOf(C) + QPoint(500, 400)); // ... and the next drag selects and moves it
+    // A drag on the picture already selected moves it on at once, here far past the edges.
+    drag(centreOf(C), centreOf(C) + QPoint(500, 400));
     EXPECT_EQ(view->selectedObject(), C);
     EXPECT_DOUBLE_EQ(position(C).right, 29.7);
+    EXPECT_DOUBLE_EQ(position(C).bottom, 21.0);
+    EXPECT_EQ(doc.history().count(), 2); // one step a drag
+    EXPECT_EQ(doc.history().undoText(), QStringLiteral("Move picture"));
+    // A click that moves nothing lets it go, and adds no step.
+    click(centreOf(C));
+    EXPECT_EQ(view->selectedObject(), -1);
+    EXPECT_EQ(doc.history().count(), 2);
     EXPECT_DOUBLE_EQ(position(C).bottom, 21.0);
     EXPECT_NEAR(position(C).right - position(C).left, 6.0, 1e-9);
     EXPECT_NEAR(position(C).bottom - position(C).top, 4.0, 1e-9);
@@ -391,11 +399,12 @@ TEST_F(PageView, InRotateModeOnlyTheCornersAreHandles)
     click(centreOf(C));
     key(Qt::Key_F7);
     const PageRect before = position(C);
-    // The middle of the top edge is no handle now: the click lands on the selected picture and
-    // deselects it.
+    // The middle of the top edge is no handle now: the drag lands on the selected picture and
+    // moves it, turning nothing.
     drag(handle(C, 4), handle(C, 4) + QPoint(0, -30));
-    EXPECT_EQ(view->selectedObject(), -1);
-    EXPECT_EQ(position(C), before);
+    EXPECT_EQ(view->selectedObject(), C);
+    EXPECT_NEAR(position(C).top, before.top - 30 * pixelHeight(), 1e-9);
+    EXPECT_NEAR(position(C).right - position(C).left, before.right - before.left, 1e-9);
     EXPECT_FALSE(object(C).m_rotated);
 }
 
@@ -430,20 +439,31 @@ TEST_P(WheelZoom, EachNotchMultipliesTheZoom)
 const WheelCase kWheelCases[] = {
     {"OneNotchForward", {120}, 1.12},
     {"TwoNotchesForward", {120, 120}, 1.2544},
-    {"OneNotchBack", {-120}, 0.88},
-    {"ForwardThenBack", {120, -120}, 1.12 * 0.88},
+    {"OneNotchBack", {-120}, 1 / 1.12},
+    {"ForwardThenBack", {120, -120}, 1.0}, // a notch in and a notch out give the zoom back
 };
 
 INSTANTIATE_TEST_SUITE_P(Notches, WheelZoom, ::testing::ValuesIn(kWheelCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PageView, WheelWithoutModifiersAlsoScrolls)
+TEST_F(PageView, TheWheelZoomsAboutThePointUnderThePointer)
 {
-    wheel(-120 * 3); // zoomed out below 1: nothing to scroll
+    // The page point under the pointer (400, 300) before and after, as a share of the page.
+    auto shareUnder = [&] {
+        const IntPoint scroll = view->scrollPosition();
+        const IntRect page = view->pageRect();
+        return QPointF((400.0 + scroll.x - page.left) / page.width(), (300.0 + scroll.y - page.top) / page.height());
+    };
+    const QPointF before = shareUnder();
+    for (int i = 0; i < 6; ++i)
+        wheel(120);
+    ASSERT_GT(view->scrollPosition().x, 0);
+    // Each notch rounds the page and the scroll position to whole pixels.
+    EXPECT_NEAR(shareUnder().x(), before.x(), 3.0 / view->pageRect().width());
+    EXPECT_NEAR(shareUnder().y(), before.y(), 3.0 / view->pageRect().height());
+    wheel(-120 * 6);
+    EXPECT_NEAR(view->zoom(), 1.0, 1e-12);
     EXPECT_EQ(view->scrollPosition(), (IntPoint{0, 0}));
-    wheel(120 * 8); // zoom 0.64 * 1.96 = 1.25: a taller scroll area, scrolled back up
-    wheel(-120);
-    EXPECT_GT(view->scrollPosition().y, 0);
 }
 
 TEST_F(PageView, WheelWithAltHeldStillZooms)
@@ -465,8 +485,8 @@ TEST_F(PageView, AZoomJustAboveOneSettlesItsScrollBars)
         }
     } counter(resizes);
     view->viewport()->installEventFilter(&counter);
-    wheel(1, Qt::ControlModifier); // a fine wheel: zoom 1.001
-    ASSERT_NEAR(view->zoom(), 1.001, 1e-12);
+    wheel(1, Qt::ControlModifier); // a fine wheel: a 120th of a notch
+    ASSERT_NEAR(view->zoom(), std::pow(1.12, 1.0 / 120), 1e-12);
     for (int i = 0; i < 5; ++i) {
         QApplication::processEvents();
         paint();
@@ -483,8 +503,8 @@ TEST_F(PageView, AZoomJustAboveOneSettlesItsScrollBars)
 
 TEST_F(PageView, TheScrollBarThumbShowsTheShareOfThePageInView)
 {
-    wheel(1000, Qt::ControlModifier); // zoom 2
-    ASSERT_NEAR(view->zoom(), 2.0, 1e-12);
+    wheel(kTwice, Qt::ControlModifier);
+    ASSERT_NEAR(view->zoom(), 2.0, 1e-3);
     QApplication::processEvents();
     for (auto* bar : {view->horizontalScrollBar(), view->verticalScrollBar()}) {
         auto* page = static_cast<PageScrollBar*>(bar);
@@ -500,13 +520,14 @@ TEST_F(PageView, TheScrollBarThumbShowsTheShareOfThePageInView)
 
 TEST_F(PageView, ASidewaysWheelScrollsAcrossWithoutLayingOutAgain)
 {
-    wheel(1000, Qt::ControlModifier); // zoom 2
+    wheel(kTwice, Qt::ControlModifier);
     QApplication::processEvents();
     paint();
     const IntRect page = view->pageRect();
+    const double zoom = view->zoom();
     ASSERT_FALSE(view->cacheDirty());
     wheel(-120, {}, true);
-    EXPECT_DOUBLE_EQ(view->zoom(), 2.0);
+    EXPECT_EQ(view->zoom(), zoom);
     EXPECT_EQ(view->pageRect(), page);
     EXPECT_FALSE(view->cacheDirty());
     EXPECT_GT(view->scrollPosition().x, 0);
@@ -530,7 +551,7 @@ TEST_F(PageView, WheelNeverLeavesTheZoomBounds)
     EXPECT_GT(scroll.width(), kMaxScrollSide / 2);
     shown = paint();
     EXPECT_FALSE(view->cacheDirty()); // the cache could be made
-    EXPECT_EQ(pixelAt(shown, 15, 300), kBlack);
+    EXPECT_EQ(pixelAt(shown, 400, 300), kGreen); // B, which was under the pointer, still is
     EXPECT_EQ(view->viewport()->grab().size(), view->viewport()->size());
 }
 
@@ -549,12 +570,13 @@ TEST_F(PageView, ATallZoomedPortraitPageShowsItsShadowAtTheBottomOfTheScrollArea
 {
     doc.setPaperSize(21.0, 29.7);
     view->OnInitialUpdate();
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 8; ++i)
         wheel(120, Qt::ControlModifier);
     ASSERT_GT(view->scrollRect().height(), view->scrollRect().width());
     QApplication::processEvents(); // the bars show
     paint();
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    view->horizontalScrollBar()->setValue(0); // the wheel zoomed about the pointer, off to the right
     const QImage shown = paint();
     const IntRect page = view->pageRect();
     const IntPoint scroll = view->scrollPosition();

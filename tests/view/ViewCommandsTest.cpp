@@ -228,11 +228,13 @@ TEST_F(Commands, OutputItemsAnswerEnabledAndInfoIsLeftToTheFrame)
     state(ID_HELP_INFO, &answered);
     EXPECT_FALSE(answered);
     EXPECT_FALSE(run(ID_HELP_INFO));
-    // The Edit menu is nobody's.
-    for (int id : {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}) {
+    // The Edit menu is the view's: Undo and Redo enabled only with a step to take back or redo.
+    for (int id : {ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}) {
         state(id, &answered);
-        EXPECT_FALSE(answered) << id;
+        EXPECT_TRUE(answered) << id;
     }
+    EXPECT_FALSE(state(ID_EDIT_UNDO).enabled);
+    EXPECT_FALSE(state(ID_EDIT_REDO).enabled);
     EXPECT_TRUE(state(ID_CONTEXT_DUPLICATE).enabled); // enabled even without a selection
 }
 
@@ -454,19 +456,27 @@ TEST_F(CropImage, CancelOrOkWithoutASelectionChangesNothing)
     EXPECT_FALSE(doc.getChanged());
 }
 
-TEST_F(Commands, BackgroundColourStartsAtBlackAndCancelKeepsEverything)
+TEST_F(Commands, BackgroundColourStartsAtThePapersAndCancelKeepsEverything)
 {
     doc.setBackgroundColor(RGB(10, 20, 30));
-    EXPECT_EQ(backgroundColour(QColor()), QColor(Qt::black));
+    EXPECT_EQ(backgroundColour(QColor()), QColor(10, 20, 30));
     EXPECT_EQ(doc.getBackgroundColor(), RGB(10, 20, 30));
     EXPECT_FALSE(doc.getChanged());
     EXPECT_FALSE(view->cacheDirty());
+    EXPECT_EQ(doc.history().count(), 0);
 
-    EXPECT_EQ(backgroundColour(QColor(200, 100, 50)), QColor(Qt::black));
+    EXPECT_EQ(backgroundColour(QColor(200, 100, 50)), QColor(10, 20, 30));
     EXPECT_EQ(doc.getBackgroundColor(), RGB(200, 100, 50));
     EXPECT_TRUE(doc.getChanged());
     EXPECT_TRUE(view->cacheDirty());
     EXPECT_EQ(pixelAt(view->viewport()->grab().toImage(), 20, 300), RGB(200, 100, 50));
+    // One step, undone from the Edit menu's command.
+    ASSERT_EQ(doc.history().count(), 1);
+    EXPECT_EQ(doc.history().undoText(), QStringLiteral("Paper colour"));
+    EXPECT_TRUE(run(ID_EDIT_UNDO));
+    EXPECT_EQ(doc.getBackgroundColor(), RGB(10, 20, 30));
+    EXPECT_FALSE(doc.getChanged());
+    EXPECT_EQ(pixelAt(view->viewport()->grab().toImage(), 20, 300), RGB(10, 20, 30));
 }
 
 } // namespace
