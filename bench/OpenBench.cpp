@@ -11,7 +11,8 @@
 //     the reduced copies' own size;
 //   - a sharper copy of one 24-megapixel picture asked for as zooming to 1:1 does, from the ask
 //     until it is held, against one whole decode of that picture; and the longest repaint of the
-//     page meanwhile, the page being painted anew every 40 ms (no paint waits for it).
+//     page meanwhile, the page being painted anew every 40 ms (no paint waits for it);
+//   - what 1,000 moves of its pictures, each one undo step, add to the heap, against 1 MB.
 // The ratios are printed at the end.
 #include "BenchPhotos.h"
 #include "BenchTiming.h"
@@ -25,6 +26,7 @@
 #include "view/TavolView.h"
 
 #include <FreeImagePlus.h>
+#include <malloc.h>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -141,6 +143,20 @@ int child(int argc, char** argv, const std::string& composition, bool sharper)
         PictureLoader::load(whole, image.location(), PictureLoader::Orientation::AsStored);
         std::printf("sharper %.1f %.1f %.1f\n", asked, msSince(decode), longest);
     }
+    {
+        // The undo history of 1,000 drags: each a step of its own, as a drag pushes on release.
+        // The heap in use, not VmHWM: the steps are small beside the pictures' peak.
+        QCoreApplication::processEvents();
+        const size_t before = mallinfo2().uordblks;
+        for (int i = 0; i < 1000; ++i) {
+            doc.beginChange();
+            // Each picture back and forth, so that no move is stopped by the paper's edge.
+            doc.objectAt(i % doc.getObjectCount())->MoveBy((i / doc.getObjectCount()) % 2 ? 0.1 : -0.1, 0.05);
+            doc.commitChange(QStringLiteral("Move picture"));
+        }
+        const size_t after = mallinfo2().uordblks;
+        std::printf("history %d %.0f\n", doc.history().count(), double(after) - double(before));
+    }
     tavol.ExitInstance();
     FreeImage_DeInitialise();
     return messages.texts().empty() ? 0 : 1;
@@ -153,6 +169,8 @@ struct Open {
     int pageW = 0, pageH = 0;
     double held = 0, peakMb = 0;
     double sharperMs = 0, decodeMs = 0, longestPaintMs = 0;
+    int steps = 0;
+    double historyBytes = -1;
 };
 
 std::string g_self;
@@ -186,6 +204,8 @@ Open openInChild(const std::string& composition, bool full, bool sharper = false
     open.peakMb = peakKb / 1024.0;
     if (const int at = out.indexOf("sharper"); at >= 0)
         std::sscanf(out.constData() + at, "sharper %lf %lf %lf", &open.sharperMs, &open.decodeMs, &open.longestPaintMs);
+    if (const int at = out.indexOf("history"); at >= 0)
+        std::sscanf(out.constData() + at, "history %d %lf", &open.steps, &open.historyBytes);
     return open;
 }
 
@@ -231,7 +251,7 @@ int main(int argc, char** argv)
     const std::string page1 = writeComposition(folder + "/open1.tavol", photos1, 1224, 816);
 
     // Three rounds, each side by side; the full open, which takes seconds, once.
-    std::vector<double> desktop, cli, peak24, peak1, held24, sharper, decode, paint;
+    std::vector<double> desktop, cli, peak24, peak1, held24, sharper, decode, paint, history;
     Open first;
     for (int round = 0; round < 3; ++round) {
         const Open open = openInChild(page24, false, true);
@@ -254,6 +274,7 @@ int main(int argc, char** argv)
         sharper.push_back(open.sharperMs);
         decode.push_back(open.decodeMs);
         paint.push_back(open.longestPaintMs);
+        history.push_back(open.steps == 1000 ? open.historyBytes / (1 << 20) : -1);
         std::printf("round %d: desktop open %.0f ms (peak %.0f MB, copies %.1f MB), 1 MP open peak %.0f MB, "
                     "tavol-cli render %.0f ms at %d px; sharper copy %.0f ms, whole decode %.0f ms, longest paint %.1f ms\n",
                     round + 1, open.ms, open.peakMb, open.held / (1 << 20), small.peakMb, render, open.pageW,
@@ -274,6 +295,9 @@ int main(int argc, char** argv)
     line("that peak / (peak with 20 x 1 MP + the copies' own size)", p24 / (p1 + h24), "<= 1.25", p24 / (p1 + h24) <= 1.25);
     const double s = median(sharper), w = median(decode);
     line("sharper copy of a 24 MP picture at 1:1 / one whole decode", s / w, "<= 1.2", s / w <= 1.2);
+    const double hist = median(history);
+    std::printf("  %-62s %8.3f   target %-8s %s\n", "1,000 moves as undo steps on the 20 x 24 MP page (MB)", hist,
+                "< 1", hist >= 0 && hist < 1 ? "met" : "NOT MET");
     std::printf("  figures: desktop %.0f ms, cli %.0f ms, full open %.0f ms (peak %.0f MB); peaks %.0f / %.0f MB, "
                 "copies %.1f MB; sharper %.0f ms, decode %.0f ms, longest paint meanwhile %.1f ms\n",
                 d, c, full.ms, full.peakMb, p24, p1, h24, s, w, median(paint));

@@ -6,6 +6,7 @@
 #include "platform/FilePath.h"
 #include "view/TavolView.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -228,6 +229,9 @@ bool CDocTemplate::DoSave(CTavolDoc* document, bool saveAs)
             proposed = FilePath::display(document->GetTitle());
             if (!proposed.endsWith(extension))
                 proposed += extension;
+            const std::string folder = m_new_file_folder ? m_new_file_folder() : std::string();
+            if (!folder.empty() && QFileInfo(FilePath::display(folder)).isDir())
+                proposed = QDir(FilePath::display(folder)).filePath(proposed);
         }
         QString chosen;
         if (m_save_prompt) {

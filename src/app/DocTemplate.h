@@ -49,6 +49,9 @@ public:
     void setSavePathPrompt(SavePathPrompt prompt) { m_save_prompt = std::move(prompt); }
     // Told of every path opened or saved, for the recent-file list.
     void setRecentFileSink(std::function<void(const std::string&)> sink) { m_recent_sink = std::move(sink); }
+    // The folder a composition never saved is first offered in (the one the browser shows); the
+    // working folder when it gives none.
+    void setNewFileFolder(std::function<std::string()> folder) { m_new_file_folder = std::move(folder); }
 
     // Empty path: a new composition titled with the document name and a running number.
     // Otherwise opens the file, or activates it when it is open already. Null on failure, with
@@ -95,6 +98,7 @@ private:
     ViewHost* m_view_host = nullptr;
     SavePathPrompt m_save_prompt;
     std::function<void(const std::string&)> m_recent_sink;
+    std::function<std::string()> m_new_file_folder;
     int m_untitled_count = 0;
     std::list<std::unique_ptr<Entry>> m_entries;
 };

@@ -151,7 +151,13 @@ bool CMainFrame::LoadFrame()
     commandAction(ID_FILE_NEW)->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
     commandAction(ID_FILE_OPEN)->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     commandAction(ID_FILE_SAVE)->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    // The theme's arrows where it has them; the style's own otherwise.
+    commandAction(ID_EDIT_UNDO)->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo"), style()->standardIcon(QStyle::SP_ArrowBack)));
+    commandAction(ID_EDIT_REDO)->setIcon(QIcon::fromTheme(QStringLiteral("edit-redo"), style()->standardIcon(QStyle::SP_ArrowForward)));
     for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE})
+        m_toolbar->addAction(commandAction(id));
+    m_toolbar->addSeparator();
+    for (int id : {ID_EDIT_UNDO, ID_EDIT_REDO})
         m_toolbar->addAction(commandAction(id));
     m_user_toolbars.addCustomizeButton(m_toolbar);
 

@@ -5,6 +5,8 @@
 #include "app/DocTemplate.h"
 #include "app/MainFrame.h"
 #include "browser/MyThread.h"
+#include "browser/ThumbBar.h"
+#include "browser/ThumbWnd.h"
 #include "model/PictureLoader.h"
 #include "model/TavolDoc.h"
 #include "platform/CommandIds.h"
@@ -72,6 +74,10 @@ bool CTavolApp::InitInstance(const std::vector<std::string>& arguments)
     m_main->setSetupPrinterSource([this] { return m_printer.get(); });
     m_template->setFrameHost(m_main->mdiArea(), m_main.get());
     m_template->setViewHost(m_main.get());
+    m_template->setNewFileFolder([this] {
+        const CThumbBar* pane = m_main ? m_main->panes().thumbnailPane() : nullptr;
+        return pane && pane->strip() ? pane->strip()->currentFolder() : std::string();
+    });
     if (m_own_messages)
         m_own_messages->setOwner(m_main.get());
     showRecentFiles();

@@ -6,6 +6,8 @@
 #include "app/MainFrame.h"
 #include "app/RecentFileList.h"
 #include "app/WindowsDialog.h"
+#include "browser/ThumbBar.h"
+#include "browser/ThumbWnd.h"
 #include "model/DrawableImage.h"
 #include "model/TavolDoc.h"
 #include "platform/CommandIds.h"
@@ -186,6 +188,35 @@ const Routed kRouted[] = {
     {"Exit", ID_APP_EXIT, true},
 };
 INSTANTIATE_TEST_SUITE_P(Table, Routing, ::testing::ValuesIn(kRouted));
+
+// The menu item and the toolbar button name the step they take back or redo.
+TEST_F(Desktop, UndoAndRedoNameTheirStepInTheMenuAndOnTheToolbar)
+{
+    ASSERT_TRUE(start());
+    CTavolDoc* doc = frame()->activeDocument();
+    ASSERT_NE(doc, nullptr);
+    doc->beginChange();
+    doc->setPaperSize(20, 10);
+    doc->commitChange(QStringLiteral("Paper size"));
+    frame()->refreshCommandUI();
+    QAction* undo = frame()->commandAction(ID_EDIT_UNDO);
+    QAction* redo = frame()->commandAction(ID_EDIT_REDO);
+    ASSERT_TRUE(undo && redo);
+    EXPECT_TRUE(frame()->standardToolbar()->actions().contains(undo));
+    EXPECT_TRUE(frame()->standardToolbar()->actions().contains(redo));
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo Paper size\tCtrl+Z"));
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+
+    undo->trigger();
+    frame()->refreshCommandUI();
+    EXPECT_EQ(doc->getPaperWidth(), 29.7);
+    EXPECT_FALSE(doc->getChanged());
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(redo->text(), QStringLiteral("&Redo Paper size\tCtrl+Y"));
+    EXPECT_TRUE(redo->isEnabled());
+    EXPECT_FALSE(frame()->windowTitle().contains(QLatin1Char('*')));
+}
 
 TEST_F(Desktop, AcceleratorsSendTheirCommands)
 {
@@ -440,6 +471,30 @@ TEST_F(Desktop, SaveNeverWritesOverAFileThatHeldNoComposition)
     proposed.clear();
     frame()->routeCommand(ID_FILE_SAVE);
     EXPECT_TRUE(proposed.isEmpty());
+}
+
+// Save As starts where the composition lives; a new one starts in the folder the browser shows.
+TEST_F(Desktop, SaveAsStartsInTheCompositionsFolderOrTheBrowsersFolder)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("shown") && QDir(dir.path()).mkpath("album"));
+    QFile album(path("album/page.tavol"));
+    ASSERT_TRUE(album.open(QIODevice::WriteOnly));
+    album.write("29.7\n21\n0\nz order\n");
+    album.close();
+    ASSERT_TRUE(start({path("album/page.tavol")}));
+    frame()->panes().thumbnailPane()->strip()->ShowFolder(path("shown").toStdString());
+    QStringList proposed;
+    app->docTemplate()->setSavePathPrompt([&](const QString& name) {
+        proposed << name;
+        return QString();
+    });
+    frame()->routeCommand(ID_FILE_SAVE_AS);
+    frame()->routeCommand(ID_FILE_NEW);
+    frame()->routeCommand(ID_FILE_SAVE_AS);
+    ASSERT_EQ(proposed.size(), 2);
+    EXPECT_EQ(proposed[0], path("album/page.tavol"));
+    EXPECT_EQ(QFileInfo(proposed[1]).dir(), QDir(path("shown")));
+    EXPECT_TRUE(proposed[1].endsWith(QStringLiteral(".tavol")));
 }
 
 // Save As into a sibling folder writes a composition that opens with the same pictures.
