@@ -1,7 +1,9 @@
 #include "cli/CliApp.h"
 
 #include "cli/CompositionJson.h"
+#include "model/DrawableImage.h"
 #include "model/NumberText.h"
+#include "model/PictureFinder.h"
 #include "model/TavolDoc.h"
 #include "output/ImageGeneration.h"
 #include "output/Printing.h"
@@ -16,6 +18,7 @@
 #include <QPdfWriter>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <new>
 #include <set>
@@ -27,17 +30,24 @@ namespace {
 
 struct Arguments {
     std::vector<std::string> positional;
-    std::map<std::string, std::string> options;
+    std::map<std::string, std::string> options; // the last value of each
+    std::map<std::string, std::vector<std::string>> all; // every value of each, in order
+    std::set<std::string> flags;
     std::string error;
 };
 
-// Options named in `valued` take the next argument as their value.
-Arguments parse(const std::vector<std::string>& args, size_t from, const std::set<std::string>& valued)
+// Options named in `valued` take the next argument as their value; those in `flags` stand alone.
+Arguments parse(const std::vector<std::string>& args, size_t from, const std::set<std::string>& valued,
+                const std::set<std::string>& flags = {})
 {
     Arguments out;
     for (size_t i = from; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a.size() > 1 && a[0] == '-') {
+            if (flags.count(a)) {
+                out.flags.insert(a);
+                continue;
+            }
             if (!valued.count(a)) {
                 out.error = "unknown option " + a;
                 return out;
@@ -47,6 +57,7 @@ Arguments parse(const std::vector<std::string>& args, size_t from, const std::se
                 return out;
             }
             out.options[a] = args[++i];
+            out.all[a].push_back(out.options[a]);
         } else {
             out.positional.push_back(a);
         }
@@ -93,6 +104,7 @@ bool parsePaper(const std::string& text, double& width, double& height)
 // text) is refused like a malformed one. The exit code when it fails, Done when it opened.
 int openComposition(CTavolDoc& doc, const std::string& path, MessageService& messages)
 {
+    doc.setKeepMissing(true); // a composition whose photos moved is still there to be read
     if (!doc.OnOpenDocument(path))
         return openExit(doc.lastOpenResult());
     if (doc.openedFromForeignFile()) {
@@ -100,6 +112,24 @@ int openComposition(CTavolDoc& doc, const std::string& path, MessageService& mes
         return CliApp::BadInput;
     }
     return CliApp::Done;
+}
+
+// For output: a composition with missing pictures is refused, each named, unless placeholders
+// were asked for. Done when it may be drawn.
+int refuseMissing(const CTavolDoc& doc, bool allowMissing, MessageService& messages)
+{
+    const std::vector<int> missing = doc.missingPictures();
+    if (missing.empty() || allowMissing)
+        return CliApp::Done;
+    std::string text;
+    for (const int index : missing) {
+        const auto& image = static_cast<const CDrawableImage&>(*doc.objectAt(index));
+        text += (text.empty() ? "" : "\n") + formatMessage("Image %s was not found abort loading", image.m_file_name);
+        if (!image.missingReason().empty())
+            text += " (" + image.missingReason() + ")";
+    }
+    messages.showMessage(text + "\nNothing was written; --allow-missing draws placeholders for missing pictures.");
+    return CliApp::Failed;
 }
 
 } // namespace
@@ -112,8 +142,9 @@ std::string CliApp::usage()
            "  tavol-cli info FILE.tavol\n"
            "  tavol-cli new -o OUT.tavol [--paper WxH] PICTURE...\n"
            "  tavol-cli save FILE.tavol -o OUT.tavol\n"
-           "  tavol-cli render FILE.tavol -o OUT.ext [--dpi N | --width PX | --height PX]\n"
-           "  tavol-cli print FILE.tavol -o OUT.pdf [--dpi N] [--page A4|A3|Letter|Legal|WxHmm]\n";
+           "  tavol-cli relink FILE.tavol --search DIR [--search DIR...] [-o OUT.tavol]\n"
+           "  tavol-cli render FILE.tavol -o OUT.ext [--dpi N | --width PX | --height PX] [--allow-missing]\n"
+           "  tavol-cli print FILE.tavol -o OUT.pdf [--dpi N] [--page A4|A3|Letter|Legal|WxHmm] [--allow-missing]\n";
 }
 
 std::string CliApp::help()
@@ -125,8 +156,11 @@ std::string CliApp::help()
            "  info    print the composition as JSON\n"
            "  new     write a composition of these pictures; --paper in centimetres, 29.7x21 by default\n"
            "  save    open a composition and write it again\n"
+           "  relink  find missing pictures by file name under the folders and write the composition with\n"
+           "          their new paths (in place unless -o); exit 1 while any is still missing\n"
            "  render  render the page to a picture in the format of OUT's extension, 200 dpi by default\n"
            "  print   print the page to one PDF page, 200 dpi and A4 by default\n"
+           "          (both refuse missing pictures unless --allow-missing, which draws placeholders)\n"
            "\n"
            "exit status: 0 done, 1 the work failed, 2 bad arguments or not a valid composition.\n"
            "Messages go to stderr. The manual page tavol-cli(1) says more.\n";
@@ -157,6 +191,8 @@ int CliApp::runCommand(const std::vector<std::string>& args)
         return create(args);
     if (command == "save")
         return save(args);
+    if (command == "relink")
+        return relink(args);
     if (command == "render")
         return render(args);
     if (command == "print")
@@ -220,6 +256,53 @@ int CliApp::save(const std::vector<std::string>& args)
     return doc.OnSaveDocument(a.options.at("-o")) ? Done : Failed;
 }
 
+int CliApp::relink(const std::vector<std::string>& args)
+{
+    const Arguments a = parse(args, 1, {"-o", "--search"});
+    if (!a.error.empty() || a.positional.size() != 1 || !a.all.count("--search"))
+        return badArguments(a.error.empty() ? "relink takes one composition and --search DIR" : a.error);
+    for (const std::string& folder : a.all.at("--search")) {
+        if (!std::filesystem::is_directory(folder)) {
+            std::fprintf(stderr, "tavol-cli: %s is not a folder\n", folder.c_str());
+            return BadInput;
+        }
+    }
+    CTavolDoc doc(m_messages);
+    if (const int opened = openComposition(doc, a.positional[0], m_messages); opened != Done)
+        return opened;
+    const std::string out = a.options.count("-o") ? a.options.at("-o") : a.positional[0];
+    PictureFinder::Found ambiguous;
+    const PictureFinder::Found found = PictureFinder::search(PictureFinder::missingNames(doc), a.all.at("--search"));
+    const std::vector<std::pair<int, std::string>> matches = PictureFinder::matches(doc, found, &ambiguous);
+    std::vector<std::string> failures;
+    std::vector<std::string> before;
+    for (const auto& [index, path] : matches)
+        before.push_back(static_cast<const CDrawableImage&>(*doc.objectAt(index)).m_file_name);
+    doc.relinkPictures(matches, QStringLiteral("Relink pictures"), &failures);
+    for (size_t k = 0; k < matches.size(); ++k) {
+        const auto& image = static_cast<const CDrawableImage&>(*doc.objectAt(matches[k].first));
+        if (!image.isMissing())
+            std::printf("relinked %s -> %s\n", before[k].c_str(), matches[k].second.c_str());
+    }
+    for (const std::string& failure : failures)
+        m_messages.showMessage(failure);
+    for (const int index : doc.missingPictures()) {
+        const auto& image = static_cast<const CDrawableImage&>(*doc.objectAt(index));
+        std::string line = "missing " + image.m_file_name;
+        if (const auto at = ambiguous.find(FilePath::fileNameOf(image.m_file_name)); at != ambiguous.end()) {
+            line += " (found " + std::to_string(at->second.size()) + " times:";
+            for (const std::string& path : at->second)
+                line += " " + path;
+            line += ")";
+        }
+        std::printf("%s\n", line.c_str());
+    }
+    // Written even when nothing was found, when -o names another file: the command's result is there.
+    if ((!matches.empty() || out != a.positional[0]) && !doc.OnSaveDocument(out))
+        return Failed;
+    return doc.missingPictures().empty() ? Done : Failed;
+}
+
 
 // render and print: image generation and printing at a resolution, headless.
 namespace {
@@ -280,7 +363,7 @@ void showWait(bool waiting)
 
 int CliApp::render(const std::vector<std::string>& args)
 {
-    const Arguments a = parse(args, 1, {"-o", "--dpi", "--width", "--height"});
+    const Arguments a = parse(args, 1, {"-o", "--dpi", "--width", "--height"}, {"--allow-missing"});
     if (!a.error.empty())
         return badArguments(a.error);
     if (a.positional.size() != 1 || !a.options.count("-o"))
@@ -309,6 +392,8 @@ int CliApp::render(const std::vector<std::string>& args)
     doc.setRenderOnly(renderOnly(sizeFor));
     if (const int opened = openComposition(doc, a.positional[0], m_messages); opened != Done)
         return opened;
+    if (const int refused = refuseMissing(doc, a.flags.count("--allow-missing") > 0, m_messages); refused != Done)
+        return refused;
     const std::optional<OutputSize> size = sizeFor(doc.getPaperWidth(), doc.getPaperHeight());
     // A size that cannot be made fails like any other generation failure.
     if (!size) {
@@ -323,7 +408,7 @@ int CliApp::render(const std::vector<std::string>& args)
 
 int CliApp::print(const std::vector<std::string>& args)
 {
-    const Arguments a = parse(args, 1, {"-o", "--dpi", "--page"});
+    const Arguments a = parse(args, 1, {"-o", "--dpi", "--page"}, {"--allow-missing"});
     if (!a.error.empty())
         return badArguments(a.error);
     if (a.positional.size() != 1 || !a.options.count("-o"))
@@ -345,6 +430,8 @@ int CliApp::print(const std::vector<std::string>& args)
     doc.setRenderOnly(renderOnly([dpi](double W, double H) { return printSizeForResolution(W, H, dpi); }));
     if (const int opened = openComposition(doc, a.positional[0], m_messages); opened != Done)
         return opened;
+    if (const int refused = refuseMissing(doc, a.flags.count("--allow-missing") > 0, m_messages); refused != Done)
+        return refused;
 
     // The whole PDF is made in memory and written only when complete: a failed print never
     // leaves half a file where a good one was.

@@ -26,6 +26,7 @@ private:
     int info(const std::vector<std::string>& args);
     int create(const std::vector<std::string>& args);
     int save(const std::vector<std::string>& args);
+    int relink(const std::vector<std::string>& args);
     int render(const std::vector<std::string>& args);
     int print(const std::vector<std::string>& args);
 

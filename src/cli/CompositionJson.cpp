@@ -113,6 +113,9 @@ std::string compositionJson(const CTavolDoc& doc)
             out += ",\"quarter_turns\":" + std::to_string(image.quarterTurns());
             out += ",\"picture\":{\"width\":" + std::to_string(image.trueWidth()) +
                    ",\"height\":" + std::to_string(image.trueHeight()) + "}";
+            // The picture's file could not be read: its record is all there is.
+            if (image.isMissing())
+                out += ",\"missing\":true,\"reason\":" + quoted(image.missingReason());
         }
         out += "}";
     }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <new>
@@ -330,6 +331,26 @@ std::string notFound(const std::string& path, const std::string& why)
     return message;
 }
 
+// The object of a record whose picture cannot be read: everything the record says, no pixels.
+std::unique_ptr<CDrawableImage> missingObject(const Record& r, const std::string& folder, const std::string& why)
+{
+    auto image = std::make_unique<CDrawableImage>();
+    image->Rename(r.path, folder);
+    image->m_position = r.position;
+    image->m_cropped = r.cropped;
+    image->m_crop_rect = r.crop;
+    image->m_rotated = r.rotated;
+    image->m_angle = r.angle;
+    std::string reason = why;
+    if (reason.empty()) {
+        std::error_code error;
+        reason = std::filesystem::exists(CDrawableImage::locate(r.path, folder), error) ? "The picture cannot be read."
+                                                                                      : "There is no such file.";
+    }
+    image->setMissing(r.quarterTurns, reason);
+    return image;
+}
+
 // Why a picture could not be had: read failures and memory that ran out are told apart.
 enum class Outcome : char { Loaded, Unreadable, OutOfMemory };
 
@@ -437,7 +458,8 @@ public:
         m_jobs.clear();
         m_unchecked.clear();
         for (const int index : batch) {
-            if (index >= 0 && size_t(index) < m_records.size() && index < doc.getObjectCount())
+            if (index >= 0 && size_t(index) < m_records.size() && index < doc.getObjectCount() &&
+                m_plans[size_t(index)].readable)
                 m_jobs.push_back(index);
             else
                 m_unchecked.push_back(index); // nothing to decode: handed back as it is
@@ -597,7 +619,8 @@ CompositionReader::Result& CompositionReader::Result::operator=(Result&&) noexce
 CompositionReader::Result::~Result() = default;
 
 CompositionReader::Result CompositionReader::read(const std::string& path, double defaultWidth, double defaultHeight,
-                                                  int threads, const PageSizeFor& renderOnly, bool deferPictures)
+                                                  int threads, const PageSizeFor& renderOnly, bool deferPictures,
+                                                  bool keepMissing)
 {
     // At most the limit and one byte more is read, from a regular file only.
     std::string bytes;
@@ -608,13 +631,13 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
         return failed;
     }
     return readText(bytes, FilePath::folderOf(FilePath::absolute(path)), path, defaultWidth, defaultHeight, threads,
-                    renderOnly, true, deferPictures);
+                    renderOnly, true, deferPictures, keepMissing);
 }
 
 CompositionReader::Result CompositionReader::readText(std::string_view bytes, const std::string& folder,
                                                       const std::string& path, double defaultWidth,
                                                       double defaultHeight, int threads, const PageSizeFor& renderOnly,
-                                                      bool enlarge, bool deferPictures)
+                                                      bool enlarge, bool deferPictures, bool keepMissing)
 {
     Result result;
     const std::string malformed = formatMessage("File %s is not a valid composition", path);
@@ -676,7 +699,7 @@ CompositionReader::Result CompositionReader::readText(std::string_view bytes, co
         // Only the headers now: the pictures are decoded while the page is drawn.
         for (size_t i = 0; i < records.size(); ++i) {
             plans.push_back(planPicture(records[i], folder, &page));
-            if (!plans.back().readable) {
+            if (!plans.back().readable && !keepMissing) {
                 Result failed = refuse(Status::PictureMissing, notFound(records[i].path, plans.back().failure));
                 failed.missingPicture = records[i].path;
                 failed.missingReason = plans.back().failure;
@@ -688,6 +711,10 @@ CompositionReader::Result CompositionReader::readText(std::string_view bytes, co
         // and holds no pixels until the document has them decoded.
         for (const Record& r : records) {
             const Plan plan = planPicture(r, folder, nullptr);
+            if (!plan.readable && keepMissing) {
+                objects.push_back(missingObject(r, folder, plan.failure));
+                continue;
+            }
             if (!plan.readable)
                 return refuse(Status::PictureMissing, notFound(r.path, plan.failure));
             auto image = std::make_unique<CDrawableImage>();
@@ -705,7 +732,9 @@ CompositionReader::Result CompositionReader::readText(std::string_view bytes, co
             if (outcome[i] == Outcome::OutOfMemory)
                 return refuse(Status::OutOfMemory, formatMessage("Cannot open the file %s.", path) +
                                                        "\nThere is not enough memory for the picture " + records[i].path + ".");
-            if (outcome[i] != Outcome::Loaded)
+            if (outcome[i] != Outcome::Loaded && keepMissing)
+                objects[i] = missingObject(records[i], folder, failure[i]);
+            else if (outcome[i] != Outcome::Loaded)
                 return refuse(Status::PictureMissing, notFound(records[i].path, failure[i]));
         }
     }
@@ -737,7 +766,12 @@ CompositionReader::Result CompositionReader::readText(std::string_view bytes, co
 
     if (forRender) {
         // Objects that know their place; their pictures come from the supply.
-        for (const Record& r : records) {
+        for (size_t i = 0; i < records.size(); ++i) {
+            const Record& r = records[i];
+            if (!plans[i].readable) {
+                objects.push_back(missingObject(r, folder, plans[i].failure));
+                continue;
+            }
             auto image = std::make_unique<CDrawableImage>();
             image->setForOneRender(true);
             image->Rename(r.path, folder);

@@ -67,8 +67,11 @@ public:
     // deferPictures (for editing, without renderOnly): the pictures are only checked from their
     // headers; the objects know their true sizes and hold no pixels, for the caller to have them
     // decoded (the desktop shows the page at once and the pictures as they come).
+    // keepMissing: a record whose picture cannot be read (no such file, unreadable, too large)
+    // gives a missing object (CDrawableImage::isMissing) that keeps the record, instead of
+    // refusing the composition; a render draws it as a placeholder.
     static Result read(const std::string& path, double defaultWidth, double defaultHeight, int threads = 0,
-                       const PageSizeFor& renderOnly = {}, bool deferPictures = false);
+                       const PageSizeFor& renderOnly = {}, bool deferPictures = false, bool keepMissing = false);
 
     // The same from the file's bytes, already in memory: relative picture paths are looked for in
     // folder (an absolute path), and messages name the composition path.
@@ -77,7 +80,8 @@ public:
     // instead of resampling it up to the rectangle's pixels.
     static Result readText(std::string_view bytes, const std::string& folder, const std::string& path,
                            double defaultWidth, double defaultHeight, int threads = 0,
-                           const PageSizeFor& renderOnly = {}, bool enlarge = true, bool deferPictures = false);
+                           const PageSizeFor& renderOnly = {}, bool enlarge = true, bool deferPictures = false,
+                           bool keepMissing = false);
 };
 
 } // namespace tavol

@@ -8,6 +8,11 @@
 #include "platform/PictureView.h"
 #include "platform/Surface.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -158,8 +163,56 @@ CDrawableImage::CDrawableImage(const CDrawableImage& o)
       m_true_height(o.m_true_height),
       m_serial(nextSerial()),
       m_one_render(o.m_one_render),
-      m_relative_to(o.m_relative_to)
+      m_relative_to(o.m_relative_to),
+      m_missing(o.m_missing),
+      m_missing_reason(o.m_missing_reason)
 {
+}
+
+void CDrawableImage::setMissing(int quarterTurns, const std::string& reason)
+{
+    ReleasePictures();
+    m_missing = true;
+    m_missing_reason = reason;
+    m_true_width = m_true_height = 0;
+    // Kept as recorded, not turned: there is no picture to turn, and the crop stays in the
+    // numbers the file gave, so saving writes the record back unchanged.
+    m_quarter_turns = ((quarterTurns % 4) + 4) % 4;
+}
+
+std::unique_ptr<CDrawableImage> CDrawableImage::relinked(const std::string& path, const std::string& relativeTo,
+                                                         int storedWidth, int storedHeight) const
+{
+    auto found = std::make_unique<CDrawableImage>();
+    found->m_paper_width = m_paper_width;
+    found->m_paper_height = m_paper_height;
+    found->m_messages = m_messages;
+    found->Rename(path, relativeTo);
+    found->m_position = m_position;
+    found->m_rotated = m_rotated;
+    found->m_angle = m_angle;
+    found->m_full_resolution = m_full_resolution;
+    found->setStoredSize(storedWidth, storedHeight);
+    found->ApplyQuarterTurns(m_quarter_turns);
+    found->m_crop_rect = m_crop_rect;
+    if (m_cropped) {
+        IntRect n = m_crop_rect;
+        if (n.left > n.right)
+            std::swap(n.left, n.right);
+        if (n.top > n.bottom)
+            std::swap(n.top, n.bottom);
+        const int w = found->m_true_width, h = found->m_true_height;
+        if (n.left >= 0 && n.top >= 0 && (n.right > w || n.bottom > h) && n.right > 0 && n.bottom > 0) {
+            // The file now holds fewer pixels (a picture exported smaller): the same part of it,
+            // as far as one factor for both sides can tell.
+            const double f = std::min(double(w) / n.right, double(h) / n.bottom);
+            n = {int(std::floor(n.left * f)), int(std::floor(n.top * f)), int(std::floor(n.right * f)),
+                 int(std::floor(n.bottom * f))};
+        }
+        found->m_cropped = true;
+        found->m_crop_rect = n;
+    }
+    return found;
 }
 
 std::string CDrawableImage::locate(const std::string& path, const std::string& relativeTo)
@@ -314,7 +367,11 @@ bool CDrawableImage::cropOnPicture(IntRect& n) const
 void CDrawableImage::shownTrueSize(double& width, double& height) const
 {
     IntRect n;
-    if (m_cropped && cropOnPicture(n)) {
+    if (m_missing) {
+        // No picture to measure: the proportions it was laid out with stand for it.
+        width = std::abs(m_position.right - m_position.left);
+        height = std::abs(m_position.bottom - m_position.top);
+    } else if (m_cropped && cropOnPicture(n)) {
         width = n.width();
         height = n.height();
     } else {
@@ -446,12 +503,15 @@ const fipImage& CDrawableImage::rotatedSource() const
 void CDrawableImage::InitPosition()
 {
     const double W = m_paper_width, H = m_paper_height;
+    double missingW = 0, missingH = 0;
+    if (m_missing)
+        shownTrueSize(missingW, missingH);
     PageRect& p = m_position;
     p.left = W / 2 - W / 4;
     p.right = W / 2 + W / 4;
     p.top = H / 2 - H / 4;
     p.bottom = H / 2 + H / 4;
-    const double w = m_true_width, h = m_true_height;
+    const double w = m_missing ? missingW : m_true_width, h = m_missing ? missingH : m_true_height;
     if (w <= 0 || h <= 0 || H <= 0)
         return;
     if (W / H < w / h) {
@@ -534,9 +594,59 @@ void CDrawableImage::ApplyQuarterTurns(int n)
     TurnPictures(n);
 }
 
+void CDrawableImage::drawMissing(Surface& surface) const
+{
+    // A light grey card with a cross and the file's name, in the picture's place and turn, so
+    // that the page still shows what is missing where.
+    QPainter& painter = surface.painter();
+    const IntRect& r = m_screen_rect;
+    const QRectF box(QPointF(std::min(r.left, r.right), std::min(r.top, r.bottom)),
+                     QSizeF(std::abs(r.width()), std::abs(r.height())));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, m_rotated && m_angle != 0);
+    if (m_rotated && m_angle != 0) {
+        const QPointF c((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        painter.translate(c);
+        painter.rotate(-m_angle); // as RotatePoint turns the corners
+        painter.translate(-c);
+    }
+    painter.fillRect(box, QColor(235, 235, 235));
+    QPen pen(QColor(150, 150, 150));
+    pen.setWidth(0);
+    painter.setPen(pen);
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    painter.drawLine(box.topLeft(), box.bottomRight() - QPointF(1, 1));
+    painter.drawLine(box.topRight() - QPointF(1, 0), box.bottomLeft() - QPointF(0, 1));
+    // Text needs the fonts of a graphical application; the command line draws the card alone.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        painter.restore();
+        return;
+    }
+    const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(m_file_name))).fileName();
+    QFont font = painter.font();
+    font.setPixelSize(std::clamp(int(box.height() / 10), 6, 14));
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const QString shown = metrics.elidedText(name, Qt::ElideMiddle, int(box.width()) - 8);
+    if (!shown.isEmpty() && box.height() > metrics.height() + 4) {
+        const QRectF label(box.center().x() - metrics.horizontalAdvance(shown) / 2.0 - 3,
+                           box.center().y() - metrics.height() / 2.0 - 1, metrics.horizontalAdvance(shown) + 6,
+                           metrics.height() + 2);
+        painter.fillRect(label, QColor(235, 235, 235));
+        painter.setPen(QColor(60, 60, 60));
+        painter.drawText(label, Qt::AlignCenter, shown);
+    }
+    painter.restore();
+}
+
 void CDrawableImage::Draw(Surface& surface)
 {
     UpdateScreenRect();
+    if (m_missing) {
+        drawMissing(surface);
+        UpdateRegionAndHandles();
+        return;
+    }
     const bool pending = !hasPicture() && !m_one_render;
     if (!m_rotated || m_angle == 0) {
         // Unrotated pictures draw from full resolution; a rotated one whose angle came back to

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace tavol {
@@ -88,6 +89,19 @@ public:
     // After LoadImageFile failed: what the picture library said about the file, empty if nothing.
     const std::string& loadFailure() const { return m_load_failure; }
 
+    // A picture whose file could not be read when its composition was opened: the object keeps
+    // its record (name, place, crop, angle, quarter turns) as the file gave it, holds no pixels
+    // and no true size, and draws as a placeholder naming the file. reason: why, may be empty.
+    void setMissing(int quarterTurns, const std::string& reason);
+    bool isMissing() const { return m_missing; }
+    const std::string& missingReason() const { return m_missing_reason; }
+    // The object that stands for this missing picture once found at path (relative to
+    // relativeTo when relative), whose file stores a picture of storedWidth x storedHeight:
+    // place, angle and quarter turns kept; the crop kept where it lies on the picture, else
+    // scaled by the one factor that brings it onto it. The copy holds no pixels yet.
+    std::unique_ptr<CDrawableImage> relinked(const std::string& path, const std::string& relativeTo, int storedWidth,
+                                             int storedHeight) const;
+
     // Frees every picture the object holds (an object of a one-render document once drawn).
     void ReleasePictures();
 
@@ -159,6 +173,7 @@ private:
     bool Load(const std::string& path, const std::string& relativeTo, const CoverChoice& cover, bool upright,
               bool reduceAnyFormat);
     void TurnPictures(int n);
+    void drawMissing(Surface& surface) const;
     // The crop of the held copy for m_crop_rect, and its display copy unless told not to.
     void MakeCroppedCopies(bool display = true);
     // m_crop_rect normalised, when it lies on the picture and is not empty.
@@ -174,6 +189,8 @@ private:
     bool m_one_render = false;
     std::string m_relative_to;
     std::string m_load_failure;
+    bool m_missing = false;
+    std::string m_missing_reason;
 };
 
 // A copy of the whole picture whose longer side is at most 550 pixels (bilinear).

@@ -6,6 +6,7 @@
 #include "model/DrawableImage.h"
 #include "model/PictureCover.h"
 #include "model/PictureJobs.h"
+#include "model/PictureLoader.h"
 #include "model/PictureSupply.h"
 #include "platform/ClosingState.h"
 #include "platform/FilePath.h"
@@ -96,6 +97,56 @@ void CTavolDoc::insertObject(int index, std::unique_ptr<CDrawableObject> object)
     m_object.insert(m_object.begin() + index, std::move(object));
     m_z_order.insert(m_z_order.begin(), index);
     requestPictures();
+}
+
+std::vector<int> CTavolDoc::missingPictures() const
+{
+    std::vector<int> missing;
+    for (int i = 0; i < getObjectCount(); ++i)
+        if (m_object[size_t(i)]->GetType() == "image" && static_cast<const CDrawableImage&>(*m_object[size_t(i)]).isMissing())
+            missing.push_back(i);
+    return missing;
+}
+
+bool CTavolDoc::relinkPictures(const std::vector<std::pair<int, std::string>>& found, const QString& text,
+                               std::vector<std::string>* failures)
+{
+    // Headers first, so that a file that turns out unreadable changes nothing.
+    std::vector<std::pair<int, std::unique_ptr<CDrawableImage>>> replacements;
+    for (const auto& [index, path] : found) {
+        if (index < 0 || index >= getObjectCount() || m_object[size_t(index)]->GetType() != "image")
+            continue;
+        const auto& missing = static_cast<const CDrawableImage&>(*m_object[size_t(index)]);
+        if (!missing.isMissing())
+            continue;
+        const std::string absolute = FilePath::absolute(path);
+        int w = 0, h = 0;
+        std::string why;
+        if (!PictureLoader::readSize(absolute, w, h, PictureLoader::Orientation::AsStored, &why) || w <= 0 || h <= 0 ||
+            double(w) * h > PictureLoader::kMaxPixels) {
+            if (failures)
+                failures->push_back(formatMessage("Unable to load image file %s", absolute) + (why.empty() ? "" : ": " + why));
+            continue;
+        }
+        // Named as the record named it: relative to the composition's folder when it was, where
+        // a relative path reaches the file.
+        const std::string& folder = missing.relativeTo();
+        if (folder.empty())
+            replacements.emplace_back(index, missing.relinked(absolute, {}, w, h));
+        else
+            replacements.emplace_back(index, missing.relinked(FilePath::relativeTo(folder, absolute), folder, w, h));
+    }
+    if (replacements.empty())
+        return false;
+    beginChange();
+    const std::vector<int> order = m_z_order;
+    for (auto& [index, replacement] : replacements) {
+        deleteObject(index);
+        insertObject(index, std::move(replacement));
+    }
+    m_z_order = order; // each found picture stands where its placeholder stood
+    requestPictures();
+    return commitChange(text);
 }
 
 void CTavolDoc::historyApplied()
@@ -260,7 +311,7 @@ bool CTavolDoc::OnOpenDocument(const std::string& path)
     CompositionReader::Result read;
     try {
         read = CompositionReader::read(path, m_paper_width, m_paper_height, m_load_threads, m_render_only,
-                                       m_shown_page && !m_render_only);
+                                       m_shown_page && !m_render_only, m_keep_missing);
     } catch (const std::bad_alloc&) {
         read = {};
         read.status = CompositionReader::Status::OutOfMemory;
@@ -334,7 +385,8 @@ void CTavolDoc::requestPictures()
         if (object->GetType() != "image")
             continue;
         const auto& image = static_cast<const CDrawableImage&>(*object);
-        if (image.hasPicture() || m_decoding.count(image.serial()) || m_undecodable.count(image.serial()))
+        if (image.hasPicture() || image.isMissing() || m_decoding.count(image.serial()) ||
+            m_undecodable.count(image.serial()))
             continue;
         PictureJobs::Job job;
         job.object = image.serial();
@@ -352,7 +404,8 @@ void CTavolDoc::requestSharperCopy(int index, double width, double height)
         return;
     const auto& image = static_cast<const CDrawableImage&>(*m_object[size_t(index)]);
     PictureJobs::Job job;
-    if (m_undecodable.count(image.serial()) || !image.wantsSharperCopy(width, height, job.coverWidth, job.coverHeight))
+    if (image.isMissing() || m_undecodable.count(image.serial()) ||
+        !image.wantsSharperCopy(width, height, job.coverWidth, job.coverHeight))
         return;
     const double pixels = job.coverWidth == 0 ? 1e300 : double(job.coverWidth) * job.coverHeight;
     if (const auto pending = m_decoding.find(image.serial()); pending != m_decoding.end()) {

@@ -72,6 +72,18 @@ public:
     // For a document opened only to be rendered once (the command line): pictures are decoded
     // no larger than the page of this size shows them. Such a document is not for editing.
     void setRenderOnly(CompositionReader::PageSizeFor pageSize) { m_render_only = std::move(pageSize); }
+    // Opening keeps a picture that cannot be read as a missing object (a placeholder holding its
+    // record) instead of refusing the composition.
+    void setKeepMissing(bool keep) { m_keep_missing = keep; }
+    // The indices of the missing pictures, in the order of the file.
+    std::vector<int> missingPictures() const;
+    // Each missing picture (index) found at a file (path as the user or a search gave it): one
+    // undo step named text that puts the picture of that file in the missing one's place, in the
+    // same place of the stacking order, keeping its place, crop and turn (see
+    // CDrawableImage::relinked). A file whose picture cannot be read is left out and named in
+    // failures (one line each, with why). False when nothing was relinked.
+    bool relinkPictures(const std::vector<std::pair<int, std::string>>& found, const QString& text,
+                        std::vector<std::string>* failures = nullptr);
     // For a document edited on a screen: the size in device pixels of the page the pictures are
     // held for (the page fitted to the screen). Each picture is then decoded only as large as that
     // page shows it, on decoding threads of the document's own: opening shows every object at once
@@ -172,6 +184,7 @@ private:
     std::function<bool()> m_save;
     int m_load_threads = 0;
     CompositionReader::PageSizeFor m_render_only;
+    bool m_keep_missing = false;
     std::unique_ptr<PictureSupply> m_picture_supply;
     CompositionReader::PageSizeFor m_shown_page;
     std::function<void()> m_pictures_handler;

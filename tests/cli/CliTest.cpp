@@ -209,7 +209,12 @@ INSTANTIATE_TEST_SUITE_P(
         {"unknown_command", {"explode"}, 2, "unknown command"},
         {"info_without_file", {"info"}, 2, "usage"},
         {"info_malformed", {"info", "DIR/bad.tavol"}, 2, "File DIR/bad.tavol is not a valid composition"},
-        {"info_missing_picture", {"info", "DIR/gone.tavol"}, 1, "Image gone.png was not found abort loading"},
+        {"render_missing_picture", {"render", "DIR/gone.tavol", "-o", "DIR/x.png"}, 1,
+         "Image gone.png was not found abort loading (There is no such file.)"},
+        {"print_missing_picture", {"print", "DIR/gone.tavol", "-o", "DIR/x.pdf"}, 1,
+         "Image gone.png was not found abort loading"},
+        {"relink_without_folder", {"relink", "DIR/gone.tavol"}, 2, "--search"},
+        {"relink_folder_not_there", {"relink", "DIR/gone.tavol", "--search", "DIR/none"}, 2, "DIR/none is not a folder"},
         {"info_no_such_file", {"info", "DIR/none.tavol"}, 2, "DIR/none.tavol"},
         {"new_without_output", {"new", "DIR/a.png"}, 2, "-o"},
         {"new_bad_paper", {"new", "-o", "DIR/x.tavol", "--paper", "0x21", "DIR/a.png"}, 2, "--paper"},
@@ -265,6 +270,96 @@ INSTANTIATE_TEST_SUITE_P(Sides, CliPaper,
                              {"1x21", true, 1, 21},
                              {"1000x1", true, 1000, 1},
                          }));
+
+// A composition of three pictures, a.png beside it and two gone: b.png (moved to a subfolder
+// elsewhere, a different size now) and c.png (copies in two folders).
+class CliMissing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(dir.path()).mkpath("album") && QDir(dir.path()).mkpath("found/deep") &&
+                    QDir(dir.path()).mkpath("one") && QDir(dir.path()).mkpath("two"));
+        writeQuadrantPicture(dir.filePath("album/a.png").toStdString(), 40, 20);
+        writeAll(page(), kText);
+    }
+    QString page() const { return dir.filePath("album/page.tavol"); }
+
+    static constexpr const char* kText = "29.7\r\n21\r\n3\r\n"
+                                         "image|a.png|1;5;1;9|false|0;0;0;0|false|0\r\n"
+                                         "image|b.png|6;14;10;18|true|10;30;20;60|true|15|1\r\n"
+                                         "image|../old/c.png|2;6;20;26|false|0;0;0;0|false|0\r\n"
+                                         "z order\r\n1\r\n2\r\n0\r\n";
+    QTemporaryDir dir;
+};
+
+TEST_F(CliMissing, InfoAndSaveKeepEveryRecordOfMissingPictures)
+{
+    const CliRun info = cli({"info", page()});
+    ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
+    const QJsonArray objects = QJsonDocument::fromJson(info.out).object()["objects"].toArray();
+    ASSERT_EQ(objects.size(), 3);
+    EXPECT_FALSE(objects[0].toObject().contains("missing"));
+    for (int i : {1, 2}) {
+        const QJsonObject o = objects[i].toObject();
+        EXPECT_TRUE(o["missing"].toBool()) << i;
+        EXPECT_EQ(o["reason"].toString(), QStringLiteral("There is no such file.")) << i;
+    }
+    EXPECT_EQ(objects[1].toObject()["quarter_turns"].toInt(), 1);
+    EXPECT_EQ(objects[1].toObject()["angle"].toDouble(), 15);
+
+    const CliRun save = cli({"save", page(), "-o", dir.filePath("album/again.tavol")});
+    ASSERT_EQ(save.exitCode, 0) << save.err.toStdString();
+    EXPECT_EQ(readAll(dir.filePath("album/again.tavol")), QByteArray(kText));
+}
+
+TEST_F(CliMissing, RenderDrawsPlaceholdersOnlyWhenAsked)
+{
+    const QString out = dir.filePath("page.png");
+    const CliRun refused = cli({"render", page(), "-o", out, "--dpi", "20"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.indexOf("Image b.png was not found"), -1) << refused.err.toStdString();
+    EXPECT_NE(refused.err.indexOf("Image ../old/c.png was not found"), -1) << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+
+    const CliRun drawn = cli({"render", page(), "-o", out, "--dpi", "20", "--allow-missing"});
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.err.toStdString();
+    FIBITMAP* rendered = FreeImage_Load(FIF_PNG, out.toUtf8().constData());
+    ASSERT_NE(rendered, nullptr);
+    // c.png's card (rows 15 to 47, columns 157 to 204 at 20 dpi): light grey, off its cross.
+    RGBQUAD card{}, paper{};
+    const unsigned h = FreeImage_GetHeight(rendered);
+    FreeImage_GetPixelColor(rendered, 160, h - 1 - 30, &card);
+    FreeImage_GetPixelColor(rendered, 120, h - 1 - 120, &paper);
+    FreeImage_Unload(rendered);
+    EXPECT_EQ(RGB(card.rgbRed, card.rgbGreen, card.rgbBlue), RGB(235, 235, 235));
+    EXPECT_EQ(RGB(paper.rgbRed, paper.rgbGreen, paper.rgbBlue), RGB(255, 255, 255));
+}
+
+TEST_F(CliMissing, RelinkFindsPicturesByNameAndLeavesANameFoundTwiceForTheUser)
+{
+    writeQuadrantPicture(dir.filePath("found/deep/b.png").toStdString(), 100, 50); // smaller than the crop needs
+    writeQuadrantPicture(dir.filePath("one/c.png").toStdString(), 8, 8);
+    writeQuadrantPicture(dir.filePath("two/c.png").toStdString(), 8, 8);
+    const QString out = dir.filePath("album/relinked.tavol");
+    const CliRun first = cli({"relink", page(), "--search", dir.filePath("found"), "--search", dir.filePath("one"),
+                              "--search", dir.filePath("two"), "-o", out});
+    EXPECT_EQ(first.exitCode, 1) << first.err.toStdString();
+    EXPECT_NE(first.out.indexOf("relinked b.png -> " + dir.filePath("found/deep/b.png").toUtf8()), -1)
+        << first.out.toStdString();
+    EXPECT_NE(first.out.indexOf("missing ../old/c.png (found 2 times:"), -1) << first.out.toStdString();
+    EXPECT_EQ(readAll(page()), QByteArray(kText)); // -o: the composition itself untouched
+    const QByteArray relinked = readAll(out);
+    // Relative to the composition, as the record was; place, turn and quarter turns kept. The
+    // crop (20..60 x 10..30) no longer lies on the picture, 50 wide once turned: scaled by 50/60.
+    EXPECT_NE(relinked.indexOf("image|../found/deep/b.png|6;14;10;18|true|8;25;16;50|true|15|1\r\n"), -1)
+        << relinked.toStdString();
+
+    // In place, with one folder: nothing missing afterwards.
+    const CliRun second = cli({"relink", out, "--search", dir.filePath("one")});
+    EXPECT_EQ(second.exitCode, 0) << second.out.toStdString() << second.err.toStdString();
+    EXPECT_NE(readAll(out).indexOf("image|../one/c.png|2;6;20;26|"), -1);
+    EXPECT_EQ(cli({"render", out, "-o", dir.filePath("ok.png"), "--dpi", "20"}).exitCode, 0);
+}
 
 } // namespace
 } // namespace tavol
