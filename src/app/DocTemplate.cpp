@@ -2,8 +2,11 @@
 
 #include "app/ChildFrame.h"
 #include "app/DocumentCommands.h"
+#include "app/MissingPicturesDlg.h"
+#include "model/DrawableImage.h"
 #include "model/TavolDoc.h"
 #include "platform/FilePath.h"
+#include "platform/MessageService.h"
 #include "view/TavolView.h"
 
 #include <QDir>
@@ -12,6 +15,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 
 namespace tavol {
@@ -148,6 +152,8 @@ CTavolDoc* CDocTemplate::OpenDocumentFile(const std::string& path)
     entry->document = std::make_unique<CTavolDoc>(m_messages);
     CTavolDoc* document = entry->document.get();
     document->setClosingState(m_closing);
+    // A composition whose photos moved still opens, their records kept as placeholders.
+    document->setKeepMissing(true);
     // Pictures are held at the size the screen shows them and decoded while the page shows.
     if (qEnvironmentVariableIsEmpty("TAVOL_BENCH_FULL_OPEN"))
         document->setShownPage(shownPageSize);
@@ -197,6 +203,11 @@ CTavolDoc* CDocTemplate::OpenDocumentFile(const std::string& path)
         frame->GetActiveView()->picturesArrived(); // the progress from the start
     emit documentOpened(document);
     emit framesChanged();
+    // Told once the window stands, so that the question has the page behind it.
+    QTimer::singleShot(0, this, [this, document] {
+        if (entryOf(document))
+            tellMissing(document);
+    });
     return document;
 }
 
@@ -212,12 +223,52 @@ CChildFrame* CDocTemplate::CreateNewFrame(CTavolDoc* document)
     return frame;
 }
 
+void CDocTemplate::tellMissing(CTavolDoc* document)
+{
+    const std::vector<int> missing = document->missingPictures();
+    if (missing.empty())
+        return;
+    // Once, in one message: at most ten named, then how many more.
+    constexpr size_t kNamed = 10;
+    std::string text = std::to_string(missing.size()) + (missing.size() == 1 ? " picture" : " pictures") + " of " +
+                       document->GetPathName() + (missing.size() == 1 ? " was" : " were") + " not found:";
+    for (size_t k = 0; k < missing.size() && k < kNamed; ++k)
+        text += "\n" + static_cast<const CDrawableImage&>(*document->objectAt(missing[k])).location();
+    if (missing.size() > kNamed)
+        text += "\nand " + std::to_string(missing.size() - kNamed) + " more";
+    text += "\n\nEach is kept in its place as a placeholder, and saved as it was. Look for them now?";
+    if (m_messages.showMessage(text, MessageButtons::YesNo, "Missing pictures") == MessageAnswer::Yes)
+        showMissingPictures(document);
+}
+
+void CDocTemplate::showMissingPictures(CTavolDoc* document)
+{
+    if (!entryOf(document))
+        return;
+    if (m_missing_prompt) {
+        m_missing_prompt(document);
+        return;
+    }
+    CMissingPicturesDlg dialog(*document, m_area ? m_area->window() : nullptr);
+    dialog.exec();
+}
+
 bool CDocTemplate::DoSave(CTavolDoc* document, bool saveAs)
 {
     Entry* entry = entryOf(document);
     if (!entry || entry->closing)
         return false;
     std::string path = document->GetPathName();
+    // Another window or program saved over the file since: its work is not lost unasked.
+    if (!saveAs && !path.empty() && !document->openedFromForeignFile() && document->changedOnDisk(path)) {
+        const MessageAnswer answer = m_messages.showMessage(
+            formatMessage("%s has been changed by another program since it was opened. Replace it?", path),
+            MessageButtons::YesNoSaveAs, "Confirmation");
+        if (answer == MessageAnswer::SaveAs)
+            saveAs = true;
+        else if (answer != MessageAnswer::Yes)
+            return false;
+    }
     // A file that held no composition is never written over by a plain Save: it may be a photo.
     if (saveAs || path.empty() || document->openedFromForeignFile()) {
         QString proposed = FilePath::display(path);

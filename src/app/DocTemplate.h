@@ -59,8 +59,13 @@ public:
     CTavolDoc* OpenDocumentFile(const std::string& path);
     // Another frame and view on an open document.
     CChildFrame* CreateNewFrame(CTavolDoc* document);
+    // The "Missing pictures" dialog of the document; prompt, when set, stands for it (tests).
+    void showMissingPictures(CTavolDoc* document);
+    void setMissingPicturesPrompt(std::function<void(CTavolDoc*)> prompt) { m_missing_prompt = std::move(prompt); }
     // Saves under the document's path, asking for one when there is none or when saveAs is set.
     bool DoSave(CTavolDoc* document, bool saveAs);
+    // After an open: one message naming the missing pictures, offering to look for them.
+    void tellMissing(CTavolDoc* document);
     // Closes every document through its close confirmation; false when one stays open.
     bool CloseAllDocuments();
 
@@ -99,6 +104,7 @@ private:
     SavePathPrompt m_save_prompt;
     std::function<void(const std::string&)> m_recent_sink;
     std::function<std::string()> m_new_file_folder;
+    std::function<void(CTavolDoc*)> m_missing_prompt;
     int m_untitled_count = 0;
     std::list<std::unique_ptr<Entry>> m_entries;
 };

@@ -23,6 +23,9 @@ bool DocumentCommands::OnCmdMsg(int id)
     case ID_FILE_SAVE_AS:
         m_template.DoSave(&m_document, true);
         return true;
+    case ID_FILE_MISSINGPICTURES:
+        m_template.showMissingPictures(&m_document);
+        return true;
     default:
         return false;
     }
@@ -30,6 +33,10 @@ bool DocumentCommands::OnCmdMsg(int id)
 
 bool DocumentCommands::OnUpdateCmdUI(int id, CmdUI& ui)
 {
+    if (id == ID_FILE_MISSINGPICTURES) {
+        ui.enabled = !m_document.missingPictures().empty();
+        return true;
+    }
     if (id != ID_FILE_CLOSE && id != ID_FILE_SAVE && id != ID_FILE_SAVE_AS)
         return false;
     ui.enabled = true;

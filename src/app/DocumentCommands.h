@@ -7,8 +7,8 @@ namespace tavol {
 class CDocTemplate;
 class CTavolDoc;
 
-// The commands a composition document answers for in the command route: Close, Save and
-// Save As. Owned by the document template beside its document. User-interface thread only.
+// The commands a composition document answers for in the command route: Close, Save, Save As
+// and Missing pictures (enabled while some are missing). Owned by the document template beside its document. User-interface thread only.
 class DocumentCommands : public CommandTarget {
 public:
     DocumentCommands(CDocTemplate& docTemplate, CTavolDoc& document);

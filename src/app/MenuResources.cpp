@@ -67,7 +67,8 @@ std::vector<MenuItem> menuWithDocument()
                   M::command(QStringLiteral("&Open...\tCtrl+O"), ID_FILE_OPEN),
                   M::command(QStringLiteral("&Close"), ID_FILE_CLOSE),
                   M::command(QStringLiteral("&Save\tCtrl+S"), ID_FILE_SAVE),
-                  M::command(QStringLiteral("Save &As..."), ID_FILE_SAVE_AS), M::separator(),
+                  M::command(QStringLiteral("Save &As..."), ID_FILE_SAVE_AS),
+                  M::command(QStringLiteral("&Missing pictures..."), ID_FILE_MISSINGPICTURES), M::separator(),
                   M::command(QStringLiteral("&Print...\tCtrl+P"), ID_FILE_PRINT),
                   M::command(QStringLiteral("Print Pre&view"), ID_FILE_PRINT_PREVIEW),
                   M::command(QStringLiteral("P&rint Setup..."), ID_FILE_PRINT_SETUP), M::separator(),
@@ -136,6 +137,7 @@ QString commandPrompt(int id)
     case ID_FILE_CLOSE: return QStringLiteral("Close the active document");
     case ID_FILE_SAVE: return QStringLiteral("Save the active document");
     case ID_FILE_SAVE_AS: return QStringLiteral("Save the active document with a new name");
+    case ID_FILE_MISSINGPICTURES: return QStringLiteral("Find the pictures of the composition whose files moved");
     case ID_FILE_PRINT: return QStringLiteral("Print the active document");
     case ID_FILE_PRINT_PREVIEW: return QStringLiteral("Display full pages");
     case ID_FILE_PRINT_SETUP: return QStringLiteral("Change the printer and printing options");

@@ -126,7 +126,7 @@ int refuseMissing(const CTavolDoc& doc, bool allowMissing, MessageService& messa
         const auto& image = static_cast<const CDrawableImage&>(*doc.objectAt(index));
         text += (text.empty() ? "" : "\n") + formatMessage("Image %s was not found abort loading", image.m_file_name);
         if (!image.missingReason().empty())
-            text += " (" + image.missingReason() + ")";
+            text += "\n" + image.missingReason();
     }
     messages.showMessage(text + "\nNothing was written; --allow-missing draws placeholders for missing pictures.");
     return CliApp::Failed;

@@ -13,6 +13,7 @@
 #include "platform/MessageService.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <new>
 
 namespace tavol {
@@ -161,6 +162,7 @@ bool CTavolDoc::OnNewDocument()
         return false;
     m_changed = false;
     m_history.clear();
+    m_file_stamp = {};
     return true;
 }
 
@@ -326,6 +328,7 @@ bool CTavolDoc::OnOpenDocument(const std::string& path)
         }
         return false;
     }
+    m_file_stamp = FileStamp::of(FilePath::absolute(path));
     adopt(read.paperWidth, read.paperHeight, std::move(read.objects), std::move(read.zorder), std::move(read.pictures));
     m_background_color = read.background;
     m_changed = false;
@@ -494,7 +497,32 @@ bool CTavolDoc::OnSaveDocument(const std::string& path)
     }
     setChanged(false);
     m_opened_foreign_file = false;
+    m_file_stamp = FileStamp::of(FilePath::absolute(path));
     return true;
+}
+
+CTavolDoc::FileStamp CTavolDoc::FileStamp::of(const std::string& path)
+{
+    FileStamp stamp;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return stamp;
+    stamp.path = path;
+    stamp.size = (long long)st.st_size;
+    stamp.modified = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    stamp.inode = (unsigned long long)st.st_ino;
+    return stamp;
+}
+
+bool CTavolDoc::changedOnDisk(const std::string& path) const
+{
+    const std::string absolute = FilePath::absolute(path);
+    if (m_file_stamp.path.empty() || absolute != m_file_stamp.path)
+        return false;
+    const FileStamp now = FileStamp::of(absolute);
+    // Gone is not changed: saving writes it anew and loses nobody's work.
+    return !now.path.empty() && (now.size != m_file_stamp.size || now.modified != m_file_stamp.modified ||
+                                 now.inode != m_file_stamp.inode);
 }
 
 bool CTavolDoc::OnCloseDocument()

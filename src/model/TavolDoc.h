@@ -75,6 +75,10 @@ public:
     // Opening keeps a picture that cannot be read as a missing object (a placeholder holding its
     // record) instead of refusing the composition.
     void setKeepMissing(bool keep) { m_keep_missing = keep; }
+    // Whether the file at path, the one this composition was last opened from or saved to, has
+    // changed since (another window or program saved over it). False for any other path, and for
+    // a file that is gone.
+    bool changedOnDisk(const std::string& path) const;
     // The indices of the missing pictures, in the order of the file.
     std::vector<int> missingPictures() const;
     // Each missing picture (index) found at a file (path as the user or a search gave it): one
@@ -185,6 +189,14 @@ private:
     int m_load_threads = 0;
     CompositionReader::PageSizeFor m_render_only;
     bool m_keep_missing = false;
+    // The file as it was when last opened or saved, to tell a save over another's work.
+    struct FileStamp {
+        std::string path; // empty when unknown
+        long long size = 0, modified = 0;
+        unsigned long long inode = 0;
+        static FileStamp of(const std::string& path);
+    };
+    FileStamp m_file_stamp;
     std::unique_ptr<PictureSupply> m_picture_supply;
     CompositionReader::PageSizeFor m_shown_page;
     std::function<void()> m_pictures_handler;

@@ -5,8 +5,9 @@
 namespace tavol {
 
 // YesNoSave: a question about closing with unsaved changes, with Save beside Yes and No.
-enum class MessageButtons { Ok, YesNo, YesNoSave };
-enum class MessageAnswer { Ok, Yes, No, Save };
+// YesNoSaveAs: a question about replacing a file, with Save As beside Yes and No.
+enum class MessageButtons { Ok, YesNo, YesNoSave, YesNoSaveAs };
+enum class MessageAnswer { Ok, Yes, No, Save, SaveAs };
 
 // Where the program's message boxes go. The desktop shows a dialog, the command line writes to
 // stderr, tests record the texts and answer from a script. Called on the user-interface thread

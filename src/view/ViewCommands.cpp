@@ -109,11 +109,11 @@ std::span<const ViewCommand> ViewCommands::table()
     // outputContext, and runs inside an OutputRun so that the composition stays open meanwhile.
     static const ViewCommand commands[] = {
         {ID_CONTEXT_FITPAGEINSCREEN, "Fit page in screen", Needs::Nothing, Mark::No, Mark::Yes, 0, &OnFitPageInScreen},
-        {ID_CONTEXT_ORIGINALRATIO, "Original ratio", Needs::Image, Mark::Yes, Mark::No, Qt::Key_F5, &OnOriginalRatio},
+        {ID_CONTEXT_ORIGINALRATIO, "Original ratio", Needs::Pixels, Mark::Yes, Mark::No, Qt::Key_F5, &OnOriginalRatio},
         {ID_CONTEXT_DUPLICATE, "Duplicate", Needs::Selection, Mark::Yes, Mark::Yes, 0, &OnDuplicate},
         {ID_OUTPUT_GENERATEIMAGE, "Generate image", Needs::Nothing, Mark::No, Mark::OnOk, 0, &OnGenerateImage},
         {ID_CONTEXT_GENERATEIMAGE, "Generate image", Needs::Nothing, Mark::No, Mark::OnOk, 0, &OnGenerateImage},
-        {ID_CONTEXT_CROPIMAGE, "Crop image", Needs::Image, Mark::OnOk, Mark::OnOk, 0, &OnCropImage},
+        {ID_CONTEXT_CROPIMAGE, "Crop image", Needs::Pixels, Mark::OnOk, Mark::OnOk, 0, &OnCropImage},
         {ID_CONTEXT_UNCROP, "Uncrop", Needs::CroppedImage, Mark::Yes, Mark::No, 0, &OnUncrop},
         {ID_CONTEXT_ROTATEMODE, "Rotate mode", Needs::Nothing, Mark::No, Mark::No, 0, &OnRotateMode},
         {ID_CONTEXT_NORMALMODE, "Normal mode", Needs::Nothing, Mark::No, Mark::No, 0, &OnNormalMode},
@@ -122,7 +122,7 @@ std::span<const ViewCommand> ViewCommands::table()
         // A turn undone or a quarter turn made is a change of the composition like any other:
         // without the mark, closing would not ask and the change would be lost.
         {ID_CONTEXT_UNROTATEIMAGE, "Unrotate image", Needs::Selection, Mark::Yes, Mark::Yes, 0, &OnUnrotateImage},
-        {ID_CONTEXT_ROTATE90, "Rotate 90\u00B0", Needs::Image, Mark::Yes, Mark::No, 0, &OnRotate90},
+        {ID_CONTEXT_ROTATE90, "Rotate 90\u00B0", Needs::Pixels, Mark::Yes, Mark::No, 0, &OnRotate90},
         {ID_CONTEXT_DELETEOBJECT, "Delete object", Needs::Selection, Mark::Yes, Mark::Yes, Qt::Key_Delete,
          &OnDeleteObject},
         {ID_OUTPUT_PRINT, "Print", Needs::Nothing, Mark::No, Mark::OnOk, 0, &OnPrintAtResolution},
@@ -181,7 +181,10 @@ bool ViewCommands::needsMet(const CTavolView& view, const ViewCommand& command)
         return true;
     if (object->GetType() != "image")
         return false;
-    return command.needs == Needs::Image || static_cast<const CDrawableImage*>(object)->m_cropped;
+    const auto* image = static_cast<const CDrawableImage*>(object);
+    if (command.needs == Needs::Pixels)
+        return !image->isMissing();
+    return command.needs == Needs::Image || image->m_cropped;
 }
 
 bool ViewCommands::execute(CTavolView& view, const ViewCommand& command)
@@ -215,6 +218,9 @@ bool ViewCommands::update(const CTavolView& view, const ViewCommand& command, Cm
     // Cut and Copy take the selected picture: without one there is nothing to take.
     if (command.id == ID_EDIT_CUT || command.id == ID_EDIT_COPY)
         ui.enabled = needsMet(view, command);
+    // A missing picture's placeholder has no pixels to crop, turn or measure.
+    if (command.needs == Needs::Pixels && view.selectedObject() >= 0 && !needsMet(view, command))
+        ui.enabled = false;
     if (command.id == ID_EDIT_UNDO || command.id == ID_EDIT_REDO) {
         QUndoStack& history = view.GetDocument()->history();
         const bool undo = command.id == ID_EDIT_UNDO;

@@ -18,6 +18,7 @@ struct ViewCommand {
         Selection,    // a picture is selected
         Image,        // the selected picture is an image
         CroppedImage, // ... and it is cropped
+        Pixels,       // ... and its file was found: not a missing picture's placeholder
     };
     // When the command sets a flag: the composition's changed flag or the view's cache flag.
     enum class Mark {

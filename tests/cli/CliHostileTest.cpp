@@ -143,22 +143,25 @@ TEST_F(CliHostile, DevicesAndFifosAreRefusedWithoutWaiting)
     struct Case {
         QStringList args;
         int exitCode;
-        QString message;
+        QString message; // on stderr
+        QString out;     // on stdout
     };
-    for (const Case& c : {Case{{"info", "/dev/zero"}, 2, "Cannot open the file /dev/zero."},
-                          Case{{"info", path("fifo.tavol")}, 2, "Cannot open the file " + path("fifo.tavol")},
-                          Case{{"info", path("fed.tavol")}, 1, "Image fifo.png was not found abort loading"},
-                          Case{{"render", path("fed.tavol"), "-o", path("x.png")}, 1, "Image fifo.png was not found"},
-                          Case{{"new", "-o", path("x.tavol"), path("fifo.png")}, 1, "Unable to load image file"}}) {
+    // info lists a picture it cannot read as missing, with why.
+    for (const Case& c : {Case{{"info", "/dev/zero"}, 2, "Cannot open the file /dev/zero.", ""},
+                          Case{{"info", path("fifo.tavol")}, 2, "Cannot open the file " + path("fifo.tavol"), ""},
+                          Case{{"info", path("fed.tavol")}, 0, "", "\"missing\":true,\"reason\":\"It is not a regular file."},
+                          Case{{"render", path("fed.tavol"), "-o", path("x.png")}, 1, "Image fifo.png was not found", ""},
+                          Case{{"new", "-o", path("x.tavol"), path("fifo.png")}, 1, "Unable to load image file", ""}}) {
         const CliRun run = cli(c.args, 0, 20000);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(' ').toStdString() << ": " << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(c.message.toUtf8())) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(c.out.toUtf8())) << run.out.toStdString();
     }
 }
 
 // Pictures that made every command run for ever or fill the memory for a picture of gigapixels:
 // each is refused from its header, fast, and the message says why on its second line, under the
-// first line every command has always given.
+// first line every command has always given; info lists it as missing, with the same reason.
 TEST_F(CliHostile, HostilePicturesAreRefusedWithTheirReason)
 {
     struct Picture {
@@ -182,7 +185,6 @@ TEST_F(CliHostile, HostilePicturesAreRefusedWithTheirReason)
             QString first;
         };
         for (const Case& c : {Case{{"new", "-o", path("x.tavol"), path(name)}, "Unable to load image file " + path(name)},
-                              Case{{"info", path("uses.tavol")}, "Image " + name + " was not found abort loading"},
                               Case{{"render", path("uses.tavol"), "-o", path("x.png")},
                                    "Image " + name + " was not found abort loading"}}) {
             const CliRun run = cli(c.args, kLimit, 60000);
@@ -190,6 +192,10 @@ TEST_F(CliHostile, HostilePicturesAreRefusedWithTheirReason)
             EXPECT_TRUE(run.err.contains((c.first + "\n" + p.reason).toUtf8()))
                 << c.args.join(' ').toStdString() << ": " << run.err.toStdString();
         }
+        const CliRun info = cli({"info", path("uses.tavol")}, kLimit, 60000);
+        EXPECT_EQ(info.exitCode, 0) << info.err.toStdString();
+        EXPECT_TRUE(info.out.contains(QStringLiteral("\"missing\":true,\"reason\":\"%1\"").arg(p.reason).toUtf8()))
+            << info.out.toStdString();
     }
 }
 
@@ -205,10 +211,14 @@ TEST_F(CliHostile, APictureTheMemoryCannotHoldSaysSo)
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(("Unable to load image file " + path("deep.png") + "\nThere is not enough memory.").toUtf8()))
         << run.err.toStdString();
-    run = cli({"info", path("uses.tavol")}, 512 * kMiB, 60000);
+    // Its header is sound: the render fails when it decodes it.
+    run = cli({"render", path("uses.tavol"), "-o", path("x.png")}, 512 * kMiB, 60000);
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("Image deep.png was not found abort loading\nThere is not enough memory."))
+    EXPECT_TRUE(run.err.contains("Unable to load image file deep.png: There is not enough memory."))
         << run.err.toStdString();
+    run = cli({"info", path("uses.tavol")}, 512 * kMiB, 60000);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("\"missing\":true,\"reason\":\"There is not enough memory.\"")) << run.out.toStdString();
 }
 
 TEST_F(CliHostile, PaperBeyondTheLimitIsRefused)

@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"info_without_file", {"info"}, 2, "usage"},
         {"info_malformed", {"info", "DIR/bad.tavol"}, 2, "File DIR/bad.tavol is not a valid composition"},
         {"render_missing_picture", {"render", "DIR/gone.tavol", "-o", "DIR/x.png"}, 1,
-         "Image gone.png was not found abort loading (There is no such file.)"},
+         "Image gone.png was not found abort loading\nThere is no such file."},
         {"print_missing_picture", {"print", "DIR/gone.tavol", "-o", "DIR/x.pdf"}, 1,
          "Image gone.png was not found abort loading"},
         {"relink_without_folder", {"relink", "DIR/gone.tavol"}, 2, "--search"},

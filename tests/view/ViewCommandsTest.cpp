@@ -479,5 +479,24 @@ TEST_F(Commands, BackgroundColourStartsAtThePapersAndCancelKeepsEverything)
     EXPECT_EQ(pixelAt(view->viewport()->grab().toImage(), 20, 300), RGB(10, 20, 30));
 }
 
+// A missing picture's placeholder has no pixels: what needs them is disabled and does nothing;
+// what needs only its record still works.
+TEST_F(Commands, APlaceholderOffersNothingThatNeedsPixels)
+{
+    image(A).SetCrop(10, 10, 110, 60);
+    image(A).setMissing(0, "There is no such file.");
+    select(A);
+    const CDrawableImage::State before = image(A).state();
+    for (int id : {ID_CONTEXT_CROPIMAGE, ID_CONTEXT_ROTATE90, ID_CONTEXT_ORIGINALRATIO}) {
+        EXPECT_FALSE(state(id).enabled) << id;
+        run(id);
+        EXPECT_TRUE(image(A).state() == before) << id;
+    }
+    EXPECT_TRUE(state(ID_CONTEXT_UNCROP).enabled);
+    EXPECT_TRUE(state(ID_CONTEXT_DELETEOBJECT).enabled);
+    select(B);
+    EXPECT_TRUE(state(ID_CONTEXT_ROTATE90).enabled);
+}
+
 } // namespace
 } // namespace tavol

@@ -1,0 +1,236 @@
+#include "app/MissingPicturesDlg.h"
+
+#include "model/DrawableImage.h"
+#include "model/TavolDoc.h"
+#include "platform/FilePath.h"
+#include "platform/MessageService.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace tavol {
+
+namespace {
+
+const CDrawableImage& imageAt(const CTavolDoc& doc, int index)
+{
+    return static_cast<const CDrawableImage&>(*doc.objectAt(index));
+}
+
+QString shown(const std::string& path)
+{
+    return FilePath::display(path);
+}
+
+} // namespace
+
+CMissingPicturesDlg::CMissingPicturesDlg(CTavolDoc& document, QWidget* parent) : QDialog(parent), m_document(document)
+{
+    setWindowTitle(QStringLiteral("Missing pictures"));
+    m_list = new QTreeWidget(this);
+    m_list->setColumnCount(3);
+    m_list->setHeaderLabels({QStringLiteral("Picture"), QStringLiteral("Last known place"), QStringLiteral("Why")});
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->header()->setStretchLastSection(true);
+    m_status = new QLabel(this);
+    m_locate = new QPushButton(QStringLiteral("&Locate..."), this);
+    m_search = new QPushButton(QStringLiteral("&Search folder..."), this);
+    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_locate);
+    buttons->addWidget(m_search);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list);
+    layout->addWidget(m_status);
+    layout->addLayout(buttons);
+    resize(720, 360);
+
+    m_poll = new QTimer(this);
+    m_poll->setInterval(100);
+    connect(m_poll, &QTimer::timeout, this, &CMissingPicturesDlg::pollSearch);
+    connect(m_locate, &QPushButton::clicked, this, &CMissingPicturesDlg::locate);
+    connect(m_search, &QPushButton::clicked, this, [this] { searching() ? stopSearch() : searchFolder(); });
+    connect(close, &QDialogButtonBox::rejected, this, &CMissingPicturesDlg::reject);
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { locate(); });
+
+    m_file_prompt = [this](const QString& name, const QString& start) {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Locate %1").arg(name), start);
+    };
+    m_folder_prompt = [this](const QString& start) {
+        return QFileDialog::getExistingDirectory(this, QStringLiteral("Search folder"), start);
+    };
+    m_choice_prompt = [this](const QString& name, const QStringList& files) {
+        bool ok = false;
+        const QString chosen = QInputDialog::getItem(
+            this, QStringLiteral("Missing pictures"),
+            QStringLiteral("%1 was found more than once. Which file is it?").arg(name), files, 0, false, &ok);
+        return ok ? chosen : QString();
+    };
+    refill();
+}
+
+CMissingPicturesDlg::~CMissingPicturesDlg()
+{
+    stopSearch();
+}
+
+void CMissingPicturesDlg::refill()
+{
+    m_list->clear();
+    for (const int index : m_document.missingPictures()) {
+        const CDrawableImage& image = imageAt(m_document, index);
+        auto* item = new QTreeWidgetItem(m_list);
+        item->setText(0, QFileInfo(shown(image.m_file_name)).fileName());
+        item->setText(1, shown(image.location()));
+        item->setText(2, QString::fromStdString(image.missingReason()));
+        item->setData(0, Qt::UserRole, index);
+    }
+    m_list->resizeColumnToContents(0);
+    if (m_list->topLevelItemCount() > 0 && !m_list->currentItem())
+        m_list->setCurrentItem(m_list->topLevelItem(0));
+    const bool none = m_list->topLevelItemCount() == 0;
+    if (none && !searching())
+        m_status->setText(QStringLiteral("Every picture of the composition is found."));
+    m_locate->setEnabled(!none && !searching());
+    m_search->setEnabled(!none || searching());
+}
+
+void CMissingPicturesDlg::locate()
+{
+    const QTreeWidgetItem* item = m_list->currentItem();
+    if (!item || searching())
+        return;
+    const int index = item->data(0, Qt::UserRole).toInt();
+    const CDrawableImage& image = imageAt(m_document, index);
+    // The nearest folder of the old place that is still there.
+    QDir start(QFileInfo(shown(image.location())).absolutePath());
+    while (!start.exists() && start.cdUp()) {
+    }
+    const QString chosen = m_file_prompt(item->text(0), start.path());
+    if (chosen.isEmpty())
+        return;
+    const std::string file = FilePath::fromQt(chosen);
+    std::vector<std::pair<int, std::string>> found{{index, file}};
+    // The others that went to the same folder come back with it.
+    for (const auto& other : PictureFinder::inFolder(m_document, FilePath::folderOf(file)))
+        if (other.first != index)
+            found.push_back(other);
+    relink(found);
+}
+
+void CMissingPicturesDlg::searchFolder()
+{
+    if (searching() || m_document.missingPictures().empty())
+        return;
+    const QString folder = m_folder_prompt(QDir::homePath());
+    if (folder.isEmpty())
+        return;
+    m_cancel = false;
+    m_done = false;
+    m_folders = 0;
+    m_hits = 0;
+    m_found.clear();
+    const std::vector<std::string> names = PictureFinder::missingNames(m_document);
+    const std::string root = FilePath::fromQt(folder);
+    m_worker = std::thread([this, names, root] {
+        m_found = PictureFinder::search(names, {root}, &m_cancel, [this](int folders, int hits) {
+            m_folders.store(folders, std::memory_order_relaxed);
+            m_hits.store(hits, std::memory_order_relaxed);
+        });
+        m_done.store(true, std::memory_order_release);
+    });
+    m_search->setText(QStringLiteral("&Stop"));
+    m_locate->setEnabled(false);
+    m_status->setText(QStringLiteral("Searching..."));
+    m_poll->start();
+}
+
+void CMissingPicturesDlg::pollSearch()
+{
+    m_status->setText(QStringLiteral("Searching: %1 folders, %2 found")
+                          .arg(m_folders.load(std::memory_order_relaxed))
+                          .arg(m_hits.load(std::memory_order_relaxed)));
+    if (m_done.load(std::memory_order_acquire))
+        searchEnded();
+}
+
+void CMissingPicturesDlg::stopSearch()
+{
+    if (!m_worker.joinable())
+        return;
+    m_cancel = true; // the search looks at it for every entry it reads
+    m_worker.join();
+    m_poll->stop();
+    m_search->setText(QStringLiteral("&Search folder..."));
+    m_status->setText(QStringLiteral("The search was stopped."));
+    refill();
+}
+
+void CMissingPicturesDlg::searchEnded()
+{
+    m_worker.join();
+    m_poll->stop();
+    m_search->setText(QStringLiteral("&Search folder..."));
+    const int folders = m_folders.load(std::memory_order_relaxed);
+    PictureFinder::Found ambiguous;
+    std::vector<std::pair<int, std::string>> found = PictureFinder::matches(m_document, m_found, &ambiguous);
+    for (const auto& [name, files] : ambiguous) {
+        QStringList choices;
+        for (const std::string& file : files)
+            choices << shown(file);
+        const QString chosen = m_choice_prompt(shown(name), choices);
+        if (chosen.isEmpty())
+            continue;
+        const std::string file = files[size_t(std::max<qsizetype>(0, choices.indexOf(chosen)))];
+        for (const int index : m_document.missingPictures())
+            if (FilePath::fileNameOf(imageAt(m_document, index).m_file_name) == name)
+                found.emplace_back(index, file);
+    }
+    const size_t before = m_document.missingPictures().size();
+    relink(found);
+    const size_t after = m_document.missingPictures().size();
+    m_status->setText(QStringLiteral("%1 folders searched: %2 of %3 missing pictures found.")
+                          .arg(folders)
+                          .arg(before - after)
+                          .arg(before));
+    if (after == 0)
+        m_status->setText(m_status->text() + QStringLiteral(" Every picture of the composition is found."));
+}
+
+void CMissingPicturesDlg::relink(const std::vector<std::pair<int, std::string>>& found)
+{
+    std::vector<std::string> failures;
+    if (!found.empty()) {
+        const QString text = found.size() == 1 ? QStringLiteral("Relink picture") : QStringLiteral("Relink pictures");
+        if (m_document.relinkPictures(found, text, &failures))
+            m_document.historyApplied(); // the views repaint, the pictures come
+    }
+    refill();
+    if (!failures.empty()) {
+        std::string message;
+        for (const std::string& failure : failures)
+            message += (message.empty() ? "" : "\n") + failure;
+        m_document.messages().showMessage(message);
+    }
+}
+
+void CMissingPicturesDlg::reject()
+{
+    stopSearch();
+    QDialog::reject();
+}
+
+} // namespace tavol
