@@ -99,6 +99,7 @@ void CMissingPicturesDlg::refill()
         item->setData(0, Qt::UserRole, index);
     }
     m_list->resizeColumnToContents(0);
+    m_list->resizeColumnToContents(1);
     if (m_list->topLevelItemCount() > 0 && !m_list->currentItem())
         m_list->setCurrentItem(m_list->topLevelItem(0));
     const bool none = m_list->topLevelItemCount() == 0;
@@ -135,7 +136,10 @@ void CMissingPicturesDlg::searchFolder()
 {
     if (searching() || m_document.missingPictures().empty())
         return;
-    const QString folder = m_folder_prompt(QDir::homePath());
+    // Photos that moved are most often near where the composition is.
+    const std::string& path = m_document.GetPathName();
+    const QString near = path.empty() ? QDir::homePath() : QFileInfo(shown(path)).absolutePath();
+    const QString folder = m_folder_prompt(near);
     if (folder.isEmpty())
         return;
     m_cancel = false;
