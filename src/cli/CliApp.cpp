@@ -16,6 +16,7 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -116,6 +117,12 @@ std::string CliApp::usage()
 
 std::string CliApp::help()
 {
+    // The papers by name, and the photo papers, which are named by their sizes.
+    std::string named, photo;
+    for (const PaperPreset& preset : paperPresets()) {
+        std::string& list = std::isdigit(static_cast<unsigned char>(preset.name[0])) ? photo : named;
+        list += (list.empty() ? "" : ", ") + std::string(preset.name);
+    }
     return usage() +
            "  tavol-cli --help | --version\n"
            "\n"
@@ -128,10 +135,10 @@ std::string CliApp::help()
            "          --true-size prints it at 100 % (on a page of the paper's own size unless --page\n"
            "          says otherwise) and fails when it does not fit, unless --fit-if-needed\n"
            "\n"
-           "PAPER is a name, " + paperNames() + " (landscape; the photo papers\n"
-           "as written), or WIDTHxHEIGHT in centimetres (WIDTHxHEIGHTmm in millimetres), each side at\n"
-           "least 1 cm and at most 1000 cm; -portrait or -landscape after it turns it (A4-portrait).\n"
-           "--page without either is turned like the composition's paper.\n"
+           "PAPER: " + named + " (landscape), or WIDTHxHEIGHT in centimetres\n"
+           "as written (the photo papers " + photo + ") or WIDTHxHEIGHTmm,\n"
+           "each side 1 to 1000 cm; -portrait or -landscape after it turns it (A4-portrait).\n"
+           "A --page without either turns like the composition's paper.\n"
            "\n"
            "exit status: 0 done, 1 the work failed, 2 bad arguments or not a valid composition.\n"
            "Messages go to stderr. The manual page tavol-cli(1) says more.\n";

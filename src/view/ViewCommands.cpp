@@ -420,12 +420,14 @@ bool ViewCommands::OnPaste(CTavolView& view)
 bool ViewCommands::OnUndo(CTavolView& view)
 {
     view.GetDocument()->history().undo();
+    view.followPaperSize();
     return true;
 }
 
 bool ViewCommands::OnRedo(CTavolView& view)
 {
     view.GetDocument()->history().redo();
+    view.followPaperSize();
     return true;
 }
 

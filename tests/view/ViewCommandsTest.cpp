@@ -337,8 +337,11 @@ TEST_F(PaperSize, ANewPaperKeepsTheArrangementAndOneUndoBringsBackTheOldPaperAnd
     image(B).m_angle = 20;
     const std::string before = snapshot();
     const PageRect a = image(A).m_position, b = image(B).m_position;
+    const IntRect landscape = view->pageRect();
 
     paperSize("21", "29.7"); // landscape A4 turned upright
+    const IntRect portrait = view->pageRect();
+    EXPECT_GT(portrait.height(), portrait.width());
     const PaperFit fit = fitPaper(29.7, 21, 21, 29.7);
     for (const auto& [index, was] : {std::pair{A, a}, std::pair{B, b}}) {
         const PageRect& now = image(index).m_position;
@@ -361,8 +364,10 @@ TEST_F(PaperSize, ANewPaperKeepsTheArrangementAndOneUndoBringsBackTheOldPaperAnd
     EXPECT_EQ(doc.getPaperWidth(), 29.7);
     EXPECT_EQ(image(A).m_paper_width, 29.7);
     EXPECT_FALSE(doc.getChanged());
+    EXPECT_EQ(view->pageRect(), landscape); // the page shows the paper it has again
     EXPECT_TRUE(run(ID_EDIT_REDO));
     EXPECT_EQ(snapshot(), after);
+    EXPECT_EQ(view->pageRect(), portrait);
 }
 
 TEST_F(PaperSize, TheSamePaperKeepingTheArrangementChangesNothing)
