@@ -4,6 +4,7 @@
 #include "model/DrawableImage.h"
 #include "model/NumberText.h"
 #include "model/PictureFinder.h"
+#include "model/PaperPresets.h"
 #include "model/TavolDoc.h"
 #include "output/ImageGeneration.h"
 #include "output/Printing.h"
@@ -16,6 +17,8 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -32,11 +35,11 @@ struct Arguments {
     std::vector<std::string> positional;
     std::map<std::string, std::string> options; // the last value of each
     std::map<std::string, std::vector<std::string>> all; // every value of each, in order
-    std::set<std::string> flags;
     std::string error;
 };
 
-// Options named in `valued` take the next argument as their value; those in `flags` stand alone.
+// Options named in `valued` take the next argument as their value; those named in `flags` stand
+// alone (held with an empty value).
 Arguments parse(const std::vector<std::string>& args, size_t from, const std::set<std::string>& valued,
                 const std::set<std::string>& flags = {})
 {
@@ -45,7 +48,7 @@ Arguments parse(const std::vector<std::string>& args, size_t from, const std::se
         const std::string& a = args[i];
         if (a.size() > 1 && a[0] == '-') {
             if (flags.count(a)) {
-                out.flags.insert(a);
+                out.options[a];
                 continue;
             }
             if (!valued.count(a)) {
@@ -90,16 +93,6 @@ bool parseNumber(const std::string& text, double& value)
     return parseLeadingDouble(text, value, nullptr, &used) && used == text.size() && !text.empty();
 }
 
-// "29.7x21": both sizes in centimetres, a paper the program can lay out.
-bool parsePaper(const std::string& text, double& width, double& height)
-{
-    const auto x = text.find_first_of("xX");
-    if (x == std::string::npos)
-        return false;
-    return parseNumber(text.substr(0, x), width) && parseNumber(text.substr(x + 1), height) &&
-           CTavolDoc::isSanePaperSize(width, height);
-}
-
 // Opens a composition for a command that needs one; a file that holds none (a photo, any other
 // text) is refused like a malformed one. The exit code when it fails, Done when it opened.
 int openComposition(CTavolDoc& doc, const std::string& path, MessageService& messages)
@@ -140,27 +133,42 @@ std::string CliApp::usage()
 {
     return "usage:\n"
            "  tavol-cli info FILE.tavol\n"
-           "  tavol-cli new -o OUT.tavol [--paper WxH] PICTURE...\n"
+           "  tavol-cli new -o OUT.tavol [--paper PAPER] PICTURE...\n"
            "  tavol-cli save FILE.tavol -o OUT.tavol\n"
            "  tavol-cli relink FILE.tavol --search DIR [--search DIR...] [-o OUT.tavol]\n"
            "  tavol-cli render FILE.tavol -o OUT.ext [--dpi N | --width PX | --height PX] [--allow-missing]\n"
-           "  tavol-cli print FILE.tavol -o OUT.pdf [--dpi N] [--page A4|A3|Letter|Legal|WxHmm] [--allow-missing]\n";
+           "  tavol-cli print FILE.tavol -o OUT.pdf [--dpi N] [--page PAPER] [--true-size [--fit-if-needed]]\n"
+           "                  [--allow-missing]\n";
 }
 
 std::string CliApp::help()
 {
+    // The papers by name, and the photo papers, which are named by their sizes.
+    std::string named, photo;
+    for (const PaperPreset& preset : paperPresets()) {
+        std::string& list = std::isdigit(static_cast<unsigned char>(preset.name[0])) ? photo : named;
+        list += (list.empty() ? "" : ", ") + std::string(preset.name);
+    }
     return usage() +
            "  tavol-cli --help | --version\n"
            "\n"
            "commands:\n"
            "  info    print the composition as JSON\n"
-           "  new     write a composition of these pictures; --paper in centimetres, 29.7x21 by default\n"
+           "  new     write a composition of these pictures on PAPER, A4 (29.7x21) by default\n"
            "  save    open a composition and write it again\n"
            "  relink  find missing pictures by file name under the folders and write the composition with\n"
            "          their new paths (in place unless -o); exit 1 while any is still missing\n"
            "  render  render the page to a picture in the format of OUT's extension, 200 dpi by default\n"
-           "  print   print the page to one PDF page, 200 dpi and A4 by default\n"
-           "          (both refuse missing pictures unless --allow-missing, which draws placeholders)\n"
+           "  print   print the page to one PDF page, 200 dpi and A4 by default, fitted with a margin;\n"
+           "          --true-size prints it at 100 % (on a page of the paper's own size unless --page\n"
+           "          says otherwise) and fails when it does not fit, unless --fit-if-needed\n"
+           "          (render and print refuse missing pictures unless --allow-missing, which draws\n"
+           "          placeholders)\n"
+           "\n"
+           "PAPER: " + named + " (landscape), or WIDTHxHEIGHT in centimetres\n"
+           "as written (the photo papers " + photo + ") or WIDTHxHEIGHTmm,\n"
+           "each side 1 to 1000 cm; -portrait or -landscape after it turns it (A4-portrait).\n"
+           "A --page without either turns like the composition's paper.\n"
            "\n"
            "exit status: 0 done, 1 the work failed, 2 bad arguments or not a valid composition.\n"
            "Messages go to stderr. The manual page tavol-cli(1) says more.\n";
@@ -229,13 +237,15 @@ int CliApp::create(const std::vector<std::string>& args)
     CTavolDoc doc(m_messages);
     doc.OnNewDocument();
     if (a.options.count("--paper")) {
-        double w = 0, h = 0;
-        if (!parsePaper(a.options.at("--paper"), w, h)) {
-            std::fprintf(stderr, "tavol-cli: --paper takes WIDTHxHEIGHT in centimetres, each at least %g and at most %g\n",
-                         CTavolDoc::kMinPaperSide, CTavolDoc::kMaxPaperSide);
+        const std::optional<PaperText> paper = parsePaper(a.options.at("--paper"));
+        if (!paper) {
+            std::fprintf(stderr,
+                         "tavol-cli: --paper takes WIDTHxHEIGHT in centimetres, each at least %g and at most %g, or "
+                         "a paper name: %s (add -portrait or -landscape to turn it)\n",
+                         CTavolDoc::kMinPaperSide, CTavolDoc::kMaxPaperSide, paperNames().c_str());
             return BadInput;
         }
-        doc.setPaperSize(w, h);
+        doc.setPaperSize(paper->width, paper->height);
     }
     for (const std::string& picture : a.positional) {
         // Like a picture dropped from the browser, the composition names it by its full path.
@@ -312,29 +322,18 @@ constexpr double kDefaultResolution = 200;
 constexpr int kPdfResolution = 1200;
 const char* const kWaitText = "Wait a while during bitmap generation !";
 
-// A4, A3, Letter, Legal (any case) or WIDTHxHEIGHTmm.
-bool parsePage(const std::string& text, QPageSize& page)
+// The PDF page for a paper of width x height cm, its longer side across or down as the paper's,
+// no margins. A PDF page measures whole points: that size's nearest (not a standard size near
+// it), or with `cover` the least that holds the whole paper, for a page printed at its true size.
+QPageLayout pageLayout(double width, double height, bool cover)
 {
-    const QString name = QString::fromStdString(text).toLower();
-    if (name == "a4")
-        page = QPageSize(QPageSize::A4);
-    else if (name == "a3")
-        page = QPageSize(QPageSize::A3);
-    else if (name == "letter")
-        page = QPageSize(QPageSize::Letter);
-    else if (name == "legal")
-        page = QPageSize(QPageSize::Legal);
-    else {
-        if (!name.endsWith("mm"))
-            return false;
-        const QStringList sides = name.chopped(2).split('x');
-        double w = 0, h = 0;
-        if (sides.size() != 2 || !parseNumber(sides[0].toStdString(), w) || !parseNumber(sides[1].toStdString(), h) ||
-            !std::isfinite(w) || !std::isfinite(h) || w < 10 || h < 10 || w > 10000 || h > 10000)
-            return false;
-        page = QPageSize(QSizeF(w, h), QPageSize::Millimeter);
-    }
-    return page.isValid();
+    const double shorter = std::min(width, height), longer = std::max(width, height);
+    const auto points = [](double cm) { return std::ceil(cm / 2.54 * 72 - 1e-9); };
+    const QPageSize size = cover ? QPageSize(QSizeF(points(shorter), points(longer)), QPageSize::Point, QString(),
+                                             QPageSize::ExactMatch)
+                                 : QPageSize(QSizeF(shorter * 10, longer * 10), QPageSize::Millimeter, QString(),
+                                             QPageSize::ExactMatch);
+    return QPageLayout(size, width > height ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
 // One render, no editing: pictures are decoded only as large as the page of this size shows them.
@@ -392,7 +391,7 @@ int CliApp::render(const std::vector<std::string>& args)
     doc.setRenderOnly(renderOnly(sizeFor));
     if (const int opened = openComposition(doc, a.positional[0], m_messages); opened != Done)
         return opened;
-    if (const int refused = refuseMissing(doc, a.flags.count("--allow-missing") > 0, m_messages); refused != Done)
+    if (const int refused = refuseMissing(doc, a.options.count("--allow-missing") > 0, m_messages); refused != Done)
         return refused;
     const std::optional<OutputSize> size = sizeFor(doc.getPaperWidth(), doc.getPaperHeight());
     // A size that cannot be made fails like any other generation failure.
@@ -408,7 +407,7 @@ int CliApp::render(const std::vector<std::string>& args)
 
 int CliApp::print(const std::vector<std::string>& args)
 {
-    const Arguments a = parse(args, 1, {"-o", "--dpi", "--page"}, {"--allow-missing"});
+    const Arguments a = parse(args, 1, {"-o", "--dpi", "--page"}, {"--true-size", "--fit-if-needed", "--allow-missing"});
     if (!a.error.empty())
         return badArguments(a.error);
     if (a.positional.size() != 1 || !a.options.count("-o"))
@@ -416,9 +415,14 @@ int CliApp::print(const std::vector<std::string>& args)
     double dpi = kDefaultResolution;
     if (a.options.count("--dpi") && !parseNumber(a.options.at("--dpi"), dpi))
         return badArguments("--dpi takes a number");
-    QPageSize page(QPageSize::A4);
-    if (a.options.count("--page") && !parsePage(a.options.at("--page"), page))
-        return badArguments("--page takes A4, A3, Letter, Legal or WIDTHxHEIGHTmm");
+    const bool trueSize = a.options.count("--true-size") > 0;
+    if (a.options.count("--fit-if-needed") && !trueSize)
+        return badArguments("--fit-if-needed goes with --true-size");
+    std::optional<PaperText> page;
+    if (a.options.count("--page") && !(page = parsePaper(a.options.at("--page"))))
+        return badArguments("--page takes a paper name (" + paperNames() +
+                            ") or WIDTHxHEIGHT in centimetres or WIDTHxHEIGHTmm, optionally with -portrait or "
+                            "-landscape");
     const std::string& out = a.options.at("-o");
     const std::string failed = formatMessage("Printing at %s dpi failed", shortestDouble(dpi));
     if (const std::string problem = outputFolderProblem(out); !problem.empty()) {
@@ -430,7 +434,7 @@ int CliApp::print(const std::vector<std::string>& args)
     doc.setRenderOnly(renderOnly([dpi](double W, double H) { return printSizeForResolution(W, H, dpi); }));
     if (const int opened = openComposition(doc, a.positional[0], m_messages); opened != Done)
         return opened;
-    if (const int refused = refuseMissing(doc, a.flags.count("--allow-missing") > 0, m_messages); refused != Done)
+    if (const int refused = refuseMissing(doc, a.options.count("--allow-missing") > 0, m_messages); refused != Done)
         return refused;
 
     // The whole PDF is made in memory and written only when complete: a failed print never
@@ -443,10 +447,28 @@ int CliApp::print(const std::vector<std::string>& args)
         writer.setTitle("Tavol");
         writer.setCreator("Tavol");
         writer.setResolution(kPdfResolution);
-        const auto orientation =
-            doc.getPaperWidth() > doc.getPaperHeight() ? QPageLayout::Landscape : QPageLayout::Portrait;
-        writer.setPageLayout(QPageLayout(page, orientation, QMarginsF(0, 0, 0, 0)));
-        printed = PrintAtResolution(doc, dpi, writer, RenderOverlay{}, m_messages, showWait);
+        const double W = doc.getPaperWidth(), H = doc.getPaperHeight();
+        // Fitted, the page is A4 unless told otherwise; at true size, the paper's own. A page named
+        // without an orientation turns like the paper.
+        double pageWidth = W, pageHeight = H;
+        if (page || !trueSize) {
+            const PaperText sheet = page ? *page : *parsePaper("A4");
+            pageWidth = std::max(sheet.width, sheet.height);
+            pageHeight = std::min(sheet.width, sheet.height);
+            const bool across = sheet.orientation ? *sheet.orientation == PaperOrientation::Landscape : W > H;
+            if (!across)
+                std::swap(pageWidth, pageHeight);
+        }
+        writer.setPageLayout(pageLayout(pageWidth, pageHeight, trueSize && !page));
+        PrintScaling scaling;
+        scaling.trueSize = trueSize;
+        const bool fitIfNeeded = a.options.count("--fit-if-needed") > 0;
+        scaling.fitInstead = [this, fitIfNeeded, &failed](const std::string& problem) {
+            if (!fitIfNeeded)
+                m_messages.showMessage(failed + "\n" + problem);
+            return fitIfNeeded;
+        };
+        printed = PrintAtResolution(doc, dpi, writer, RenderOverlay{}, m_messages, showWait, scaling);
     }
     if (!printed)
         return Failed;

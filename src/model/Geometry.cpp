@@ -77,4 +77,19 @@ PageRect ResizedRect(const PageRect& rect, int handle, double pdx, double pdy, d
     return p;
 }
 
+PaperFit fitPaper(double oldWidth, double oldHeight, double newWidth, double newHeight)
+{
+    const auto positive = [](double v) { return std::isfinite(v) && v > 0; };
+    if (!positive(oldWidth) || !positive(oldHeight) || !positive(newWidth) || !positive(newHeight))
+        return {};
+    const double s = std::min(newWidth / oldWidth, newHeight / oldHeight);
+    return {s, (newWidth - s * oldWidth) / 2, (newHeight - s * oldHeight) / 2};
+}
+
+PageRect fittedRect(const PageRect& r, const PaperFit& fit)
+{
+    const double s = fit.scale;
+    return {fit.dy + s * r.top, fit.dy + s * r.bottom, fit.dx + s * r.left, fit.dx + s * r.right};
+}
+
 } // namespace tavol

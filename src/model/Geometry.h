@@ -64,6 +64,23 @@ constexpr double kMinimumSide = 0.5;
 PageRect ResizedRect(const PageRect& rect, int handle, double pdx, double pdy, double ratio, double paperWidth,
                      double paperHeight);
 
+// How what lies on a paper of oldWidth x oldHeight cm follows it onto a paper of newWidth x
+// newHeight cm when the arrangement is kept: the old paper as a whole, with everything on it, is
+// scaled by one factor, s = min(newWidth / oldWidth, newHeight / oldHeight), so it is as large as
+// the new paper allows with its proportions kept, and centred on the new paper:
+//   x' = dx + s x,  y' = dy + s y,  dx = (newWidth - s oldWidth) / 2,  dy = (newHeight - s oldHeight) / 2.
+// What lay on the old paper lies on the new one. The same paper gives s = 1, dx = dy = 0, which
+// leaves every rectangle exactly as it was. Example: 29.7 x 21 onto 21 x 29.7 gives
+// s = 21 / 29.7, dx = 0, dy = (29.7 - 21 s) / 2 = 7.425. Identity for a paper that is not a
+// positive size.
+struct PaperFit {
+    double scale = 1;
+    double dx = 0;
+    double dy = 0;
+};
+PaperFit fitPaper(double oldWidth, double oldHeight, double newWidth, double newHeight);
+PageRect fittedRect(const PageRect& rect, const PaperFit& fit);
+
 // round(x) as the program uses it everywhere: the integer part of x + 0.5.
 inline long long roundHalfUp(double x)
 {

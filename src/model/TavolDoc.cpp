@@ -277,6 +277,18 @@ void CTavolDoc::setPaperSize(double width, double height)
     }
 }
 
+void CTavolDoc::changePaperSize(double width, double height, bool placeAnew)
+{
+    const PaperFit fit = fitPaper(m_paper_width, m_paper_height, width, height);
+    setPaperSize(width, height);
+    if (placeAnew) {
+        initAllPositions();
+        return;
+    }
+    for (auto& object : m_object)
+        object->m_position = fittedRect(object->m_position, fit);
+}
+
 void CTavolDoc::initAllPositions()
 {
     for (auto& object : m_object)

@@ -132,6 +132,12 @@ public:
     void setZOrder(const std::vector<int>& zorder) { m_z_order = zorder; }
     void setPaperSize(double width, double height);
     void initAllPositions();
+    // The user's change of paper: the paper becomes width x height and the pictures follow it,
+    // either each placed anew as a picture just added is (placeAnew), or with the arrangement
+    // kept: every picture's rectangle scaled and moved as the old paper is by fitPaper, so the
+    // page as a whole keeps its proportions and is centred on the new paper (turns and crops
+    // stay). The same paper with the arrangement kept changes nothing.
+    void changePaperSize(double width, double height, bool placeAnew);
     void setFullResolution(bool full);
 
     double getPaperWidth() const { return m_paper_width; }

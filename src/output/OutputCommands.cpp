@@ -82,13 +82,31 @@ bool OutputCommands::OnPrintAtResolution(const OutputContext& context)
     // The printer is asked for once the page is rendered, so that a page that cannot be made is
     // told before any printer is chosen. The platform's default printer, not the one of Print Setup.
     std::optional<QPrinter> printer;
+    bool chosen = false;
     const auto choosePrinter = [&]() -> QPagedPaintDevice* {
         printer.emplace(QPrinter::HighResolution);
         printer->setDocName(QCoreApplication::applicationName());
-        return askPrinter(*printer, context.parent) ? &*printer : nullptr;
+        // At true size the page fits best on paper turned like it: offered that way, still the
+        // user's to change.
+        if (dialog.m_true_size)
+            printer->setPageOrientation(doc.getPaperWidth() > doc.getPaperHeight() ? QPageLayout::Landscape
+                                                                                   : QPageLayout::Portrait);
+        chosen = askPrinter(*printer, context.parent);
+        return chosen ? &*printer : nullptr;
     };
-    return PrintAtResolution(doc, dialog.m_resolution, choosePrinter, context.overlay, messages,
-                             waitWindow(context)) != PrintOutcome::Cancelled;
+    PrintScaling scaling;
+    scaling.trueSize = dialog.m_true_size;
+    // Known only once the printer and its paper are chosen: the user decides there and then.
+    scaling.fitInstead = [&messages](const std::string& problem) {
+        return messages.showMessage(problem + "\n" + kFitInstead, MessageButtons::YesNo, "True size") ==
+               MessageAnswer::Yes;
+    };
+    // A page too large for true size, not printed fitted either, counts as printed nothing; the
+    // dialog was confirmed all the same.
+    const PrintOutcome outcome =
+        PrintAtResolution(doc, dialog.m_resolution, choosePrinter, context.overlay, messages, waitWindow(context),
+                          scaling);
+    return outcome != PrintOutcome::Cancelled || chosen;
 }
 
 bool OutputCommands::OnPrint(const OutputContext& context, QPrinter& printer)

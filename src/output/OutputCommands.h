@@ -39,6 +39,8 @@ struct OutputContext {
 class OutputCommands {
 public:
     static constexpr const char* kWaitText = "Wait a while during bitmap generation !";
+    // Asked below the reason when a page printed at true size does not fit the printer's paper.
+    static constexpr const char* kFitInstead = "Print it fitted to the paper instead?";
 
     // The generation dialog with the paper size, 200 dpi and lastFolder; once the user confirms,
     // storeFolder gets the dialog's folder, whatever follows; then the page is rendered at the
@@ -48,8 +50,10 @@ public:
 
     // The resolution dialog (200 dpi), then the core's PrintAtResolution: the page rendered at
     // that resolution with a frame behind the wait window, the print dialog, then the picture
-    // fitted into the printable area of the chosen printer. False when either dialog was
-    // cancelled.
+    // fitted into the printable area of the chosen printer, or at its true size centred on the
+    // paper when the dialog asked for it. A page too large for true size is told by how much,
+    // with the choice to print it fitted instead (Yes) or not at all (No). False when either
+    // dialog was cancelled.
     static bool OnPrintAtResolution(const OutputContext& context);
 
     // The print dialog, then OnPrint on the chosen printer (Print Setup's when there is one, so

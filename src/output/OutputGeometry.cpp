@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <charconv>
 
 namespace tavol {
 
@@ -106,6 +107,62 @@ std::optional<PrintPlacement> placeOnPrintableArea(int HR, int VR, int w, int h)
     }
     const int pad = int(roundHalfUp((innerH - innerW / w * h) * 0.5));
     return PrintPlacement{m, m + pad, int(innerW), int(innerH) - 2 * pad};
+}
+
+std::optional<TrueSizePlacement> placeTrueSize(const PrintableArea& area, double pageWidth, double pageHeight)
+{
+    if (area.width <= 0 || area.height <= 0 || area.paperWidth <= 0 || area.paperHeight <= 0 ||
+        !positive(area.dpiX) || !positive(area.dpiY) || !positive(pageWidth) || !positive(pageHeight))
+        return std::nullopt;
+    const double w = pageWidth / 2.54 * area.dpiX, h = pageHeight / 2.54 * area.dpiY;
+    // Beyond any device: nothing of it could be placed, and the pixel counts leave int.
+    if (w > 1e9 || h > 1e9)
+        return std::nullopt;
+    TrueSizePlacement out;
+    // Papers and pages are described in whole points: a page may miss its paper by half a point
+    // without being any other size.
+    const bool wide = w > area.width + area.dpiX / 144, tall = h > area.height + area.dpiY / 144;
+    out.fits = !wide && !tall;
+    if (wide)
+        out.tooWide = pageWidth - area.width / area.dpiX * 2.54;
+    if (tall)
+        out.tooTall = pageHeight - area.height / area.dpiY * 2.54;
+    if (out.fits) {
+        const int wp = int(roundHalfUp(w)), hp = int(roundHalfUp(h));
+        // Centred on the sheet, then kept on the printable area; one larger by that half point
+        // shares the overflow on both sides.
+        const auto centred = [](int sheet, int offset, int room, int size) {
+            if (size > room)
+                return int(std::floor((room - size) / 2.0));
+            const int x = int(roundHalfUp((sheet - size) / 2.0)) - offset;
+            return std::clamp(x, 0, room - size);
+        };
+        out.place = {centred(area.paperWidth, area.left, area.width, wp),
+                     centred(area.paperHeight, area.top, area.height, hp), wp, hp};
+    }
+    return out;
+}
+
+std::string trueSizeProblem(double tooWide, double tooTall)
+{
+    // To the nearest tenth, but never 0: a page over by a hair is still over.
+    const auto tenths = [](double cm) {
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, std::max(1.0, std::round(cm * 10)) / 10,
+                                       std::chars_format::fixed, 1);
+        return std::string(text, end.ptr);
+    };
+    const bool wider = tooWide > 0, taller = tooTall > 0;
+    if (!wider && !taller)
+        return {};
+    std::string text = "The page is ";
+    if (wider)
+        text += tenths(tooWide) + " cm wider";
+    if (wider && taller)
+        text += " and ";
+    if (taller)
+        text += tenths(tooTall) + " cm taller";
+    return text + " than the printable area of the paper.";
 }
 
 } // namespace tavol

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 namespace tavol {
 
@@ -84,5 +85,51 @@ struct PrintPlacement {
 // Example: 1654 x 2339 on 4800 x 6800 -> (240, 345) 4320 x 6110; on 4800 x 6600 pad is -3 ->
 // (237, 240) 4326 x 6120. Nothing for an empty area or picture.
 std::optional<PrintPlacement> placeOnPrintableArea(int HR, int VR, int w, int h);
+
+// A printer's paper as its device gives it: the whole sheet, paperWidth x paperHeight device
+// pixels, and the printable area on it, width x height device pixels from (left, top) of the
+// sheet, where the device's own coordinates start; dpiX and dpiY device pixels make an inch.
+struct PrintableArea {
+    int paperWidth = 0;
+    int paperHeight = 0;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    double dpiX = 0;
+    double dpiY = 0;
+};
+
+// A page printed at its true size: its centimetres are the paper's.
+struct TrueSizePlacement {
+    bool fits = false;
+    // In device pixels from the printable area's top-left, as the device draws (when it fits).
+    PrintPlacement place;
+    // How much the page exceeds the printable area across and down, in centimetres; 0 for a side
+    // that fits.
+    double tooWide = 0;
+    double tooTall = 0;
+};
+
+// Places a page of pageWidth x pageHeight cm at 100 %: w = round(pageWidth / 2.54 x dpiX) by
+// h = round(pageHeight / 2.54 x dpiY) device pixels. It fits when it is at most half a point
+// (dpi / 144 device pixels) larger than the printable area either way, since paper and page
+// sizes are given in whole points (Qt's A4 is 595 x 842 pt, the paper 595.28 x 841.89): a page of
+// A4 paper fits a printer's A4 without margins. It is centred on the whole sheet, at
+// round((paperWidth - w) / 2) - left across, then moved the least that keeps it inside the
+// printable area when the printer's margins are not even; a page larger than the area by that
+// half point is centred on the area, floor((width - w) / 2). Likewise down. A page that does not
+// fit says by how much each side is larger than the printable area:
+// pageWidth - width / dpiX x 2.54 for a side too wide. Nothing for an empty area, a resolution or
+// a page that is not a finite positive number.
+// Example: 10 x 15 cm on A4 portrait at 1200 dpi (9921 x 14031, printable from (200, 200) 9521 x
+// 13631) -> 4724 x 7087 at (2399, 3272), centred on the sheet.
+std::optional<TrueSizePlacement> placeTrueSize(const PrintableArea& area, double pageWidth, double pageHeight);
+
+// What the user is told of a page too large for true size:
+// "The page is 2.3 cm wider and 1.1 cm taller than the printable area of the paper.", or only the
+// side that does not fit. Amounts to the nearest tenth of a centimetre, at least 0.1.
+// Empty when neither amount is positive.
+std::string trueSizeProblem(double tooWide, double tooTall);
 
 } // namespace tavol

@@ -6,6 +6,7 @@
 #include "platform/MessageService.h"
 #include "platform/Surface.h"
 
+#include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <cmath>
@@ -22,32 +23,56 @@ QImage renderPrintPicture(CTavolDoc& doc, const OutputSize& size, const RenderOv
     return renderPage(doc, size, framed, nullptr, failure);
 }
 
-bool printPicture(QPagedPaintDevice& device, const QImage& picture)
+bool printPicture(QPagedPaintDevice& device, const QImage& picture, const PrintPlacement& place)
 {
-    if (picture.isNull())
-        return false;
-    const auto place = placeOnPrintableArea(device.width(), device.height(), picture.width(), picture.height());
-    if (!place)
+    if (picture.isNull() || place.width <= 0 || place.height <= 0)
         return false;
     QPainter painter;
     if (!painter.begin(&device))
         return false;
     {
         Surface surface(painter);
-        surface.StretchImage(picture, {place->x, place->y, place->x + place->width, place->y + place->height});
+        surface.StretchImage(picture, {place.x, place.y, place.x + place.width, place.y + place.height});
     }
     return painter.end();
 }
 
-bool PrintAtResolution(CTavolDoc& doc, double dpi, QPagedPaintDevice& device, const RenderOverlay& overlay,
-                       MessageService& messages, const WaitNotice& wait)
+bool printPicture(QPagedPaintDevice& device, const QImage& picture)
 {
-    return PrintAtResolution(doc, dpi, [&device] { return &device; }, overlay, messages, wait) ==
+    if (picture.isNull())
+        return false;
+    const auto place = placeOnPrintableArea(device.width(), device.height(), picture.width(), picture.height());
+    return place && printPicture(device, picture, *place);
+}
+
+PrintableArea printableAreaOf(const QPagedPaintDevice& device)
+{
+    // The layout's rectangles at the device's own resolution: the sheet, and the printable area
+    // on it, where the device's coordinates start and which is as large as the device says.
+    const int dpi = device.logicalDpiX();
+    const QPageLayout layout = device.pageLayout();
+    const QRect sheet = layout.fullRectPixels(dpi);
+    const QRect printable = layout.paintRectPixels(dpi);
+    return {sheet.width(),
+            sheet.height(),
+            printable.left() - sheet.left(),
+            printable.top() - sheet.top(),
+            device.width(),
+            device.height(),
+            double(device.logicalDpiX()),
+            double(device.logicalDpiY())};
+}
+
+bool PrintAtResolution(CTavolDoc& doc, double dpi, QPagedPaintDevice& device, const RenderOverlay& overlay,
+                       MessageService& messages, const WaitNotice& wait, const PrintScaling& scaling)
+{
+    return PrintAtResolution(doc, dpi, [&device] { return &device; }, overlay, messages, wait, scaling) ==
            PrintOutcome::Printed;
 }
 
 PrintOutcome PrintAtResolution(CTavolDoc& doc, double dpi, const std::function<QPagedPaintDevice*()>& chooseDevice,
-                               const RenderOverlay& overlay, MessageService& messages, const WaitNotice& wait)
+                               const RenderOverlay& overlay, MessageService& messages, const WaitNotice& wait,
+                               const PrintScaling& scaling)
 {
     const auto size = printSizeForResolution(doc.getPaperWidth(), doc.getPaperHeight(), dpi);
     const std::string failed = formatMessage("Printing at %s dpi failed", shortestDouble(dpi));
@@ -61,6 +86,7 @@ PrintOutcome PrintAtResolution(CTavolDoc& doc, double dpi, const std::function<Q
     try {
         std::string reason;
         QImage picture;
+        double paperWidth = doc.getPaperWidth(), paperHeight = doc.getPaperHeight();
         {
             const WaitScope waiting(wait);
             // An editing document is drawn from a copy opened for this page, as the command line
@@ -82,6 +108,10 @@ PrintOutcome PrintAtResolution(CTavolDoc& doc, double dpi, const std::function<Q
                 drawnSize = printSizeForResolution(copy->getPaperWidth(), copy->getPaperHeight(), dpi);
             if (drawn && drawnSize)
                 picture = renderPrintPicture(*drawn, *drawnSize, overlay, &reason);
+            if (drawn) {
+                paperWidth = drawn->getPaperWidth();
+                paperHeight = drawn->getPaperHeight();
+            }
         }
         if (picture.isNull()) {
             messages.showMessage(failed + "\n" + (reason.empty() ? std::string(kNotEnoughMemory) : reason));
@@ -90,7 +120,22 @@ PrintOutcome PrintAtResolution(CTavolDoc& doc, double dpi, const std::function<Q
         QPagedPaintDevice* device = chooseDevice ? chooseDevice() : nullptr;
         if (!device)
             return PrintOutcome::Cancelled;
-        if (!printPicture(*device, picture)) {
+        std::optional<PrintPlacement> place;
+        if (scaling.trueSize) {
+            // The page's own centimetres, those of the paper the picture was rendered for.
+            const auto trueSize = placeTrueSize(printableAreaOf(*device), paperWidth, paperHeight);
+            if (!trueSize) {
+                messages.showMessage(failed + "\nThe printer did not take the page.");
+                return PrintOutcome::Failed;
+            }
+            if (trueSize->fits)
+                place = trueSize->place;
+            else if (!scaling.fitInstead || !scaling.fitInstead(trueSizeProblem(trueSize->tooWide, trueSize->tooTall)))
+                return PrintOutcome::Cancelled;
+        }
+        if (!place)
+            place = placeOnPrintableArea(device->width(), device->height(), picture.width(), picture.height());
+        if (!place || !printPicture(*device, picture, *place)) {
             messages.showMessage(failed + "\nThe printer did not take the page.");
             return PrintOutcome::Failed;
         }

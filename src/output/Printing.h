@@ -27,10 +27,26 @@ QImage renderPrintPicture(CTavolDoc& doc, const OutputSize& size, const RenderOv
                           std::string* failure = nullptr);
 
 // Print at a resolution, second half: one page on the device with the picture stretched into
-// placeOnPrintableArea(device width, device height, picture size) of the printable area, every
-// source pixel, no smoothing. False when nothing could be drawn (empty picture, a device that does
-// not start). Ends the device's document.
+// place (device pixels of the printable area), every source pixel, no smoothing. False when
+// nothing could be drawn (empty picture or place, a device that does not start). Ends the
+// device's document.
+bool printPicture(QPagedPaintDevice& device, const QImage& picture, const PrintPlacement& place);
+// The same fitted: into placeOnPrintableArea(device width, device height, picture size).
 bool printPicture(QPagedPaintDevice& device, const QImage& picture);
+
+// The device's sheet and printable area, as placeTrueSize takes them.
+PrintableArea printableAreaOf(const QPagedPaintDevice& device);
+
+// How a page printed at a resolution lands on the printer's paper.
+struct PrintScaling {
+    // At 100 % (placeTrueSize: the page's centimetres are the paper's, centred on the sheet)
+    // instead of fitted into the printable area with a margin (placeOnPrintableArea).
+    bool trueSize = false;
+    // Asked with trueSizeProblem's text when the page is larger than the printable area: true
+    // prints it fitted instead; false, or none given, prints nothing (PrintOutcome::Cancelled,
+    // nothing reported: the answer's owner says what it wants to).
+    std::function<bool(const std::string& problem)> fitInstead;
+};
 
 // Both halves: w = round(W / 2.54 x dpi), h = round(H / 2.54 x dpi). An editing document is drawn
 // from a copy opened for that page (RenderOnlyDocument), so the picture is the one the command
@@ -38,9 +54,10 @@ bool printPicture(QPagedPaintDevice& device, const QImage& picture);
 // finite positive number, or gives a size that is not allowed, prints nothing and reports
 // "Printing at %s dpi failed" (%s the resolution) with the reason on the next line, as does a page
 // that cannot be rendered (memory, a picture that cannot be drawn) or printed.
-// wait is told before and after the rendering. True when the page was printed.
+// wait is told before and after the rendering; scaling says how the page lands on the paper.
+// True when the page was printed.
 bool PrintAtResolution(CTavolDoc& doc, double dpi, QPagedPaintDevice& device, const RenderOverlay& overlay,
-                       MessageService& messages, const WaitNotice& wait = {});
+                       MessageService& messages, const WaitNotice& wait = {}, const PrintScaling& scaling = {});
 
 // What became of a print at a resolution whose device is chosen after the rendering.
 enum class PrintOutcome { Printed, Failed, Cancelled };
@@ -48,9 +65,12 @@ enum class PrintOutcome { Printed, Failed, Cancelled };
 // The same with the device chosen once the page is rendered, as the desktop asks for its printer
 // only then: chooseDevice is called after the rendering (the wait told false already) and gives
 // the device, or null when the user cancelled, which reports nothing. A failure, before or after
-// the choice, is reported as above. The device must stay alive until this returns.
+// the choice, is reported as above; so is a device that gives no resolution for true size. A page
+// too large for true size whose fitInstead says no is Cancelled. The device must stay alive until
+// this returns.
 PrintOutcome PrintAtResolution(CTavolDoc& doc, double dpi, const std::function<QPagedPaintDevice*()>& chooseDevice,
-                               const RenderOverlay& overlay, MessageService& messages, const WaitNotice& wait = {});
+                               const RenderOverlay& overlay, MessageService& messages, const WaitNotice& wait = {},
+                               const PrintScaling& scaling = {});
 
 // The framework's print path, for one page of area.width() x area.height() device pixels starting
 // at area's top-left: the area filled with the paper colour, then output rendering with the page

@@ -5,6 +5,7 @@
 #include "platform/FieldExchange.h"
 #include "platform/MessageService.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +17,8 @@ namespace tavol {
 CPrintingResolutionDlg::CPrintingResolutionDlg(MessageService& messages, double paperWidth, double paperHeight,
                                                QWidget* parent)
     : QDialog(parent), m_messages(messages), m_paper_width(paperWidth), m_paper_height(paperHeight),
-      m_resolution_edit(new QLineEdit(this)), m_ok(new QPushButton(QStringLiteral("OK"), this))
+      m_resolution_edit(new QLineEdit(this)), m_true_size_box(new QCheckBox(QStringLiteral("True size"), this)),
+      m_ok(new QPushButton(QStringLiteral("OK"), this))
 {
     setWindowTitle(QStringLiteral("Resolution "));
     m_resolution_edit->setObjectName(QStringLiteral("1015"));
@@ -26,17 +28,22 @@ CPrintingResolutionDlg::CPrintingResolutionDlg(MessageService& messages, double 
     row->addWidget(new QLabel(QStringLiteral("dpi"), this));
     row->addStretch(1);
 
+    m_true_size_box->setObjectName(QStringLiteral("trueSize"));
+    m_true_size_box->setToolTip(QStringLiteral("The page printed at 100 %, centred on the printer's paper"));
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
+    layout->addWidget(m_true_size_box);
     layout->addLayout(cancelThenOk(*this, *m_ok));
-    // 189 x 58 dialog units.
-    resize(284, 94);
+    // 189 x 58 dialog units, and the row of the box.
+    resize(284, 120);
 }
 
 int CPrintingResolutionDlg::exec()
 {
     FieldExchange dx(m_messages, FieldExchange::Direction::ToFields);
     dx.field(*m_resolution_edit, m_resolution);
+    m_true_size_box->setChecked(m_true_size);
     return QDialog::exec();
 }
 
@@ -54,6 +61,7 @@ void CPrintingResolutionDlg::accept()
         m_resolution_edit->selectAll();
         return;
     }
+    m_true_size = m_true_size_box->isChecked();
     QDialog::accept();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
@@ -12,7 +13,8 @@ class MessageService;
 // The modal dialog that asks for the resolution a page is printed at. It stores one double, set
 // by the caller (200 by default) and read after OK. It knows the paper it is asked for, so that
 // OK refuses, with a message and the dialog left open, a resolution that is not above 0 or that
-// would make the page larger than an output picture can be.
+// would make the page larger than an output picture can be. "True size" asks for the page printed
+// at 100 % instead of fitted to the printer's paper (off by default, as printing always was).
 // User-interface thread only.
 class CPrintingResolutionDlg : public QDialog {
     Q_OBJECT
@@ -26,9 +28,11 @@ public:
     int exec() override;
 
     double m_resolution = 200; // dpi
+    bool m_true_size = false;
 
     QLineEdit* resolutionField() const { return m_resolution_edit; }
     QPushButton* okButton() const { return m_ok; }
+    QCheckBox* trueSizeBox() const { return m_true_size_box; }
 
 public slots:
     void accept() override;
@@ -38,6 +42,7 @@ private:
     double m_paper_width;
     double m_paper_height;
     QLineEdit* m_resolution_edit;
+    QCheckBox* m_true_size_box;
     QPushButton* m_ok;
 };
 

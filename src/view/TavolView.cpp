@@ -144,6 +144,8 @@ void CTavolView::Layout()
     m_scroll_rect = layout->scrollRect;
     m_page_rect = layout->pageRect;
     m_page_region = {0, H, 0, W};
+    m_laid_out_width = W;
+    m_laid_out_height = H;
 
     // Scroll sizes: one logical unit per pixel; a page is a tenth of the total, a line a tenth
     // of a page. The bars are decided on the client area without them, which the layout above
@@ -359,8 +361,18 @@ void CTavolView::requestSharperCopies()
     }
 }
 
+void CTavolView::followPaperSize()
+{
+    if (!m_document ||
+        (m_document->getPaperWidth() == m_laid_out_width && m_document->getPaperHeight() == m_laid_out_height))
+        return;
+    Layout();
+    invalidateCache();
+}
+
 void CTavolView::picturesArrived()
 {
+    followPaperSize();
     invalidateCache();
     if (!m_host || !m_document)
         return;

@@ -131,6 +131,9 @@ private:
     // The client area the layout fits the page into.
     IntRect clientArea() const;
     void invalidate();
+    // A paper changed under the view (a step undone or redone, here or in another window of the
+    // composition): the page is laid out anew for it, at the zoom it had.
+    void followPaperSize();
     // Asks the document for sharper copies of the pictures this view shows larger than their
     // copies hold; not while a drag is under way (its end asks).
     void requestSharperCopies();
@@ -147,6 +150,9 @@ private:
     IntRect m_scroll_rect;
     IntRect m_page_rect;
     PageRect m_page_region;
+    // The paper m_page_rect was laid out for.
+    double m_laid_out_width = 0;
+    double m_laid_out_height = 0;
     // What the window shows of the scroll area without the selected picture, from m_cache_origin,
     // at the window's device pixel ratio.
     QImage m_page_cache;

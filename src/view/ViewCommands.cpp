@@ -426,12 +426,14 @@ bool ViewCommands::OnPaste(CTavolView& view)
 bool ViewCommands::OnUndo(CTavolView& view)
 {
     view.GetDocument()->history().undo();
+    view.followPaperSize();
     return true;
 }
 
 bool ViewCommands::OnRedo(CTavolView& view)
 {
     view.GetDocument()->history().redo();
+    view.followPaperSize();
     return true;
 }
 
@@ -462,12 +464,11 @@ bool ViewCommands::OnPaperSize(CTavolView& view)
     dialog.m_paper_height = doc.getPaperHeight();
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    // Every step also when the values are unchanged: the pictures are placed anew and the zoom
-    // goes back to 1.
-    doc.setPaperSize(dialog.m_paper_width, dialog.m_paper_height);
+    // Every step also when the values are unchanged: the zoom goes back to 1, and the pictures
+    // are placed anew when asked (otherwise the same paper leaves them where they are).
+    doc.changePaperSize(dialog.m_paper_width, dialog.m_paper_height, dialog.m_place_anew);
     view.m_zoom = 1.0;
     view.Layout(); // with the client area of the last layout
-    doc.initAllPositions();
     return true;
 }
 

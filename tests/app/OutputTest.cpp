@@ -16,6 +16,7 @@
 
 #include <FreeImage.h>
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
+#include <cmath>
 
 namespace tavol {
 namespace {
@@ -425,6 +427,81 @@ TEST_F(Output, APrintAtAResolutionThatFailsSaysWhyOnTheNextLine)
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Printing at 100 dpi failed\nThe printer did not take the page."});
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_EQ(frame()->waitWindow(), nullptr);
+}
+
+// Output > Print at true size: the page at 100 %, or when the printer's paper is too small for it,
+// the user told by how much and asked whether to print it fitted instead.
+class TrueSizePrint : public Output {
+protected:
+    // Answers the resolution dialog with 100 dpi and "True size", and the print dialog with pdf;
+    // the printer's paper as the print dialog offers it is kept in offered.
+    void answerTrueSize(const QString& pdf)
+    {
+        testing::answerNextModal([=, this](QWidget* shown) {
+            auto* dialog = qobject_cast<CPrintingResolutionDlg*>(shown);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_FALSE(dialog->trueSizeBox()->isChecked());
+            testing::answerPrintDialog(pdf, [this](QPrintDialog* print) {
+                offered = print->printer()->pageLayout();
+            });
+            dialog->resolutionField()->setText("100");
+            QTest::mouseClick(dialog->trueSizeBox(), Qt::LeftButton, {}, QPoint(5, dialog->trueSizeBox()->height() / 2));
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        });
+    }
+
+    QPageLayout offered;
+};
+
+TEST_F(TrueSizePrint, APageThatFitsPrintsAtItsOwnCentimetres)
+{
+    CTavolView* view = startOnOnePicture();
+    ASSERT_NE(view, nullptr);
+    view->GetDocument()->changePaperSize(10, 15, false);
+    const QString pdf = path("true.pdf");
+    answerTrueSize(pdf);
+    frame()->commandAction(ID_OUTPUT_PRINT)->trigger();
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(offered.orientation(), QPageLayout::Portrait); // offered turned like the page
+
+    const testing::PdfFacts printed = testing::readPdf(pdf);
+    ASSERT_EQ(printed.images, QList<QSize>{QSize(394, 591)});
+    ASSERT_EQ(printed.placements.size(), 1);
+    // Qt's PDF printer draws at 1200 dpi: 72 / 1200 points a device pixel.
+    EXPECT_NEAR(printed.placements[0].width() * 72 / 1200, 10 / 2.54 * 72, 0.1);
+    EXPECT_NEAR(printed.placements[0].height() * 72 / 1200, 15 / 2.54 * 72, 0.1);
+}
+
+TEST_F(TrueSizePrint, APageTooLargeIsToldByHowMuchAndPrintedFittedOnlyOnYes)
+{
+    CTavolView* view = startOnOnePicture();
+    ASSERT_NE(view, nullptr);
+    view->GetDocument()->changePaperSize(50, 30, false); // larger than any A4
+    const QString pdf = path("large.pdf");
+    answerTrueSize(pdf);
+    messages.scriptAnswer(MessageAnswer::No);
+    frame()->commandAction(ID_OUTPUT_PRINT)->trigger();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    const auto& question = messages.shown()[0];
+    EXPECT_EQ(question.buttons, MessageButtons::YesNo);
+    EXPECT_EQ(question.caption, "True size");
+    // A4 turned landscape, less the PDF printer's margins.
+    const QRectF printable = offered.paintRect(QPageLayout::Millimeter);
+    ASSERT_EQ(offered.orientation(), QPageLayout::Landscape);
+    const auto tenths = [](double cm) { return QString::number(std::round(cm * 10) / 10, 'f', 1).toStdString(); };
+    EXPECT_EQ(question.text, "The page is " + tenths(50 - printable.width() / 10) + " cm wider and " +
+                                 tenths(30 - printable.height() / 10) +
+                                 " cm taller than the printable area of the paper.\n" + OutputCommands::kFitInstead);
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    answerTrueSize(pdf);
+    messages.clear();
+    messages.scriptAnswer(MessageAnswer::Yes);
+    frame()->commandAction(ID_OUTPUT_PRINT)->trigger();
+    EXPECT_EQ(messages.shown().size(), 1u);
+    const testing::PdfFacts printed = testing::readPdf(pdf);
+    ASSERT_EQ(printed.placements.size(), 1);
+    EXPECT_LT(printed.placements[0].width() * 2.54 / 1200, printable.width() / 10); // fitted inside
 }
 
 // Closes tried while output runs: of the frame, of the composition's window, and by the File menu's

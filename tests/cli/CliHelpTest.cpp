@@ -72,7 +72,8 @@ TEST(CliManual, DocumentsEveryCommandAndOptionThatHelpNames)
     for (const auto& match : QRegularExpression(QStringLiteral("^  tavol-cli (\\w+)"), QRegularExpression::MultilineOption)
                                  .globalMatch(usage))
         words << match.captured(1);
-    for (const auto& match : QRegularExpression(QStringLiteral("(?<![\\w-])(--?[a-z]+(?:-[a-z]+)*)")).globalMatch(usage))
+    for (const auto& match :
+         QRegularExpression(QStringLiteral("(?<![\\w-])(--?[a-z]+(?:-[a-z]+)*)")).globalMatch(usage))
         words << match.captured(1);
     words.removeDuplicates();
     ASSERT_GE(words.size(), 12) << words.join(' ').toStdString();

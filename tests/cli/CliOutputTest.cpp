@@ -163,7 +163,13 @@ const FailureCase kFailures[] = {
     {"infinite resolution", {"render", "SAMPLE", "-o", "OUT", "--dpi", "inf"}, 1, "Generation of file OUT failed"},
     {"print resolution zero", {"print", "SAMPLE", "-o", "OUT", "--dpi", "0"}, 1, "Printing at 0 dpi failed\nThe resolution"},
     {"print page unknown", {"print", "SAMPLE", "-o", "OUT", "--page", "B5"}, 2, "usage"},
-    {"print page without unit", {"print", "SAMPLE", "-o", "OUT", "--page", "100x150"}, 2, "usage"},
+    {"print page of no size", {"print", "SAMPLE", "-o", "OUT", "--page", "0x15"}, 2, "usage"},
+    {"print page turned sideways", {"print", "SAMPLE", "-o", "OUT", "--page", "A4-sideways"}, 2, "usage"},
+    {"fitted without true size", {"print", "SAMPLE", "-o", "OUT", "--fit-if-needed"}, 2,
+     "--fit-if-needed goes with --true-size"},
+    // 29.7 x 21 cm on 14.8 x 10.5 cm.
+    {"true size larger than the page", {"print", "SAMPLE", "-o", "OUT", "--true-size", "--page", "A6"}, 1,
+     "Printing at 200 dpi failed\nThe page is 14.9 cm wider and 10.5 cm taller than the printable area of the paper."},
 };
 
 class CliFailure : public CliOutput, public ::testing::WithParamInterface<FailureCase> {};
@@ -209,6 +215,11 @@ const PrintCase kPrints[] = {
     {"A3 at 100 dpi", {"--page", "a3", "--dpi", "100"}, 1191, 842},
     {"Legal", {"--page", "Legal"}, 1008, 612},
     {"page in millimetres", {"--page", "100x150mm"}, 425.2, 283.5},
+    {"A5 by name", {"--page", "a5"}, 595.3, 419.5},
+    {"photo paper in centimetres", {"--page", "10x15"}, 425.2, 283.5},
+    {"turned as asked", {"--page", "A4-portrait"}, 595.3, 841.9},
+    {"true size on the paper's own page", {"--true-size"}, 841.9, 595.3},
+    {"true size on a larger page", {"--true-size", "--page", "A3"}, 1190.6, 841.9},
 };
 
 TEST_F(CliOutput, RenderPaintsThePaperInItsColour)
@@ -251,6 +262,82 @@ TEST_P(CliPrint, WritesOnePageOrientedLikeThePaper)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliPrint, ::testing::ValuesIn(kPrints));
+
+// A 10 x 15 cm photo page, upright, one picture filling it.
+class CliTrueSize : public CliOutput {
+protected:
+    void SetUp() override
+    {
+        writeSolidPicture(path("photo.png").toStdString(), 100, 150, kRed);
+        const CliRun made = cli({"new", "-o", composition, "--paper", "10x15", path("photo.png")});
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    }
+
+    // The printed page and where its picture went, in points.
+    struct Printed {
+        QSizeF page;
+        QRectF picture;
+        QSize pixels;
+    };
+    Printed print(const QStringList& options)
+    {
+        const QString out = path("page.pdf");
+        QFile::remove(out);
+        const CliRun run = cli(QStringList{"print", composition, "-o", out} + options);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const PdfFacts pdf = readPdf(out);
+        if (pdf.mediaBoxes.size() != 1 || pdf.placements.size() != 1 || pdf.images.size() != 1) {
+            ADD_FAILURE() << "one page with one picture expected";
+            return {};
+        }
+        const QRectF p = pdf.placements[0];
+        const double points = 72.0 / 1200; // the command line's PDF draws at 1200 dpi
+        return {pdf.mediaBoxes[0], QRectF(p.x() * points, p.y() * points, p.width() * points, p.height() * points),
+                pdf.images[0]};
+    }
+
+    const QString composition = path("photo.tavol");
+};
+
+TEST_F(CliTrueSize, ThePicturesPointsAreThePapersCentimetres)
+{
+    const double width = 10 / 2.54 * 72, height = 15 / 2.54 * 72; // 283.46 x 425.20 pt
+    // The page is as large as the paper, to the next whole point (what a PDF page measures).
+    const Printed own = print({"--true-size"});
+    EXPECT_EQ(own.page, QSizeF(284, 426));
+    EXPECT_EQ(own.pixels, QSize(787, 1181)); // 200 dpi
+    EXPECT_NEAR(own.picture.width(), width, 0.1);
+    EXPECT_NEAR(own.picture.height(), height, 0.1);
+    EXPECT_NEAR(own.picture.center().x(), 142, 0.1);
+    EXPECT_NEAR(own.picture.center().y(), 213, 0.1);
+
+    // On A4, turned like the paper, the same size in the middle of the sheet.
+    const Printed onA4 = print({"--true-size", "--page", "A4", "--dpi", "100"});
+    EXPECT_NEAR(onA4.page.width(), 595.3, 1);
+    EXPECT_NEAR(onA4.picture.width(), width, 0.1);
+    EXPECT_NEAR(onA4.picture.height(), height, 0.1);
+    EXPECT_NEAR(onA4.picture.center().x(), onA4.page.width() / 2, 0.1);
+    EXPECT_NEAR(onA4.picture.center().y(), onA4.page.height() / 2, 0.1);
+
+    // Fitted, as printing always was, the page fills A4 but for its margin.
+    const Printed fitted = print({"--page", "A4"});
+    EXPECT_GT(fitted.picture.width(), 1.8 * width);
+}
+
+TEST_F(CliTrueSize, APageLargerThanThePaperFailsUnlessFittedIsAsked)
+{
+    const QString out = path("small.pdf");
+    const CliRun refused = cli({"print", composition, "-o", out, "--true-size", "--page", "A6-landscape"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err.trimmed(),
+              QByteArray("Printing at 200 dpi failed\nThe page is 4.5 cm taller than the printable area of the paper."));
+    EXPECT_FALSE(QFile::exists(out));
+
+    const Printed fitted = print({"--true-size", "--fit-if-needed", "--page", "A6-landscape"});
+    EXPECT_NEAR(fitted.page.width(), 419.5, 1);
+    EXPECT_LT(fitted.picture.height(), fitted.page.height());
+    EXPECT_NEAR(fitted.picture.width() / fitted.picture.height(), 10.0 / 15, 0.01);
+}
 
 } // namespace
 } // namespace tavol

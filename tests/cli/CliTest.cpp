@@ -269,6 +269,16 @@ INSTANTIATE_TEST_SUITE_P(Sides, CliPaper,
                              {"1x1", true, 1, 1},
                              {"1x21", true, 1, 21},
                              {"1000x1", true, 1000, 1},
+                             // The usual papers by name, landscape unless turned.
+                             {"A4", true, 29.7, 21},
+                             {"A4-portrait", true, 21, 29.7},
+                             {"a3", true, 42, 29.7},
+                             {"Letter-portrait", true, 21.59, 27.94},
+                             {"10x15", true, 10, 15},
+                             {"10x15-landscape", true, 15, 10},
+                             {"148x105mm", true, 14.8, 10.5},
+                             {"B5", false},
+                             {"A4-upright", false},
                          }));
 
 // A composition of three pictures, a.png beside it and two gone: b.png (moved to a subfolder

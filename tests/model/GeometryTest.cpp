@@ -205,5 +205,63 @@ TEST(ParseLeadingNumber, ReadsFromTheStartAndIgnoresTheRest)
     EXPECT_TRUE(outOfRange);
 }
 
+struct PaperFitCase {
+    const char* name;
+    double oldW, oldH, newW, newH;
+    PaperFit fit;
+};
+
+void PrintTo(const PaperFitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PaperFitTable : public ::testing::TestWithParam<PaperFitCase> {};
+
+TEST_P(PaperFitTable, TheOldPaperIsScaledByOneFactorToFitTheNewOneAndCentredOnIt)
+{
+    const PaperFitCase& c = GetParam();
+    const PaperFit fit = fitPaper(c.oldW, c.oldH, c.newW, c.newH);
+    EXPECT_NEAR(fit.scale, c.fit.scale, 1e-12);
+    EXPECT_NEAR(fit.dx, c.fit.dx, 1e-12);
+    EXPECT_NEAR(fit.dy, c.fit.dy, 1e-12);
+    // The old paper's corners land inside the new paper, one pair of its edges on the new one's.
+    const PageRect paper = fittedRect({0, c.oldH, 0, c.oldW}, fit);
+    if (c.oldW > 0 && c.oldH > 0 && c.newW > 0 && c.newH > 0) {
+        EXPECT_GE(paper.left, -1e-12);
+        EXPECT_GE(paper.top, -1e-12);
+        EXPECT_LE(paper.right, c.newW + 1e-12);
+        EXPECT_LE(paper.bottom, c.newH + 1e-12);
+        EXPECT_TRUE(std::abs(paper.right - paper.left - c.newW) < 1e-9 || std::abs(paper.bottom - paper.top - c.newH) < 1e-9);
+        EXPECT_NEAR(paper.left + paper.right, c.newW, 1e-9); // centred across ...
+        EXPECT_NEAR(paper.top + paper.bottom, c.newH, 1e-9); // ... and down
+    }
+}
+
+const double kTurned = 21.0 / 29.7;
+INSTANTIATE_TEST_SUITE_P(Table, PaperFitTable,
+                         ::testing::ValuesIn(std::vector<PaperFitCase>{
+                             {"same paper", 29.7, 21, 29.7, 21, {1, 0, 0}},
+                             {"landscape to portrait", 29.7, 21, 21, 29.7, {kTurned, 0, (29.7 - 21 * kTurned) / 2}},
+                             {"portrait to landscape", 21, 29.7, 29.7, 21, {kTurned, (29.7 - 21 * kTurned) / 2, 0}},
+                             {"A4 to A3", 29.7, 21, 42, 29.7, {42 / 29.7, 0, (29.7 - 21 * 42 / 29.7) / 2}},
+                             {"wider only", 29.7, 21, 40, 21, {1, 5.15, 0}},
+                             {"to a photo paper", 29.7, 21, 15, 10, {10 / 21.0, (15 - 29.7 * 10 / 21.0) / 2, 0}},
+                             {"no old paper", 0, 21, 29.7, 21, {1, 0, 0}},
+                             {"no new paper", 29.7, 21, 29.7, -1, {1, 0, 0}},
+                         }));
+
+TEST(PaperFit, TheSamePaperLeavesEveryRectangleExactlyAsItWas)
+{
+    const PageRect rect{1.1, 7.3, 2.9, 13.000000000000002};
+    const PageRect same = fittedRect(rect, fitPaper(29.7, 21, 29.7, 21));
+    EXPECT_EQ(same, rect);
+    // Turned and back, the page has been shrunk twice to fit, about the paper's middle.
+    const PageRect back = fittedRect(fittedRect(rect, fitPaper(29.7, 21, 21, 29.7)), fitPaper(21, 29.7, 29.7, 21));
+    const double s = (21 / 29.7) * (21 / 29.7);
+    EXPECT_NEAR(back.top, 10.5 + s * (rect.top - 10.5), 1e-12);
+    EXPECT_NEAR(back.right, 14.85 + s * (rect.right - 14.85), 1e-12);
+}
+
 } // namespace
 } // namespace tavol

@@ -125,6 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
          }},
         {"Raise picture", [](CTavolDoc& d) { d.setZOrder({0, 1}); }},
         {"Paper size", [](CTavolDoc& d) { d.setPaperSize(21.0, 29.7), d.initAllPositions(); }},
+        {"Paper size placing pictures anew", [](CTavolDoc& d) { d.changePaperSize(15, 10, true); }},
+        {"Paper size keeping the arrangement", [](CTavolDoc& d) { d.changePaperSize(21.0, 29.7, false); }},
         {"Paper colour", [](CTavolDoc& d) { d.setBackgroundColor(RGB(10, 20, 30)); }},
     }));
 

@@ -127,6 +127,53 @@ TEST_F(TavolDocTest, PaperSizeReachesEveryObjectAndInitPlacesThemAnew)
     EXPECT_NEAR((p.top + p.bottom) / 2, 29.7 / 2, 1e-9);
 }
 
+TEST_F(TavolDocTest, ANewPaperKeepsTheArrangementScaledAsAWholeAndCentred)
+{
+    addThree();
+    // A row across the landscape page: left, middle (turned by an angle), right.
+    const PageRect placed[] = {{2, 8, 1, 9}, {10, 14, 11, 17}, {3, 19, 20, 28.5}};
+    for (int i = 0; i < 3; ++i)
+        m_doc.getObject(i)->m_position = placed[i];
+    m_doc.getObject(1)->m_rotated = true;
+    m_doc.getObject(1)->m_angle = 30;
+
+    m_doc.changePaperSize(21.0, 29.7, false);
+    EXPECT_EQ(m_doc.getPaperWidth(), 21.0);
+    const double s = 21.0 / 29.7, dy = (29.7 - 21.0 * s) / 2;
+    double top = 1e9, bottom = -1e9;
+    for (int i = 0; i < 3; ++i) {
+        const CDrawableObject& object = *m_doc.getObject(i);
+        const PageRect& p = object.m_position;
+        EXPECT_DOUBLE_EQ(object.m_paper_height, 29.7);
+        EXPECT_NEAR(p.left, s * placed[i].left, 1e-9);
+        EXPECT_NEAR(p.top, dy + s * placed[i].top, 1e-9);
+        // One factor for every picture: proportions and the gaps between them kept.
+        EXPECT_NEAR(p.right - p.left, s * (placed[i].right - placed[i].left), 1e-9);
+        EXPECT_NEAR((p.right - p.left) / (p.bottom - p.top),
+                    (placed[i].right - placed[i].left) / (placed[i].bottom - placed[i].top), 1e-9);
+        EXPECT_GE(p.left, 0);
+        EXPECT_LE(p.right, 21.0);
+        top = std::min(top, p.top);
+        bottom = std::max(bottom, p.bottom);
+    }
+    // The page was centred: the band of pictures sits where the old page's middle went.
+    EXPECT_NEAR((top + bottom) / 2, dy + s * (2 + 19) / 2.0, 1e-9);
+    EXPECT_NEAR(dy + s * 10.5, 29.7 / 2, 1e-9);
+    EXPECT_EQ(m_doc.getObject(1)->m_angle, 30); // turns stay
+
+    // Placed anew, each lies in the middle half of the new paper as an added picture does.
+    m_doc.changePaperSize(29.7, 21.0, true);
+    for (int i = 0; i < 3; ++i) {
+        CDrawableImage fresh(static_cast<const CDrawableImage&>(*m_doc.getObject(i)));
+        fresh.InitPosition();
+        EXPECT_EQ(m_doc.getObject(i)->m_position, fresh.m_position);
+    }
+    // The same paper, arrangement kept: nothing moves, not by a bit.
+    m_doc.getObject(0)->m_position = {0.1, 3.3000000000000003, 0.7, 5.9};
+    m_doc.changePaperSize(29.7, 21.0, false);
+    EXPECT_EQ(m_doc.getObject(0)->m_position, (PageRect{0.1, 3.3000000000000003, 0.7, 5.9}));
+}
+
 TEST_F(TavolDocTest, FullResolutionFlagReachesEveryObject)
 {
     addThree();

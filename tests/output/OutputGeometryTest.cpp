@@ -149,5 +149,85 @@ TEST(PrintPlacement, NothingForAnEmptyAreaOrPicture)
     EXPECT_FALSE(placeOnPrintableArea(4800, -1, 100, 100).has_value());
 }
 
+struct TrueSizeCase {
+    const char* name;
+    PrintableArea area;
+    double pageWidth, pageHeight; // cm
+    bool fits;
+    PrintPlacement place;   // when it fits
+    const char* problem;    // what the user is told when it does not
+};
+
+void PrintTo(const TrueSizeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// 254 dpi is a hundred device pixels a centimetre.
+constexpr PrintableArea kA4At1200{9921, 14031, 200, 200, 9521, 13631, 1200, 1200};
+constexpr PrintableArea kHundredPerCm{2100, 2970, 50, 50, 2000, 2870, 254, 254};
+
+const TrueSizeCase kTrueSizeCases[] = {
+    {"10 x 15 cm centred on A4", kA4At1200, 10, 15, true, {2399, 3272, 4724, 7087}, ""},
+    {"the whole printable area", {2000, 1000, 0, 0, 2000, 1000, 254, 254}, 20, 10, true, {0, 0, 2000, 1000}, ""},
+    {"uneven margins keep it on the printable area", {1000, 1000, 300, 0, 650, 1000, 254, 254}, 6, 4, true,
+     {0, 300, 600, 400}, ""},
+    // Half a point is 0.0176 cm: 1.76 device pixels at a hundred a centimetre.
+    {"within half a point", {2000, 1000, 0, 0, 2000, 1000, 254, 254}, 20.017, 10, true, {-1, 0, 2002, 1000}, ""},
+    {"over by more", {2000, 1000, 0, 0, 2000, 1000, 254, 254}, 20.018, 10, false, {},
+     "The page is 0.1 cm wider than the printable area of the paper."},
+    {"A4 on a PDF printer's A4", {9917, 14033, 0, 0, 9917, 14033, 1200, 1200}, 21, 29.7, true, {-2, 1, 9921, 14031},
+     ""},
+    {"wider and taller", kHundredPerCm, 22.3, 29.8, false, {},
+     "The page is 2.3 cm wider and 1.1 cm taller than the printable area of the paper."},
+    {"taller only", kHundredPerCm, 15, 30, false, {}, "The page is 1.3 cm taller than the printable area of the paper."},
+    {"landscape page on portrait paper", kA4At1200, 29.7, 21, false, {},
+     "The page is 9.5 cm wider than the printable area of the paper."},
+    {"other resolutions across and down", {1000, 2000, 0, 0, 1000, 2000, 127, 254}, 20, 20, true, {0, 0, 1000, 2000},
+     ""},
+};
+
+class TrueSizePlacementTest : public ::testing::TestWithParam<TrueSizeCase> {};
+
+TEST_P(TrueSizePlacementTest, ThePagesCentimetresAreThePapers)
+{
+    const TrueSizeCase& c = GetParam();
+    const auto placed = placeTrueSize(c.area, c.pageWidth, c.pageHeight);
+    ASSERT_TRUE(placed.has_value());
+    EXPECT_EQ(placed->fits, c.fits);
+    if (c.fits) {
+        EXPECT_EQ(placed->place, c.place);
+        EXPECT_EQ(placed->tooWide, 0);
+        EXPECT_EQ(placed->tooTall, 0);
+        EXPECT_EQ(trueSizeProblem(placed->tooWide, placed->tooTall), "");
+    } else {
+        EXPECT_EQ(trueSizeProblem(placed->tooWide, placed->tooTall), c.problem);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrueSizePlacementTest, ::testing::ValuesIn(kTrueSizeCases));
+
+TEST(TrueSizePlacement, NothingWithoutAnAreaAResolutionOrAPage)
+{
+    EXPECT_FALSE(placeTrueSize({}, 10, 15).has_value());
+    PrintableArea noResolution = kHundredPerCm;
+    noResolution.dpiY = 0;
+    EXPECT_FALSE(placeTrueSize(noResolution, 10, 15).has_value());
+    EXPECT_FALSE(placeTrueSize(kHundredPerCm, kNaN, 15).has_value());
+    EXPECT_FALSE(placeTrueSize(kHundredPerCm, 10, -15).has_value());
+    EXPECT_FALSE(placeTrueSize(kHundredPerCm, 10, kInf).has_value());
+}
+
+TEST(TrueSizePlacement, TheProblemIsToATenthNeverNoneAndNamesOnlyWhatDoesNotFit)
+{
+    EXPECT_EQ(trueSizeProblem(2.25, 0), "The page is 2.3 cm wider than the printable area of the paper.");
+    EXPECT_EQ(trueSizeProblem(0, 0.01), "The page is 0.1 cm taller than the printable area of the paper.");
+    EXPECT_EQ(trueSizeProblem(12, 2.96), "The page is 12.0 cm wider and 3.0 cm taller than the printable "
+                                         "area of the paper.");
+    EXPECT_EQ(trueSizeProblem(14.9003, 0), "The page is 14.9 cm wider than the printable area of the paper.");
+    EXPECT_EQ(trueSizeProblem(0, 0), "");
+    EXPECT_EQ(trueSizeProblem(-1, 0), "");
+}
+
 } // namespace
 } // namespace tavol

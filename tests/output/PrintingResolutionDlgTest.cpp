@@ -3,6 +3,7 @@
 #include "platform/RecordingMessageService.h"
 #include "support/Modal.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -61,6 +62,27 @@ const ResolutionCase kResolutionCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, PrintingResolution, ::testing::ValuesIn(kResolutionCases));
+
+TEST(PrintingResolutionTrueSize, TheBoxGivesTrueSizeOnOkOnly)
+{
+    RecordingMessageService messages;
+    for (const bool ok : {false, true}) {
+        CPrintingResolutionDlg dialog(messages, 10, 15);
+        testing::answerNextModal([&](QWidget*) {
+            EXPECT_EQ(dialog.trueSizeBox()->text(), QStringLiteral("True size"));
+            EXPECT_FALSE(dialog.trueSizeBox()->isChecked()); // fitted, as printing always was
+            QTest::mouseClick(dialog.trueSizeBox(), Qt::LeftButton, {}, QPoint(5, dialog.trueSizeBox()->height() / 2));
+            EXPECT_TRUE(dialog.trueSizeBox()->isChecked());
+            if (ok)
+                QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+            else
+                dialog.reject();
+        });
+        EXPECT_EQ(dialog.exec() == QDialog::Accepted, ok);
+        EXPECT_EQ(dialog.m_true_size, ok);
+    }
+    EXPECT_TRUE(messages.texts().empty());
+}
 
 } // namespace
 } // namespace tavol

@@ -5,7 +5,9 @@
 #include "support/Pdf.h"
 
 #include <QFile>
+#include <QPageLayout>
 #include <QPrinter>
+#include <cmath>
 
 namespace tavol {
 namespace {
@@ -217,6 +219,76 @@ TEST_F(Printing, StretchedPageOnAPrinter)
     const PdfFacts pdf = readPdf(file);
     EXPECT_EQ(pdf.pages, 1);
     EXPECT_EQ(pdf.images.size(), 1); // the picture itself, drawn straight onto the page
+}
+
+TEST_F(Printing, AtTrueSizeThePrintedPageMeasuresThePaperAndIsCentredOnTheSheet)
+{
+    doc.setPaperSize(10, 15); // a photo, upright
+    placeSolid(kRed, {1, 14, 1, 9});
+    const QString file = QString::fromStdString(path("true.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer, file, QPageLayout::Portrait);
+    const PrintableArea area = printableAreaOf(printer);
+    ASSERT_GT(area.left, 0); // the printer's own margins: the sheet is larger than what it prints on
+    ASSERT_EQ(area.dpiX, printer.resolution());
+    PrintScaling scaling;
+    scaling.trueSize = true;
+    int asked = 0;
+    scaling.fitInstead = [&](const std::string&) { return ++asked, false; };
+    ASSERT_TRUE(PrintAtResolution(doc, 100, printer, {}, messages, {}, scaling));
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(messages.texts().empty());
+
+    const PdfFacts pdf = readPdf(file);
+    ASSERT_EQ(pdf.pages, 1);
+    ASSERT_EQ(pdf.images, QList<QSize>{QSize(394, 591)}); // rendered at 100 dpi
+    ASSERT_EQ(pdf.placements.size(), 1);
+    // Device pixels to points: the PDF's own unit, 72 an inch.
+    const double points = 72.0 / printer.resolution();
+    const QRectF placed = pdf.placements[0];
+    EXPECT_NEAR(placed.width() * points, 10 / 2.54 * 72, 0.1);  // 283.46 pt, 10 cm
+    EXPECT_NEAR(placed.height() * points, 15 / 2.54 * 72, 0.1); // 425.20 pt, 15 cm
+    // Its middle is the sheet's, not the printable area's.
+    EXPECT_NEAR(area.left + placed.x() + placed.width() / 2, area.paperWidth / 2.0, 1);
+    EXPECT_NEAR(area.top + placed.y() + placed.height() / 2, area.paperHeight / 2.0, 1);
+    EXPECT_NEAR(pdf.mediaBoxes[0].width(), 595, 1); // on A4
+}
+
+TEST_F(Printing, ATrueSizePageLargerThanThePrintableAreaIsToldByHowMuchAndPrintedFittedOnlyWhenAsked)
+{
+    placeSolid(kGreen, {2, 10, 2, 10}); // 29.7 x 21 cm ...
+    const QString file = QString::fromStdString(path("fitted.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer, file, QPageLayout::Portrait); // ... on A4 upright: too wide, tall enough
+    const double printableCm = printer.pageLayout().paintRect(QPageLayout::Millimeter).width() / 10;
+    ASSERT_LT(printableCm, 21);
+    const double over = std::round((29.7 - printableCm) * 10) / 10;
+    const std::string expected =
+        "The page is " + QString::number(over, 'f', 1).toStdString() + " cm wider than the printable area of the paper.";
+
+    PrintScaling scaling;
+    scaling.trueSize = true;
+    std::vector<std::string> told;
+    bool fit = false;
+    scaling.fitInstead = [&](const std::string& problem) {
+        told.push_back(problem);
+        return fit;
+    };
+    EXPECT_EQ(PrintAtResolution(doc, 100, [&]() -> QPagedPaintDevice* { return &printer; }, {}, messages, {}, scaling),
+              PrintOutcome::Cancelled);
+    EXPECT_EQ(told, std::vector<std::string>{expected});
+    EXPECT_TRUE(messages.texts().empty()); // the one asked says what it wants to
+    EXPECT_FALSE(QFile::exists(file));
+
+    fit = true;
+    ASSERT_TRUE(PrintAtResolution(doc, 100, printer, {}, messages, {}, scaling));
+    EXPECT_EQ(told.size(), 2u);
+    const PdfFacts pdf = readPdf(file);
+    ASSERT_EQ(pdf.placements.size(), 1);
+    const auto fitted = placeOnPrintableArea(printer.width(), printer.height(), 1169, 827);
+    ASSERT_TRUE(fitted.has_value());
+    EXPECT_NEAR(pdf.placements[0].x(), fitted->x, 1);
+    EXPECT_NEAR(pdf.placements[0].width(), fitted->width, 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "model/CompositionWriter.h"
 #include "model/DrawableImage.h"
+#include "model/Geometry.h"
 #include "model/TavolDoc.h"
 #include "platform/CommandIds.h"
 #include "platform/RecordingMessageService.h"
@@ -13,6 +14,7 @@
 #include "view/TavolView.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -265,12 +267,12 @@ struct PaperAnswer {
 
 class PaperSize : public Commands {
 protected:
-    // Runs "Paper size", answering with the two texts and OK; when the dialog stays open, it is
-    // cancelled.
-    PaperAnswer paperSize(const QString& width, const QString& height)
+    // Runs "Paper size", answering with the two texts, "Place pictures anew" as placeAnew, and
+    // OK; when the dialog stays open, it is cancelled.
+    PaperAnswer paperSize(const QString& width, const QString& height, bool placeAnew = false)
     {
         auto answer = std::make_shared<PaperAnswer>();
-        testing::answerNextModal([answer, width, height](QWidget* modal) {
+        testing::answerNextModal([answer, width, height, placeAnew](QWidget* modal) {
             auto* dialog = qobject_cast<CPaperSizeDlg*>(modal);
             if (!dialog)
                 return;
@@ -279,6 +281,9 @@ protected:
             answer->heightShown = dialog->heightField()->text();
             dialog->widthField()->setText(width);
             dialog->heightField()->setText(height);
+            EXPECT_FALSE(dialog->placeAnewBox()->isChecked()); // the arrangement is kept unless asked
+            if (placeAnew)
+                QTest::mouseClick(dialog->placeAnewBox(), Qt::LeftButton, {}, QPoint(5, dialog->placeAnewBox()->height() / 2));
             QTest::mouseClick(dialog->findChild<QPushButton*>("1"), Qt::LeftButton);
             if (dialog->isVisible()) {
                 answer->stayedOpen = true;
@@ -290,7 +295,7 @@ protected:
     }
 };
 
-TEST_F(PaperSize, UnchangedValuesStillPlaceEveryPictureAnewAndResetTheZoom)
+TEST_F(PaperSize, UnchangedValuesStillPlaceEveryPictureAnewWhenAskedAndResetTheZoom)
 {
     QWheelEvent wheel(QPointF(400, 300), QPointF(400, 300), QPoint(), QPoint(0, 360), Qt::NoButton,
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
@@ -298,7 +303,7 @@ TEST_F(PaperSize, UnchangedValuesStillPlaceEveryPictureAnewAndResetTheZoom)
     ASSERT_GT(view->zoom(), 1.3);
     image(A).m_position = {1, 2, 3, 4};
     view->viewport()->grab();
-    const PaperAnswer answer = paperSize("29.7", "21");
+    const PaperAnswer answer = paperSize("29.7", "21", true);
     EXPECT_TRUE(answer.shown);
     EXPECT_EQ(answer.widthShown, "29.7");
     EXPECT_EQ(answer.heightShown, "21");
@@ -322,6 +327,58 @@ TEST_F(PaperSize, NewValuesGoToTheDocumentAndEveryPicture)
         EXPECT_EQ(doc.objectAt(i)->m_paper_height, 29.7);
         EXPECT_LE(doc.objectAt(i)->m_position.bottom, 29.7);
     }
+}
+
+TEST_F(PaperSize, ANewPaperKeepsTheArrangementAndOneUndoBringsBackTheOldPaperAndEveryRectangle)
+{
+    image(A).m_position = {1, 9, 2, 12};
+    image(B).m_position = {11, 20, 15, 28};
+    image(B).m_rotated = true;
+    image(B).m_angle = 20;
+    const std::string before = snapshot();
+    const PageRect a = image(A).m_position, b = image(B).m_position;
+    const IntRect landscape = view->pageRect();
+
+    paperSize("21", "29.7"); // landscape A4 turned upright
+    const IntRect portrait = view->pageRect();
+    EXPECT_GT(portrait.height(), portrait.width());
+    const PaperFit fit = fitPaper(29.7, 21, 21, 29.7);
+    for (const auto& [index, was] : {std::pair{A, a}, std::pair{B, b}}) {
+        const PageRect& now = image(index).m_position;
+        const PageRect expected = fittedRect(was, fit);
+        EXPECT_DOUBLE_EQ(now.left, expected.left);
+        EXPECT_DOUBLE_EQ(now.top, expected.top);
+        EXPECT_DOUBLE_EQ(now.right, expected.right);
+        EXPECT_DOUBLE_EQ(now.bottom, expected.bottom);
+        EXPECT_NEAR((now.right - now.left) / (now.bottom - now.top), (was.right - was.left) / (was.bottom - was.top),
+                    1e-9);
+    }
+    EXPECT_EQ(image(B).m_angle, 20);
+    const std::string after = snapshot();
+    EXPECT_TRUE(doc.getChanged());
+    EXPECT_EQ(doc.history().count(), 1);
+    EXPECT_EQ(state(ID_EDIT_UNDO).text, QStringLiteral("&Undo Paper size\tCtrl+Z"));
+
+    EXPECT_TRUE(run(ID_EDIT_UNDO));
+    EXPECT_EQ(snapshot(), before); // the old paper and every rectangle, to the byte
+    EXPECT_EQ(doc.getPaperWidth(), 29.7);
+    EXPECT_EQ(image(A).m_paper_width, 29.7);
+    EXPECT_FALSE(doc.getChanged());
+    EXPECT_EQ(view->pageRect(), landscape); // the page shows the paper it has again
+    EXPECT_TRUE(run(ID_EDIT_REDO));
+    EXPECT_EQ(snapshot(), after);
+    EXPECT_EQ(view->pageRect(), portrait);
+}
+
+TEST_F(PaperSize, TheSamePaperKeepingTheArrangementChangesNothing)
+{
+    image(A).m_position = {1, 2, 3, 4};
+    const std::string before = snapshot();
+    const PaperAnswer answer = paperSize("29.7", "21");
+    EXPECT_TRUE(answer.shown);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(doc.getChanged());
+    EXPECT_EQ(doc.history().count(), 0);
 }
 
 struct RefusedPaper {
