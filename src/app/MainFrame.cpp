@@ -54,11 +54,13 @@ CMainFrame::CMainFrame(CProfile& profile, MessageService& messages)
 {
     m_closing = false;
     loadLastOutputFolder();
+    CTavolView::setSnapping(profile.GetProfileInt(kWorkspace, "Snapping", 1) != 0);
 }
 
 CMainFrame::~CMainFrame()
 {
     saveLastOutputFolder();
+    m_profile.WriteProfileInt(kWorkspace, "Snapping", CTavolView::snapping() ? 1 : 0);
     // The windows go while this frame is still whole, and without telling it.
     if (m_template)
         m_template->disconnect(this);

@@ -36,6 +36,21 @@ M viewMenu(bool withCaptionBar)
     return M::popup(QStringLiteral("&View"), std::move(items));
 }
 
+// The arrangements, for the selected pictures or all of them.
+M arrangeMenu()
+{
+    auto item = [](int id) {
+        const ViewCommand* command = ViewCommands::find(id);
+        return M::command(command ? QString::fromUtf8(command->text) : QString(), id);
+    };
+    return M::popup(QStringLiteral("&Arrange"),
+                    {item(ID_ARRANGE_GRID), item(ID_ARRANGE_PHOTOSIZE), item(ID_ARRANGE_COLLAGE),
+                     item(ID_ARRANGE_SHUFFLE), M::separator(), item(ID_ARRANGE_ALIGN_LEFT),
+                     item(ID_ARRANGE_ALIGN_RIGHT), item(ID_ARRANGE_ALIGN_TOP), item(ID_ARRANGE_ALIGN_BOTTOM),
+                     item(ID_ARRANGE_ALIGN_HCENTRE), item(ID_ARRANGE_ALIGN_VCENTRE), M::separator(),
+                     item(ID_ARRANGE_DISTRIBUTE_H), item(ID_ARRANGE_DISTRIBUTE_V)});
+}
+
 M helpMenu()
 {
     return M::popup(QStringLiteral("&Help"), {M::command(QStringLiteral("Info"), ID_HELP_INFO)});
@@ -85,7 +100,9 @@ std::vector<MenuItem> menuWithDocument()
         M::popup(QStringLiteral("Output"), {M::command(QStringLiteral("Generate image"), ID_OUTPUT_GENERATEIMAGE),
                                             M::command(QStringLiteral("Print"), ID_OUTPUT_PRINT)}),
         M::popup(QStringLiteral("Options"), {M::command(QStringLiteral("Backgound color"), ID_OPTIONS_BACKGROUNDCOLOR),
-                                             M::command(QStringLiteral("Paper size"), ID_OPTIONS_PAPERSIZE)}),
+                                             M::command(QStringLiteral("Paper size"), ID_OPTIONS_PAPERSIZE),
+                                             M::command(QStringLiteral("Snap to &guides"), ID_OPTIONS_SNAPPING)}),
+        arrangeMenu(),
         helpMenu(),
     };
 }
@@ -104,6 +121,7 @@ std::vector<MenuItem> contextMenu()
             item(ID_CONTEXT_ROTATEMODE),      item(ID_CONTEXT_NORMALMODE),       item(ID_CONTEXT_UNROTATEIMAGE),
             item(ID_CONTEXT_ROTATE90),        M::separator(),
             item(ID_CONTEXT_DELETEOBJECT),    M::separator(),
+            arrangeMenu(),                    M::separator(),
             item(ID_CONTEXT_PRINT)};
 }
 
@@ -138,6 +156,19 @@ QString commandPrompt(int id)
     case ID_FILE_SAVE: return QStringLiteral("Save the active document");
     case ID_FILE_SAVE_AS: return QStringLiteral("Save the active document with a new name");
     case ID_FILE_MISSINGPICTURES: return QStringLiteral("Find the pictures of the composition whose files moved");
+    case ID_ARRANGE_GRID: return QStringLiteral("Arrange the selected pictures, or all, in a grid");
+    case ID_ARRANGE_PHOTOSIZE: return QStringLiteral("Arrange the pictures as prints of one size");
+    case ID_ARRANGE_COLLAGE: return QStringLiteral("Arrange the pictures as a collage covering the paper");
+    case ID_ARRANGE_SHUFFLE: return QStringLiteral("Another collage of the same pictures");
+    case ID_ARRANGE_ALIGN_LEFT:
+    case ID_ARRANGE_ALIGN_RIGHT:
+    case ID_ARRANGE_ALIGN_TOP:
+    case ID_ARRANGE_ALIGN_BOTTOM:
+    case ID_ARRANGE_ALIGN_HCENTRE:
+    case ID_ARRANGE_ALIGN_VCENTRE: return QStringLiteral("Line up the selected pictures");
+    case ID_ARRANGE_DISTRIBUTE_H:
+    case ID_ARRANGE_DISTRIBUTE_V: return QStringLiteral("Space the selected pictures evenly");
+    case ID_OPTIONS_SNAPPING: return QStringLiteral("Snap pictures to the paper and to each other while dragging");
     case ID_FILE_PRINT: return QStringLiteral("Print the active document");
     case ID_FILE_PRINT_PREVIEW: return QStringLiteral("Display full pages");
     case ID_FILE_PRINT_SETUP: return QStringLiteral("Change the printer and printing options");

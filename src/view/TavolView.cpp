@@ -1,6 +1,8 @@
 #include "view/TavolView.h"
 
 #include "crop/MemDC.h"
+#include "layout/Layouts.h"
+#include "model/DrawableImage.h"
 #include "model/DrawableObject.h"
 #include "model/TavolDoc.h"
 #include "output/OutputRendering.h"
@@ -31,6 +33,8 @@ namespace {
 constexpr COLORREF kSurroundings = RGB(128, 128, 128);
 constexpr COLORREF kShadow = RGB(100, 100, 100);
 constexpr COLORREF kBorder = RGB(0, 0, 0);
+// The margin whose lines a drag snaps to, as the arrangements' default margin.
+constexpr double kSnapMargin = 1.0;
 
 } // namespace
 
@@ -123,7 +127,76 @@ void CTavolView::invalidateCache()
 void CTavolView::setSelectedObject(int index)
 {
     m_selected_object = index;
+    m_also_selected.clear();
     invalidateCache();
+}
+
+std::vector<int> CTavolView::selection() const
+{
+    std::vector<int> out;
+    const int count = m_document ? m_document->getObjectCount() : 0;
+    auto add = [&](int index) {
+        if (index >= 0 && index < count && std::find(out.begin(), out.end(), index) == out.end())
+            out.push_back(index);
+    };
+    if (m_selected_object < 0 || m_selected_object >= count)
+        return out; // the others go with the one that has handles
+    add(m_selected_object);
+    for (int index : m_also_selected)
+        add(index);
+    return out;
+}
+
+void CTavolView::setSelection(const std::vector<int>& indices)
+{
+    m_selected_object = indices.empty() ? -1 : indices.front();
+    m_also_selected.assign(indices.empty() ? indices.end() : indices.begin() + 1, indices.end());
+    invalidateCache();
+}
+
+namespace {
+bool g_snapping = true; // user-interface thread only
+} // namespace
+
+bool CTavolView::snapping()
+{
+    return g_snapping;
+}
+
+void CTavolView::setSnapping(bool on)
+{
+    g_snapping = on;
+}
+
+double CTavolView::snapTolerance() const
+{
+    const double w = std::max(1, m_page_rect.width());
+    return 6.0 * (m_page_region.right - m_page_region.left) / w;
+}
+
+std::vector<PageRect> CTavolView::snapTargets() const
+{
+    std::vector<PageRect> out;
+    const std::vector<int> selected = selection();
+    for (int i = 0; i < m_document->getObjectCount(); ++i)
+        if (std::find(selected.begin(), selected.end(), i) == selected.end())
+            out.push_back(m_document->objectAt(i)->m_position);
+    return out;
+}
+
+std::vector<int> CTavolView::touchedByBand() const
+{
+    const IntRect band{std::min(m_press_point.x, m_band_end.x), std::min(m_press_point.y, m_band_end.y),
+                       std::max(m_press_point.x, m_band_end.x), std::max(m_press_point.y, m_band_end.y)};
+    std::vector<int> out;
+    // Top of the stack first, as clicks find them.
+    for (int index : m_document->getZOrder()) {
+        IntRect r = PageToScreen(m_page_rect, m_page_region, m_document->objectAt(index)->m_position);
+        r = {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
+        if (r.left <= band.right && band.left <= r.right && r.top <= band.bottom && band.top <= r.bottom)
+            out.push_back(index);
+    }
+    return out;
 }
 
 void CTavolView::setRotateMode(bool on)
@@ -339,7 +412,45 @@ void CTavolView::OnDraw(Surface& dc)
         selected->Draw(dc);
         m_handle_rects = paintHandles(dc, *selected, m_rotate_mode);
     }
+    drawSelectionMarks(dc);
     requestSharperCopies();
+}
+
+void CTavolView::drawSelectionMarks(Surface& surface)
+{
+    QPainter& painter = surface.painter();
+    painter.save();
+    // The others of a selection of several: a dashed outline, no handles.
+    QPen outline(QColor(0, 90, 200));
+    outline.setStyle(Qt::DashLine);
+    outline.setWidth(0);
+    painter.setPen(outline);
+    painter.setBrush(Qt::NoBrush);
+    const std::vector<int> selected = selection();
+    for (size_t k = 1; k < selected.size(); ++k) {
+        const IntRect r = PageToScreen(m_page_rect, m_page_region, m_document->objectAt(selected[k])->m_position);
+        painter.drawRect(QRect(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
+                               QPoint(std::max(r.left, r.right) - 1, std::max(r.top, r.bottom) - 1)));
+    }
+    // The lines a drag snapped to, across the page.
+    QPen guide(QColor(230, 0, 160));
+    guide.setWidth(0);
+    painter.setPen(guide);
+    if (m_guide_x) {
+        const int x = PageToScreen(m_page_rect, m_page_region, PageRect{0, 0, *m_guide_x, *m_guide_x}).left;
+        painter.drawLine(x, m_page_rect.top, x, m_page_rect.bottom);
+    }
+    if (m_guide_y) {
+        const int y = PageToScreen(m_page_rect, m_page_region, PageRect{*m_guide_y, *m_guide_y, 0, 0}).top;
+        painter.drawLine(m_page_rect.left, y, m_page_rect.right, y);
+    }
+    if (m_banding && m_band_end != m_press_point) {
+        painter.setPen(outline);
+        painter.setBrush(QColor(0, 90, 200, 40));
+        painter.drawRect(QRect(QPoint(std::min(m_press_point.x, m_band_end.x), std::min(m_press_point.y, m_band_end.y)),
+                               QPoint(std::max(m_press_point.x, m_band_end.x), std::max(m_press_point.y, m_band_end.y))));
+    }
+    painter.restore();
 }
 
 void CTavolView::requestSharperCopies()
@@ -401,7 +512,12 @@ void CTavolView::OnLButtonDown(const IntPoint& p)
     m_document->beginChange();
     m_let_go_on_release = false;
     m_drag_moved = false;
-    if (m_selected_object != -1) {
+    m_press_point = p;
+    m_band_end = p;
+    m_guide_x.reset();
+    m_guide_y.reset();
+    const bool adding = m_press_modifiers & Qt::ControlModifier;
+    if (m_selected_object != -1 && !adding) {
         m_grabbed_handle = -1;
         for (size_t i = 0; i < m_handle_rects.size(); ++i)
             if (m_handle_rects[i].contains(p.x, p.y))
@@ -418,6 +534,9 @@ void CTavolView::OnLButtonDown(const IntPoint& p)
             } else {
                 m_resizing = true;
                 m_resize_point = p;
+                m_drag_start.clear();
+                if (const CDrawableObject* object = selectedForEditing())
+                    m_drag_start.emplace_back(m_selected_object, object->m_position);
             }
             invalidate();
             return;
@@ -433,57 +552,121 @@ void CTavolView::OnLButtonDown(const IntPoint& p)
         if (Region::CreateRectRgn(shown).PtInRegion(p.x, p.y))
             hit.push_back(i);
     }
-    if (hit.empty()) {
-        m_selected_object = -1;
-        invalidate();
-        return;
-    }
     int topmost = -1;
     for (int index : m_document->getZOrder())
         if (std::find(hit.begin(), hit.end(), index) != hit.end()) {
             topmost = index;
             break;
         }
+    std::vector<int> selected = selection();
     if (topmost == -1) {
-        m_selected_object = -1;
+        // A press beside the pictures starts a rubber band; without Ctrl it lets the selection go.
+        if (!adding)
+            setSelection({});
+        m_banding = true;
         invalidate();
         return;
     }
-    if (topmost == m_selected_object) {
+    if (adding) {
+        // Ctrl+click adds the picture to the selection or takes it out; nothing moves.
+        const auto at = std::find(selected.begin(), selected.end(), topmost);
+        if (at != selected.end())
+            selected.erase(at);
+        else
+            selected.insert(selected.begin(), topmost);
+        setSelection(selected);
+        return;
+    }
+    const bool wasSelected = std::find(selected.begin(), selected.end(), topmost) != selected.end();
+    if (wasSelected && selected.size() == 1) {
         // A drag moves the selected picture; a click that moves nothing lets it go.
         m_let_go_on_release = true;
-        m_moving = true;
-        m_move_point = p;
-        invalidate();
-        return;
+    } else if (wasSelected) {
+        // A drag of one of several selected pictures moves them all; it takes the handles.
+        selected.erase(std::find(selected.begin(), selected.end(), topmost));
+        selected.insert(selected.begin(), topmost);
+        setSelection(selected);
+    } else {
+        setSelection({topmost});
+        // The stacking order is part of the composition: a click that raises a picture changes it.
+        bringToFront(topmost);
     }
-    m_selected_object = topmost;
-    // The stacking order is part of the composition: a click that raises a picture changes it.
-    bringToFront(topmost);
     m_moving = true;
     m_move_point = p;
+    m_drag_start.clear();
+    for (int index : selection())
+        m_drag_start.emplace_back(index, m_document->objectAt(index)->m_position);
     invalidate();
 }
 
 void CTavolView::OnMouseMove(const IntPoint& p)
 {
+    if (m_banding) {
+        if (p != m_band_end) {
+            m_band_end = p;
+            invalidate();
+        }
+        return;
+    }
     if (m_selected_object == -1)
         return;
     CDrawableObject* object = m_moving || m_resizing || m_rotating ? selectedForEditing() : nullptr;
     const PageRect position = object ? object->m_position : PageRect{};
     const double angle = object ? object->m_angle : 0;
     const bool rotated = object && object->m_rotated;
-    if (m_moving && p != m_move_point) {
-        if (object)
-            object->MoveWithScreenCoordinate(p.x - m_move_point.x, p.y - m_move_point.y);
+    // Snapping while the setting is on and Alt is not held.
+    const bool snap = snapping() && !((m_move_modifiers | m_press_modifiers) & Qt::AltModifier);
+    const double perPixelX = (m_page_region.right - m_page_region.left) / std::max(1, m_page_rect.width());
+    const double perPixelY = (m_page_region.bottom - m_page_region.top) / std::max(1, m_page_rect.height());
+    if (m_moving && p != m_move_point && object && !m_drag_start.empty()) {
+        // From where the pictures stood at the press, so that snapping never drifts from the pointer.
+        double dx = (p.x - m_press_point.x) * perPixelX, dy = (p.y - m_press_point.y) * perPixelY;
+        const PageRect& start = m_drag_start.front().second;
+        m_guide_x.reset();
+        m_guide_y.reset();
+        if (snap) {
+            const PageRect proposed{start.top + dy, start.bottom + dy, start.left + dx, start.right + dx};
+            const layout::Snap snapped = layout::snapMove(proposed, snapTargets(), m_document->getPaperWidth(),
+                                                          m_document->getPaperHeight(), kSnapMargin, snapTolerance());
+            dx += snapped.rect.left - proposed.left;
+            dy += snapped.rect.top - proposed.top;
+            m_guide_x = snapped.guideX;
+            m_guide_y = snapped.guideY;
+        }
+        for (const auto& [index, from] : m_drag_start) {
+            if (index >= m_document->getObjectCount())
+                continue;
+            CDrawableObject* moved = m_document->objectAt(index);
+            moved->m_position = from;
+            moved->MoveBy(dx, dy); // each stays on the paper
+        }
         m_move_point = p;
         m_let_go_on_release = false;
+        if (m_drag_start.size() > 1)
+            m_cache_dirty = true; // the others are in the cache
         invalidate();
     }
     if (m_resizing) {
-        if (object)
-            object->ResizeWithScreenCoordinate(m_grabbed_handle, double(p.x - m_resize_point.x),
-                                               double(p.y - m_resize_point.y));
+        if (object && !m_drag_start.empty()) {
+            object->m_position = m_drag_start.front().second;
+            object->ResizeWithScreenCoordinate(m_grabbed_handle, double(p.x - m_press_point.x),
+                                               double(p.y - m_press_point.y));
+            m_guide_x.reset();
+            m_guide_y.reset();
+            if (snap && object->GetType() == "image") {
+                double w = 0, h = 0;
+                static_cast<const CDrawableImage*>(object)->shownTrueSize(w, h);
+                const bool corner = m_grabbed_handle < 4; // 0 to 3 the corners, 4 to 7 the edges
+                const layout::Snap snapped =
+                    layout::snapResize(object->m_position, m_grabbed_handle, corner && h > 0 ? w / h : 0,
+                                       snapTargets(), m_document->getPaperWidth(), m_document->getPaperHeight(),
+                                       kSnapMargin, snapTolerance());
+                object->m_position = snapped.rect;
+                m_guide_x = snapped.guideX;
+                m_guide_y = snapped.guideY;
+            }
+            object->UpdateScreenRect();
+        }
         m_resize_point = p;
         invalidate();
     }
@@ -504,18 +687,35 @@ void CTavolView::OnMouseMove(const IntPoint& p)
 
 void CTavolView::OnLButtonUp(const IntPoint& p)
 {
+    if (m_banding) {
+        m_band_end = p;
+        m_banding = false;
+        std::vector<int> chosen = (m_press_modifiers & Qt::ControlModifier) ? selection() : std::vector<int>{};
+        for (int index : touchedByBand())
+            if (std::find(chosen.begin(), chosen.end(), index) == chosen.end())
+                chosen.push_back(index);
+        setSelection(chosen);
+        m_document->commitChange(QString()); // a band changes nothing
+        return;
+    }
     if (m_selected_object != -1)
         OnMouseMove(p);
+    const bool several = m_moving && m_drag_start.size() > 1;
     const QString step = !m_drag_moved ? QStringLiteral("Raise picture")
                          : m_resizing  ? QStringLiteral("Resize picture")
                          : m_rotating  ? QStringLiteral("Turn picture")
+                         : several     ? QStringLiteral("Move pictures")
                                        : QStringLiteral("Move picture");
     m_moving = m_resizing = m_rotating = false;
+    m_drag_start.clear();
+    m_guide_x.reset();
+    m_guide_y.reset();
     if (m_let_go_on_release) {
         m_selected_object = -1;
+        m_also_selected.clear();
         m_cache_dirty = true;
-        invalidate();
     }
+    invalidate();
     m_let_go_on_release = false;
     m_document->commitChange(step); // nothing when the press changed nothing
 }
@@ -529,7 +729,8 @@ void CTavolView::nudge(int key, bool far)
     const double dx = key == Qt::Key_Left ? -step : key == Qt::Key_Right ? step : 0;
     const double dy = key == Qt::Key_Up ? -step : key == Qt::Key_Down ? step : 0;
     m_document->beginChange();
-    object->MoveBy(dx, dy);
+    for (int index : selection())
+        m_document->objectAt(index)->MoveBy(dx, dy); // every selected picture moves
     // A run of presses on one picture is one step: they merge while they name the same picture.
     m_document->commitChange(QStringLiteral("Move picture"), kNudgeStep);
     m_cache_dirty = true;
@@ -576,6 +777,8 @@ void CTavolView::mousePressEvent(QMouseEvent* event)
         OnRButtonDown(event->globalPosition().toPoint());
     if (event->button() != Qt::LeftButton)
         return;
+    m_press_modifiers = event->modifiers();
+    m_move_modifiers = event->modifiers();
     OnLButtonDown(logicalPoint(event->position()));
 }
 
@@ -596,6 +799,7 @@ void CTavolView::mouseMoveEvent(QMouseEvent* event)
     if (!(event->buttons() & Qt::LeftButton) && !(m_moving || m_resizing || m_rotating) &&
         viewport()->testAttribute(Qt::WA_SetCursor))
         viewport()->unsetCursor();
+    m_move_modifiers = event->modifiers();
     OnMouseMove(logicalPoint(event->position()));
 }
 

@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <optional>
 #include <vector>
 
 namespace tavol {
@@ -56,6 +57,24 @@ public:
     // What the rest of the view (commands, drop, output) reads and sets.
     int selectedObject() const { return m_selected_object; }
     void setSelectedObject(int index);
+    // Every selected picture: the one with handles first (selectedObject), then those selected
+    // with it (Ctrl+click, a rubber band), each once and each still in the composition.
+    std::vector<int> selection() const;
+    // Selects these pictures, the first with handles; empty selects none.
+    void setSelection(const std::vector<int>& indices);
+    // Whether dragging and resizing snap to the paper's lines and the other pictures, in every
+    // view (the user's setting, which the main frame keeps across starts; Alt held turns it off
+    // for one drag). On unless set.
+    static bool snapping();
+    static void setSnapping(bool on);
+    // The lines a drag snapped to, in centimetres on the paper, while it is under way.
+    const std::optional<double>& guideX() const { return m_guide_x; }
+    const std::optional<double>& guideY() const { return m_guide_y; }
+    // The snapping distance: 6 pixels of the screen, in centimetres of the paper at this zoom.
+    double snapTolerance() const;
+    // The variant of the collage this view makes next (Shuffle moves on to another).
+    uint32_t collageSeed() const { return m_collage_seed; }
+    void setCollageSeed(uint32_t seed) { m_collage_seed = seed; }
     double zoom() const { return m_zoom; }
     bool rotateMode() const { return m_rotate_mode; }
     void setRotateMode(bool on);
@@ -174,6 +193,23 @@ private:
     bool m_rotate_start_rotated = false;
     // A press on the selected picture lets it go at release unless the pointer moved it.
     bool m_let_go_on_release = false;
+    // Pictures selected besides m_selected_object.
+    std::vector<int> m_also_selected;
+    // The press of a drag: where, with which keys, and where every selected picture stood.
+    IntPoint m_press_point;
+    Qt::KeyboardModifiers m_press_modifiers;
+    Qt::KeyboardModifiers m_move_modifiers;
+    std::vector<std::pair<int, PageRect>> m_drag_start;
+    // A rubber band from a press on the paper: selects the pictures it touches at release.
+    bool m_banding = false;
+    IntPoint m_band_end;
+    std::optional<double> m_guide_x, m_guide_y;
+    uint32_t m_collage_seed = 0;
+    // Every other picture's rectangle, what a drag snaps to.
+    std::vector<PageRect> snapTargets() const;
+    // The pictures a rubber band from m_press_point to m_band_end touches.
+    std::vector<int> touchedByBand() const;
+    void drawSelectionMarks(Surface& surface);
     // The press's drag changed the picture (or else it only raised it).
     bool m_drag_moved = false;
 };

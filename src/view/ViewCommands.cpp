@@ -8,6 +8,7 @@
 #include "platform/MessageService.h"
 #include "platform/PictureView.h"
 #include "output/OutputCommands.h"
+#include "view/ArrangeCommands.h"
 #include "view/PaperSizeDlg.h"
 #include "view/TavolView.h"
 #include "view/ViewHost.h"
@@ -62,6 +63,18 @@ QString stepText(int id)
     case ID_OPTIONS_PAPERSIZE: return QStringLiteral("Paper size");
     case ID_EDIT_CUT: return QStringLiteral("Cut picture");
     case ID_EDIT_PASTE: return QStringLiteral("Paste picture");
+    case ID_ARRANGE_GRID: return QStringLiteral("Grid");
+    case ID_ARRANGE_PHOTOSIZE: return QStringLiteral("Photo size");
+    case ID_ARRANGE_COLLAGE:
+    case ID_ARRANGE_SHUFFLE: return QStringLiteral("Collage");
+    case ID_ARRANGE_ALIGN_LEFT:
+    case ID_ARRANGE_ALIGN_RIGHT:
+    case ID_ARRANGE_ALIGN_TOP:
+    case ID_ARRANGE_ALIGN_BOTTOM:
+    case ID_ARRANGE_ALIGN_HCENTRE:
+    case ID_ARRANGE_ALIGN_VCENTRE: return QStringLiteral("Align pictures");
+    case ID_ARRANGE_DISTRIBUTE_H:
+    case ID_ARRANGE_DISTRIBUTE_V: return QStringLiteral("Distribute pictures");
     default: return QStringLiteral("Change");
     }
 }
@@ -142,6 +155,25 @@ std::span<const ViewCommand> ViewCommands::table()
         // The history moves itself; the cache shows what it brings back.
         {ID_EDIT_UNDO, "&Undo\tCtrl+Z", Needs::Nothing, Mark::No, Mark::Yes, 0, &OnUndo},
         {ID_EDIT_REDO, "&Redo\tCtrl+Y", Needs::Nothing, Mark::No, Mark::Yes, 0, &OnRedo},
+        // Arrangements move every picture they act on: the cache is painted anew.
+        {ID_ARRANGE_GRID, "&Grid...", Needs::Nothing, Mark::OnOk, Mark::OnOk, 0, &ArrangeCommands::OnGrid},
+        {ID_ARRANGE_PHOTOSIZE, "&Photo size...", Needs::Nothing, Mark::OnOk, Mark::OnOk, 0, &ArrangeCommands::OnPhotoSize},
+        {ID_ARRANGE_COLLAGE, "&Collage", Needs::Nothing, Mark::OnOk, Mark::OnOk, 0, &ArrangeCommands::OnCollage},
+        {ID_ARRANGE_SHUFFLE, "&Shuffle", Needs::Nothing, Mark::OnOk, Mark::OnOk, 0, &ArrangeCommands::OnShuffle},
+        {ID_ARRANGE_ALIGN_LEFT, "Align &left", Needs::Selection, Mark::OnOk, Mark::OnOk, 0, &ArrangeCommands::OnAlignLeft},
+        {ID_ARRANGE_ALIGN_RIGHT, "Align &right", Needs::Selection, Mark::OnOk, Mark::OnOk, 0, &ArrangeCommands::OnAlignRight},
+        {ID_ARRANGE_ALIGN_TOP, "Align &top", Needs::Selection, Mark::OnOk, Mark::OnOk, 0, &ArrangeCommands::OnAlignTop},
+        {ID_ARRANGE_ALIGN_BOTTOM, "Align &bottom", Needs::Selection, Mark::OnOk, Mark::OnOk, 0,
+         &ArrangeCommands::OnAlignBottom},
+        {ID_ARRANGE_ALIGN_HCENTRE, "Align centres &horizontally", Needs::Selection, Mark::OnOk, Mark::OnOk, 0,
+         &ArrangeCommands::OnAlignCentresHorizontally},
+        {ID_ARRANGE_ALIGN_VCENTRE, "Align centres &vertically", Needs::Selection, Mark::OnOk, Mark::OnOk, 0,
+         &ArrangeCommands::OnAlignCentresVertically},
+        {ID_ARRANGE_DISTRIBUTE_H, "Distribute hori&zontally", Needs::Selection, Mark::OnOk, Mark::OnOk, 0,
+         &ArrangeCommands::OnDistributeHorizontally},
+        {ID_ARRANGE_DISTRIBUTE_V, "Distribute verti&cally", Needs::Selection, Mark::OnOk, Mark::OnOk, 0,
+         &ArrangeCommands::OnDistributeVertically},
+        {ID_OPTIONS_SNAPPING, "Snap to &guides", Needs::Nothing, Mark::No, Mark::No, 0, &ArrangeCommands::OnToggleSnapping},
     };
     return commands;
 }
@@ -218,6 +250,11 @@ bool ViewCommands::update(const CTavolView& view, const ViewCommand& command, Cm
     // Cut and Copy take the selected picture: without one there is nothing to take.
     if (command.id == ID_EDIT_CUT || command.id == ID_EDIT_COPY)
         ui.enabled = needsMet(view, command);
+    // Align and Distribute need several pictures selected; Snap to guides shows the setting.
+    if (const int needed = ArrangeCommands::selectionNeeded(command.id); needed > 0)
+        ui.enabled = int(view.selection().size()) >= needed;
+    if (command.id == ID_OPTIONS_SNAPPING)
+        ui.checked = CTavolView::snapping();
     // A missing picture's placeholder has no pixels to crop, turn or measure.
     if (command.needs == Needs::Pixels && view.selectedObject() >= 0 && !needsMet(view, command))
         ui.enabled = false;
@@ -259,8 +296,9 @@ bool ViewCommands::OnOriginalRatio(CTavolView& view)
 
 bool ViewCommands::OnDuplicate(CTavolView& view)
 {
-    // The copy goes on top of the stacking order; the selection stays on the source.
-    view.GetDocument()->duplicateObject(view.m_selected_object);
+    // Each copy goes on top of the stacking order; the selection stays on the sources.
+    for (int index : view.selection())
+        view.GetDocument()->duplicateObject(index);
     return true;
 }
 
@@ -439,8 +477,12 @@ bool ViewCommands::OnRedo(CTavolView& view)
 
 bool ViewCommands::OnDeleteObject(CTavolView& view)
 {
-    view.GetDocument()->deleteObject(view.m_selected_object);
-    view.m_selected_object = -1;
+    // Every selected picture, highest index first so that the others keep theirs meanwhile.
+    std::vector<int> selected = view.selection();
+    std::sort(selected.rbegin(), selected.rend());
+    for (int index : selected)
+        view.GetDocument()->deleteObject(index);
+    view.setSelection({});
     return true;
 }
 

@@ -34,6 +34,8 @@ protected:
 
     void SetUp() override
     {
+        // Drags land where the pointer leaves them, unless a test asks for snapping.
+        CTavolView::setSnapping(false);
         ASSERT_TRUE(doc.OnNewDocument());
         add(kRed, 400, 300, {2, 8, 2, 10});
         add(kGreen, 400, 300, {6, 12, 8, 16});
@@ -98,6 +100,8 @@ protected:
         paint();
     }
     double pixelHeight() const { return 21.0 / (view->pageRect().height() + 1); }
+
+    void TearDown() override { CTavolView::setSnapping(true); }
 
     QTemporaryDir dir;
     RecordingMessageService messages;
@@ -692,6 +696,65 @@ TEST_F(PageView, F5GivesTheSelectedPictureItsOwnRatio)
     key(Qt::Key_F5);
     EXPECT_NEAR(position(C).bottom, 10 + 12 / 1.5, 1e-9);
     EXPECT_TRUE(doc.getChanged());
+}
+
+// Several pictures: Ctrl+click adds and takes out, a rubber band selects what it touches, a drag
+// of one moves them all as one step, Delete removes them all as one.
+TEST_F(PageView, SeveralPicturesAreSelectedMovedAndDeletedTogether)
+{
+    click(centreOf(C));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, client({screen(A).left + 3, screen(A).top + 3}));
+    paint();
+    EXPECT_EQ(view->selection(), (std::vector<int>{A, C}));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, centreOf(C));
+    EXPECT_EQ(view->selection(), (std::vector<int>{A}));
+
+    // A band from the paper's top-left corner to B's middle touches A and B, not C.
+    const QPoint from = client({view->pageRect().left + 3, view->pageRect().top + 3});
+    drag(from, centreOf(B));
+    std::vector<int> selected = view->selection();
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (std::vector<int>{A, B}));
+    EXPECT_EQ(doc.history().count(), 0); // selecting changes nothing
+
+    const PageRect a = position(A), b = position(B);
+    drag(centreOf(B), centreOf(B) + QPoint(37, 0));
+    EXPECT_GT(position(A).left, a.left);
+    EXPECT_NEAR(position(A).left - a.left, position(B).left - b.left, 1e-9);
+    EXPECT_EQ(doc.history().count(), 1);
+    EXPECT_EQ(doc.history().undoText(), QStringLiteral("Move pictures"));
+
+    key(Qt::Key_Delete);
+    EXPECT_EQ(doc.getObjectCount(), 1);
+    EXPECT_EQ(doc.history().count(), 2);
+    doc.history().undo();
+    EXPECT_EQ(doc.getObjectCount(), 3);
+}
+
+// A drag snaps the picture's edges to another's within 6 screen pixels, shows the guide while it
+// lasts, and leaves it alone with Alt held.
+TEST_F(PageView, ADragSnapsToAnotherPicturesEdgeUnlessAltIsHeld)
+{
+    CTavolView::setSnapping(true);
+    // C's left edge 4 pixels right of B's right edge (16 cm): it snaps onto it.
+    const double perPixel = 29.7 / view->pageRect().width();
+    const int offset = int(std::lround((position(C).left - position(B).right) / perPixel)) - 4;
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, centreOf(C));
+    QTest::mouseMove(view->viewport(), centreOf(C) - QPoint(offset, 0));
+    ASSERT_TRUE(view->guideX().has_value());
+    EXPECT_DOUBLE_EQ(*view->guideX(), 16.0);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, centreOf(C) - QPoint(offset, 0));
+    EXPECT_DOUBLE_EQ(position(C).left, 16.0);
+    EXPECT_FALSE(view->guideX().has_value());
+
+    doc.history().undo();
+    paint();
+    const double before = position(C).left;
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::AltModifier, centreOf(C));
+    QTest::mouseMove(view->viewport(), centreOf(C) - QPoint(offset, 0));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::AltModifier, centreOf(C) - QPoint(offset, 0));
+    EXPECT_NEAR(position(C).left, before - offset * perPixel, perPixel);
+    EXPECT_GT(position(C).left, 16.0 + perPixel);
 }
 
 } // namespace

@@ -555,5 +555,34 @@ TEST_F(Commands, APlaceholderOffersNothingThatNeedsPixels)
     EXPECT_TRUE(state(ID_CONTEXT_ROTATE90).enabled);
 }
 
+// Align needs two pictures selected and Distribute three; an arrangement of all the pictures
+// (none selected) is one step of the history.
+TEST_F(Commands, AlignAndArrangeActOnTheSelectionAsOneStep)
+{
+    select(A);
+    EXPECT_FALSE(state(ID_ARRANGE_ALIGN_LEFT).enabled);
+    view->setSelection({A, B});
+    EXPECT_TRUE(state(ID_ARRANGE_ALIGN_LEFT).enabled);
+    EXPECT_FALSE(state(ID_ARRANGE_DISTRIBUTE_H).enabled);
+    image(B).m_position = {3, 6, 12, 15};
+    const double right = image(B).m_position.right - image(B).m_position.left;
+    run(ID_ARRANGE_ALIGN_LEFT);
+    EXPECT_EQ(image(B).m_position.left, image(A).m_position.left);
+    EXPECT_DOUBLE_EQ(image(B).m_position.right - image(B).m_position.left, right); // moved, not resized
+    EXPECT_EQ(doc.history().undoText(), QStringLiteral("Align pictures"));
+
+    view->setSelection({});
+    const int steps = doc.history().count();
+    run(ID_ARRANGE_COLLAGE);
+    EXPECT_EQ(doc.history().count(), steps + 1);
+    EXPECT_EQ(doc.history().undoText(), QStringLiteral("Collage"));
+    for (int i : {A, B}) {
+        const PageRect& p = image(i).m_position;
+        EXPECT_GE(p.left, 1.0 - 1e-9);
+        EXPECT_LE(p.right, doc.getPaperWidth() - 1.0 + 1e-9);
+    }
+    EXPECT_TRUE(state(ID_OPTIONS_SNAPPING).checked);
+}
+
 } // namespace
 } // namespace tavol
