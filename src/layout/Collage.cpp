@@ -1,0 +1,301 @@
+#include "layout/LayoutRules.h"
+#include "layout/Layouts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <random>
+
+namespace tavol::layout {
+
+namespace {
+
+// A collage is a slicing tree: each inner node cuts its rectangle in two, across (side by side,
+// one height) or down (one above the other, one width), with the gap between; each leaf is one
+// picture at its exact proportions. Every node's width is then an affine function of its height,
+// width = alpha * height + beta (a leaf: alpha = its proportions, beta = 0), so the whole tree
+// has one size that fits the room and every picture's size follows from it with no cropping.
+//
+// Nodes are stored children first, so one pass forward measures the tree and one pass backward
+// lays it out. A subtree is a run of nodes ending with its root, so the search can cut a part of
+// the page anew in place and that order still holds.
+struct Node {
+    int first = -1, second = -1; // the children; -1 for a leaf
+    bool across = false;
+    int item = -1; // a leaf's picture
+    int begin = 0; // the first node of its subtree, which ends with the node itself
+    double alpha = 0, beta = 0;
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
+using Tree = std::vector<Node>;
+
+// The same variant for the same seed on every machine: a generator whose sequence the language
+// fixes, and draws made from it by hand (the library's distributions may differ between
+// implementations).
+class Draw {
+public:
+    explicit Draw(uint32_t seed) : m_engine(seed) {}
+    // 0 to n - 1.
+    int below(int n) { return int(m_engine() % uint32_t(n)); }
+    bool chance(int in) { return below(in) == 0; }
+
+private:
+    std::mt19937 m_engine;
+};
+
+// Cuts items [begin, end) into a tree whose rectangle should come near target proportions,
+// assuming pictures of alike sizes: the cut goes across the longer side, and each part gets the
+// share of the rectangle its count asks. A few cuts go the other way and the split point wanders,
+// so that each seed starts from another tree.
+// Indices are those the nodes will have once the tree is placed at offset in a larger one.
+int build(Tree& tree, const std::vector<int>& items, int begin, int end, double target, Draw& draw, int offset = 0)
+{
+    const int count = end - begin;
+    if (count == 1) {
+        Node leaf;
+        leaf.item = items[size_t(begin)];
+        leaf.begin = offset + int(tree.size());
+        tree.push_back(leaf);
+        return leaf.begin;
+    }
+    const int spread = count / 6;
+    const int split = std::clamp(count / 2 + (spread > 0 ? draw.below(2 * spread + 1) - spread : 0), 1, count - 1);
+    bool across = target >= 1;
+    if (draw.chance(4))
+        across = !across;
+    const double share = double(split) / count;
+    const double firstTarget = across ? target * share : target / share;
+    const double secondTarget = across ? target * (1 - share) : target / (1 - share);
+    Node node;
+    node.across = across;
+    node.first = build(tree, items, begin, begin + split, firstTarget, draw, offset);
+    node.second = build(tree, items, begin + split, end, secondTarget, draw, offset);
+    node.begin = tree[size_t(node.first - offset)].begin;
+    tree.push_back(node);
+    return offset + int(tree.size()) - 1;
+}
+
+// Every node's width as a function of its height, leaves first.
+void measure(Tree& tree, const std::vector<double>& aspects, double gap)
+{
+    for (Node& n : tree) {
+        if (n.first < 0) {
+            n.alpha = aspects[size_t(n.item)];
+            n.beta = 0;
+            continue;
+        }
+        const Node& a = tree[size_t(n.first)];
+        const Node& b = tree[size_t(n.second)];
+        if (n.across) {
+            n.alpha = a.alpha + b.alpha;
+            n.beta = a.beta + b.beta + gap;
+        } else {
+            // height = (width - beta_a) / alpha_a + (width - beta_b) / alpha_b + gap, solved for width.
+            n.alpha = 1 / (1 / a.alpha + 1 / b.alpha);
+            n.beta = n.alpha * (a.beta / a.alpha + b.beta / b.alpha - gap);
+        }
+    }
+}
+
+// The root as large as the room holds, centred in it, and every node's rectangle from its
+// parent's. False when some node comes out with no size (a cut whose gaps eat a side).
+bool place(Tree& tree, const Room& room, double gap)
+{
+    Node& root = tree.back();
+    root.height = std::min(room.height, (room.width - root.beta) / root.alpha);
+    root.width = root.alpha * root.height + root.beta;
+    if (!(root.height > 0 && root.width > 0))
+        return false;
+    root.x = room.left + (room.width - root.width) / 2;
+    root.y = room.top + (room.height - root.height) / 2;
+    for (size_t i = tree.size(); i-- > 0;) {
+        const Node& n = tree[i];
+        if (n.first < 0)
+            continue;
+        Node& a = tree[size_t(n.first)];
+        Node& b = tree[size_t(n.second)];
+        if (n.across) {
+            a.height = b.height = n.height;
+            a.width = a.alpha * n.height + a.beta;
+            b.width = b.alpha * n.height + b.beta;
+            a.x = n.x;
+            b.x = n.x + a.width + gap;
+            a.y = b.y = n.y;
+        } else {
+            a.width = b.width = n.width;
+            a.height = (n.width - a.beta) / a.alpha;
+            b.height = (n.width - b.beta) / b.alpha;
+            a.y = n.y;
+            b.y = n.y + a.height + gap;
+            a.x = b.x = n.x;
+        }
+        if (!(a.width > 0 && a.height > 0 && b.width > 0 && b.height > 0))
+            return false;
+    }
+    return true;
+}
+
+// How much a spread of the pictures' sizes costs against the paper they cover: at 2, pictures
+// of one size covering 70 % beat a page covering 80 % where some are half the others' width.
+constexpr double kBalanceWeight = 2;
+
+// How good a collage is: the share of the room its pictures cover, lowered as their sizes
+// differ (the spread of their linear sizes against their mean). Between 0 and 1 for a collage
+// whose every picture is readable; below -1 for one that is not, higher the nearer it comes.
+double score(Tree& tree, const std::vector<double>& aspects, const Room& room, double gap)
+{
+    measure(tree, aspects, gap);
+    if (!place(tree, room, gap))
+        return -2;
+    double area = 0, sum = 0, squares = 0, smallest = room.width + room.height;
+    int leaves = 0;
+    for (const Node& n : tree) {
+        if (n.first >= 0)
+            continue;
+        const double a = n.width * n.height, size = std::sqrt(a);
+        area += a;
+        sum += size;
+        squares += a;
+        smallest = std::min({smallest, n.width, n.height});
+        ++leaves;
+    }
+    if (smallest < kReadableSide - 1e-9)
+        return -2 + smallest / kReadableSide;
+    const double mean = sum / leaves;
+    const double spread = std::sqrt(std::max(0.0, squares / leaves - mean * mean)) / mean;
+    return area / (room.width * room.height) * std::exp(-kBalanceWeight * spread);
+}
+
+// One more tree to search from, its pictures in another order.
+Tree startingTree(size_t count, const Room& room, Draw& draw)
+{
+    std::vector<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    for (size_t i = count; i > 1; --i)
+        std::swap(order[i - 1], order[size_t(draw.below(int(i)))]);
+    Tree tree;
+    tree.reserve(2 * count - 1);
+    build(tree, order, 0, int(count), room.width / room.height, draw);
+    return tree;
+}
+
+// Improves a tree by changes kept while they raise its score: a node cutting the other way, two
+// pictures changing places, a part of the page cut anew with its pictures in another order.
+double improve(Tree& tree, double current, int steps, const std::vector<double>& aspects, const Room& room,
+               double gap, Draw& draw)
+{
+    std::vector<int> inner, leaves;
+    const auto sort = [&] {
+        inner.clear();
+        leaves.clear();
+        for (size_t i = 0; i < tree.size(); ++i)
+            (tree[i].first < 0 ? leaves : inner).push_back(int(i));
+    };
+    sort();
+    Tree saved;
+    std::vector<int> items;
+    for (int step = 0; step < steps && !inner.empty(); ++step) {
+        const int change = draw.below(3);
+        if (change == 0) {
+            Node& n = tree[size_t(inner[size_t(draw.below(int(inner.size())))])];
+            n.across = !n.across;
+            const double s = score(tree, aspects, room, gap);
+            if (s > current)
+                current = s;
+            else
+                n.across = !n.across;
+        } else if (change == 1) {
+            Node& a = tree[size_t(leaves[size_t(draw.below(int(leaves.size())))])];
+            Node& b = tree[size_t(leaves[size_t(draw.below(int(leaves.size())))])];
+            if (&a == &b || aspects[size_t(a.item)] == aspects[size_t(b.item)])
+                continue;
+            std::swap(a.item, b.item);
+            const double s = score(tree, aspects, room, gap);
+            if (s > current)
+                current = s;
+            else
+                std::swap(a.item, b.item);
+        } else {
+            const int root = inner[size_t(draw.below(int(inner.size())))];
+            const int first = tree[size_t(root)].begin;
+            double target = tree[size_t(root)].width / tree[size_t(root)].height;
+            if (!(target > 0 && std::isfinite(target)))
+                target = 1;
+            saved.assign(tree.begin() + first, tree.begin() + root + 1);
+            items.clear();
+            for (const Node& n : saved)
+                if (n.first < 0)
+                    items.push_back(n.item);
+            for (size_t i = items.size(); i > 1; --i)
+                std::swap(items[i - 1], items[size_t(draw.below(int(i)))]);
+            Tree part;
+            part.reserve(saved.size());
+            build(part, items, 0, int(items.size()), target, draw, first);
+            std::copy(part.begin(), part.end(), tree.begin() + first);
+            const double s = score(tree, aspects, room, gap);
+            if (s > current) {
+                current = s;
+                sort();
+            } else {
+                std::copy(saved.begin(), saved.end(), tree.begin() + first);
+                score(tree, aspects, room, gap); // the sizes the next cut starts from
+            }
+        }
+    }
+    return current;
+}
+
+} // namespace
+
+Result collage(const std::vector<Item>& items, double paperWidth, double paperHeight, const CollageOptions& options)
+{
+    Room room;
+    std::string message;
+    if (!roomOnPaper(paperWidth, paperHeight, options.margin, options.gap, room, message))
+        return failure(items.size(), message);
+    if (items.empty())
+        return {true, {}, {}};
+
+    std::vector<double> aspects;
+    aspects.reserve(items.size());
+    for (const Item& item : items)
+        aspects.push_back(aspectOf(item));
+
+    // A bounded search, the same for the same seed: a few starting trees, each improved by a
+    // number of changes that shrinks as the trees grow, so that a page of many pictures takes
+    // no longer than one of a few.
+    constexpr int kStarts = 6;
+    const int n = int(items.size());
+    const int steps = std::clamp(400000 / (n * kStarts), 40, 700);
+    Draw draw(options.seed);
+    Tree best;
+    double bestScore = -1e9;
+    for (int start = 0; start < kStarts; ++start) {
+        Tree tree = startingTree(items.size(), room, draw);
+        double s = score(tree, aspects, room, options.gap);
+        if (n > 1)
+            s = improve(tree, s, steps, aspects, room, options.gap, draw);
+        if (s > bestScore) {
+            bestScore = s;
+            best = std::move(tree);
+        }
+    }
+    if (bestScore < 0)
+        return failure(items.size(), unreadableMessage(items.size()));
+
+    score(best, aspects, room, options.gap); // lays the best out again
+    Result result;
+    result.ok = true;
+    result.placements.assign(items.size(), Placement{});
+    for (const Node& node : best) {
+        if (node.first >= 0)
+            continue;
+        Placement& p = result.placements[size_t(node.item)];
+        p.placed = true;
+        p.rect = {node.y, node.y + node.height, node.x, node.x + node.width};
+    }
+    return result;
+}
+
+} // namespace tavol::layout

@@ -1,0 +1,131 @@
+#include "layout/LayoutRules.h"
+#include "layout/Layouts.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavol::layout {
+
+namespace {
+
+struct Cells {
+    long long rows = 0, cols = 0;
+    double width = 0, height = 0;
+};
+
+Cells cellsIn(const Room& room, long long rows, long long cols, double gap)
+{
+    return {rows, cols, (room.width - double(cols - 1) * gap) / double(cols),
+            (room.height - double(rows - 1) * gap) / double(rows)};
+}
+
+// How much of the cells the pictures would show, in cm², and whether every one of them would be
+// readable.
+struct Coverage {
+    double area = 0;
+    bool readable = false;
+};
+
+Coverage coverage(const std::vector<Item>& items, const Cells& cells, bool fill)
+{
+    Coverage c;
+    if (!(cells.width >= kReadableSide && cells.height >= kReadableSide))
+        return c;
+    c.readable = true;
+    for (const Item& item : items) {
+        if (fill && hasPixels(item)) {
+            c.area += cells.width * cells.height;
+            continue;
+        }
+        const PageRect r = fitInCell({0, cells.height, 0, cells.width}, aspectOf(item));
+        const double w = r.right - r.left, h = r.bottom - r.top;
+        c.area += w * h;
+        c.readable = c.readable && std::min(w, h) >= kReadableSide - 1e-9;
+    }
+    return c;
+}
+
+// The rows x cols whose pictures, fitted to their cells, cover most of the paper (cropping or
+// not, this is also the shape that crops least); of two alike, the one with fewer empty cells.
+// Each column count is tried with the rows it needs. rows = 0 when none is readable.
+Cells chosenCells(const std::vector<Item>& items, const Room& room, double gap)
+{
+    const long long n = (long long)items.size();
+    Cells best;
+    double bestArea = -1;
+    long long bestEmpty = 0;
+    for (long long cols = 1; cols <= n; ++cols) {
+        const long long rows = (n + cols - 1) / cols;
+        const Cells cells = cellsIn(room, rows, cols, gap);
+        const Coverage c = coverage(items, cells, false);
+        if (!c.readable)
+            continue;
+        const long long empty = rows * cols - n;
+        const double tolerance = 1e-9 * std::max(c.area, bestArea);
+        if (c.area > bestArea + tolerance || (std::abs(c.area - bestArea) <= tolerance && empty < bestEmpty)) {
+            best = cells;
+            bestArea = c.area;
+            bestEmpty = empty;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+Result grid(const std::vector<Item>& items, double paperWidth, double paperHeight, const GridOptions& options)
+{
+    Room room;
+    std::string message;
+    if (!roomOnPaper(paperWidth, paperHeight, options.margin, options.gap, room, message))
+        return failure(items.size(), message);
+    const long long n = (long long)items.size();
+    if (n == 0)
+        return {true, {}, {}};
+
+    Cells cells;
+    if (options.rows > 0 || options.cols > 0) {
+        long long rows = options.rows, cols = options.cols;
+        if (rows > 0 && cols > 0) {
+            if (rows * cols < n)
+                return failure(items.size(), "A grid of " + std::to_string(rows) + (rows == 1 ? " row" : " rows") +
+                                                 " and " + std::to_string(cols) +
+                                                 (cols == 1 ? " column" : " columns") + " has room for " +
+                                                 std::to_string(rows * cols) + " pictures, not " +
+                                                 std::to_string(n) + ".");
+        } else if (rows > 0) {
+            cols = (n + rows - 1) / rows;
+        } else {
+            rows = (n + cols - 1) / cols;
+        }
+        cells = cellsIn(room, rows, cols, options.gap);
+        if (!coverage(items, cells, options.fill).readable)
+            return failure(items.size(), unreadableMessage(items.size()));
+    } else {
+        cells = chosenCells(items, room, options.gap);
+        if (cells.rows == 0 || !coverage(items, cells, options.fill).readable)
+            return failure(items.size(), unreadableMessage(items.size()));
+    }
+
+    Result result;
+    result.ok = true;
+    result.placements.reserve(items.size());
+    for (long long i = 0; i < n; ++i) {
+        const Item& item = items[size_t(i)];
+        const double left = room.left + double(i % cells.cols) * (cells.width + options.gap);
+        const double top = room.top + double(i / cells.cols) * (cells.height + options.gap);
+        const PageRect cell{top, top + cells.height, left, left + cells.width};
+        Placement p;
+        p.placed = true;
+        if (options.fill && hasPixels(item)) {
+            p.rect = cell;
+            p.crop = centralCrop(item.trueWidth, item.trueHeight, cells.width / cells.height);
+        } else {
+            p.rect = fitInCell(cell, aspectOf(item));
+        }
+        result.placements.push_back(p);
+    }
+    return result;
+}
+
+} // namespace tavol::layout

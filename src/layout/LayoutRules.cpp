@@ -1,0 +1,76 @@
+#include "layout/LayoutRules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavol::layout {
+
+bool roomOnPaper(double paperWidth, double paperHeight, double margin, double gap, Room& room, std::string& message)
+{
+    room = {};
+    if (!(std::isfinite(paperWidth) && std::isfinite(paperHeight) && paperWidth > 0 && paperHeight > 0)) {
+        message = "The paper has no size to arrange pictures on.";
+        return false;
+    }
+    if (!(std::isfinite(margin) && margin >= 0) || !(std::isfinite(gap) && gap >= 0)) {
+        message = "The margin and the gap must be centimetres from 0 up.";
+        return false;
+    }
+    const double width = paperWidth - 2 * margin, height = paperHeight - 2 * margin;
+    if (!(width >= kReadableSide && height >= kReadableSide)) {
+        message = "The margin leaves no room on the paper.";
+        return false;
+    }
+    room = {margin, margin, width, height};
+    return true;
+}
+
+double aspectOf(const Item& item)
+{
+    return std::isfinite(item.aspect) && item.aspect > 0 ? item.aspect : 1.0;
+}
+
+bool hasPixels(const Item& item)
+{
+    return item.trueWidth > 0 && item.trueHeight > 0;
+}
+
+IntRect centralCrop(int width, int height, double aspect)
+{
+    int w = width, h = height;
+    if (double(width) / height > aspect)
+        w = int(std::clamp<long long>(std::llround(height * aspect), 1, width));
+    else
+        h = int(std::clamp<long long>(std::llround(width / aspect), 1, height));
+    const int left = (width - w) / 2, top = (height - h) / 2;
+    return {left, top, left + w, top + h};
+}
+
+PageRect fitInCell(const PageRect& cell, double aspect)
+{
+    const double cw = cell.right - cell.left, ch = cell.bottom - cell.top;
+    double w = cw, h = ch;
+    if (cw / ch > aspect)
+        w = ch * aspect;
+    else
+        h = cw / aspect;
+    const double left = cell.left + (cw - w) / 2, top = cell.top + (ch - h) / 2;
+    return {top, top + h, left, left + w};
+}
+
+Result failure(size_t items, const std::string& message)
+{
+    Result result;
+    result.message = message;
+    result.placements.assign(items, Placement{});
+    return result;
+}
+
+std::string unreadableMessage(size_t items)
+{
+    return std::to_string(items) + (items == 1 ? " picture does" : " pictures do") +
+           " not fit on this paper at a readable size (at least 1 cm each way): use a larger paper, a smaller "
+           "margin or gap, or fewer pictures.";
+}
+
+} // namespace tavol::layout

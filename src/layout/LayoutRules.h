@@ -1,0 +1,49 @@
+#pragma once
+
+#include "layout/Layouts.h"
+
+#include <string>
+
+namespace tavol::layout {
+
+// What every arrangement shares: the room it has on the paper, the smallest picture it calls
+// readable, central crops and the texts it gives when it cannot place the pictures. Pure
+// functions; any thread.
+
+// Below this, in cm, a picture's shorter side is too small to be worth printing: an arrangement
+// that would go below it places nothing instead.
+constexpr double kReadableSide = 1.0;
+
+// The paper less the margin, where the pictures go.
+struct Room {
+    double left = 0, top = 0, width = 0, height = 0;
+};
+
+// The room on a paper of width x height for this margin and gap. Empty with a message when the
+// numbers make no sense (negative, not finite) or the margin leaves nothing.
+bool roomOnPaper(double paperWidth, double paperHeight, double margin, double gap, Room& room, std::string& message);
+
+// The picture's proportions, width / height: its own when they are a positive finite number, else
+// square (nothing known is better drawn square than not at all).
+double aspectOf(const Item& item);
+
+// Whether the picture's true size is known, so that it can be cropped and turned (a missing
+// picture's placeholder is not).
+bool hasPixels(const Item& item);
+
+// The largest rectangle of proportions aspect (width / height) centred on a picture of width x
+// height pixels: left, top, right, bottom with right and bottom outside, at least one pixel each
+// way. What is cut off is split evenly, the odd pixel going right or down.
+IntRect centralCrop(int width, int height, double aspect);
+
+// rect of proportions aspect as large as fits in cell, centred in it.
+PageRect fitInCell(const PageRect& cell, double aspect);
+
+// A failed result with this message and one unplaced placement per item.
+Result failure(size_t items, const std::string& message);
+
+// "7 pictures do not fit on this paper at a readable size ...": the text of a layout whose
+// pictures would be smaller than kReadableSide.
+std::string unreadableMessage(size_t items);
+
+} // namespace tavol::layout
