@@ -616,8 +616,9 @@ void CTavolView::OnMouseMove(const IntPoint& p)
     const bool rotated = object && object->m_rotated;
     // Snapping while the setting is on and Alt is not held.
     const bool snap = snapping() && !((m_move_modifiers | m_press_modifiers) & Qt::AltModifier);
-    const double perPixelX = (m_page_region.right - m_page_region.left) / std::max(1, m_page_rect.width());
-    const double perPixelY = (m_page_region.bottom - m_page_region.top) / std::max(1, m_page_rect.height());
+    // As the pictures measure a pixel of the page (its width and height in pixels, both edges).
+    const double perPixelX = (m_page_region.right - m_page_region.left) / std::max(1, m_page_rect.width() + 1);
+    const double perPixelY = (m_page_region.bottom - m_page_region.top) / std::max(1, m_page_rect.height() + 1);
     if (m_moving && p != m_move_point && object && !m_drag_start.empty()) {
         // From where the pictures stood at the press, so that snapping never drifts from the pointer.
         double dx = (p.x - m_press_point.x) * perPixelX, dy = (p.y - m_press_point.y) * perPixelY;

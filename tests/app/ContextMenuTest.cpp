@@ -74,15 +74,16 @@ TEST_F(ContextMenu, OpensAtThePointerWithTheItemsInOrderAndKeepsTheSelection)
     });
     EXPECT_EQ(texts, QStringList({"Fit page in screen", "Original ratio", "-", "Duplicate", "-", "Generate image", "-",
                                   "Crop image", "Uncrop", "-", "Rotate mode", "Normal mode", "Unrotate image",
-                                  QString::fromUtf8("Rotate 90\u00B0"), "-", "Delete object", "-", "Print"}));
+                                  QString::fromUtf8("Rotate 90\u00B0"), "-", "Delete object", "-", "&Arrange", "-",
+                                  "Print"}));
     EXPECT_TRUE(enabled["Duplicate"]);
     EXPECT_TRUE(enabled["Crop image"]);
     // Output and printing show disabled until they have an action.
     EXPECT_EQ(enabled["Generate image"], ViewCommands::find(ID_CONTEXT_GENERATEIMAGE)->action != nullptr);
-    // At the pointer, moved left only as far as keeps it on the screen.
+    // At the pointer, moved left or up only as far as keeps it on the screen.
     const QPoint pointer = view->viewport()->mapToGlobal(at);
     const QRect screen = view->screen()->geometry();
-    EXPECT_EQ(shownAt.top(), pointer.y());
+    EXPECT_EQ(shownAt.top(), std::min(pointer.y(), screen.bottom() + 1 - shownAt.height()));
     EXPECT_EQ(shownAt.left(), std::min(pointer.x(), screen.right() + 1 - shownAt.width()));
     EXPECT_EQ(view->selectedObject(), 0); // the right click selected nothing
 }

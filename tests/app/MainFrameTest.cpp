@@ -130,14 +130,18 @@ TEST_F(Desktop, MenusFollowWhetherACompositionIsActive)
 {
     ASSERT_TRUE(start());
     EXPECT_EQ(titles(frame()->menuBarMenus()),
-              QStringList({"&File", "&Edit", "&View", "&Window", "Output", "Options", "&Help"}));
+              QStringList({"&File", "&Edit", "&View", "&Window", "Output", "Options", "&Arrange", "&Help"}));
     EXPECT_EQ(items(menu("&File")),
               QStringList({"&New\tCtrl+N", "&Open...\tCtrl+O", "&Close", "&Save\tCtrl+S", "Save &As...", "&Missing pictures...", "-",
                            "&Print...\tCtrl+P", "Print Pre&view", "P&rint Setup...", "-", "Recent File", "-", "E&xit"}));
     EXPECT_EQ(items(menu("&Edit")), QStringList({"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "-", "Cu&t\tCtrl+X", "&Copy\tCtrl+C",
                                                  "&Paste\tCtrl+V"}));
     EXPECT_EQ(items(menu("&Window")), QStringList({"&New Window", "Windows..."}));
-    EXPECT_EQ(items(menu("Options")), QStringList({"Backgound color", "Paper size"}));
+    EXPECT_EQ(items(menu("Options")), QStringList({"Backgound color", "Paper size", "Snap to &guides"}));
+    EXPECT_EQ(items(menu("&Arrange")),
+              QStringList({"&Grid...", "&Photo size...", "&Collage", "&Shuffle", "-", "Align &left", "Align &right",
+                           "Align &top", "Align &bottom", "Align centres &horizontally", "Align centres &vertically",
+                           "-", "Distribute hori&zontally", "Distribute verti&cally"}));
 
     ASSERT_TRUE(frame()->routeCommand(ID_FILE_CLOSE));
     flushDeletes();

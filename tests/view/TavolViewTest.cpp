@@ -736,25 +736,26 @@ TEST_F(PageView, SeveralPicturesAreSelectedMovedAndDeletedTogether)
 TEST_F(PageView, ADragSnapsToAnotherPicturesEdgeUnlessAltIsHeld)
 {
     CTavolView::setSnapping(true);
-    // C's left edge 4 pixels right of B's right edge (16 cm): it snaps onto it.
-    const double perPixel = 29.7 / view->pageRect().width();
+    // C's left edge dragged to 4 pixels right of B's right edge (16 cm): it snaps onto it.
+    const double perPixel = 29.7 / (view->pageRect().width() + 1);
     const int offset = int(std::lround((position(C).left - position(B).right) / perPixel)) - 4;
-    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, centreOf(C));
-    QTest::mouseMove(view->viewport(), centreOf(C) - QPoint(offset, 0));
+    const QPoint from = centreOf(C), to = from - QPoint(offset, 0);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view->viewport(), to);
     ASSERT_TRUE(view->guideX().has_value());
     EXPECT_DOUBLE_EQ(*view->guideX(), 16.0);
-    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, centreOf(C) - QPoint(offset, 0));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
     EXPECT_DOUBLE_EQ(position(C).left, 16.0);
     EXPECT_FALSE(view->guideX().has_value());
 
     doc.history().undo();
     paint();
     const double before = position(C).left;
-    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::AltModifier, centreOf(C));
-    QTest::mouseMove(view->viewport(), centreOf(C) - QPoint(offset, 0));
-    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::AltModifier, centreOf(C) - QPoint(offset, 0));
-    EXPECT_NEAR(position(C).left, before - offset * perPixel, perPixel);
-    EXPECT_GT(position(C).left, 16.0 + perPixel);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::AltModifier, from);
+    QTest::mouseMove(view->viewport(), to);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::AltModifier, to);
+    EXPECT_NEAR(position(C).left, before - offset * perPixel, 1e-9);
+    EXPECT_FALSE(view->guideX().has_value());
 }
 
 } // namespace
