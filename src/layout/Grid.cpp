@@ -71,6 +71,18 @@ Cells chosenCells(const std::vector<Item>& items, const Room& room, double gap)
     return best;
 }
 
+std::string counted(long long count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// "A grid of 2 rows and 2 columns has room for 4 pictures, not 7."
+std::string gridTooSmall(long long rows, long long cols, long long pictures)
+{
+    return "A grid of " + counted(rows, "row", "rows") + " and " + counted(cols, "column", "columns") +
+           " has room for " + counted(rows * cols, "picture", "pictures") + ", not " + std::to_string(pictures) + ".";
+}
+
 } // namespace
 
 Result grid(const std::vector<Item>& items, double paperWidth, double paperHeight, const GridOptions& options)
@@ -88,11 +100,7 @@ Result grid(const std::vector<Item>& items, double paperWidth, double paperHeigh
         long long rows = options.rows, cols = options.cols;
         if (rows > 0 && cols > 0) {
             if (rows * cols < n)
-                return failure(items.size(), "A grid of " + std::to_string(rows) + (rows == 1 ? " row" : " rows") +
-                                                 " and " + std::to_string(cols) +
-                                                 (cols == 1 ? " column" : " columns") + " has room for " +
-                                                 std::to_string(rows * cols) + " pictures, not " +
-                                                 std::to_string(n) + ".");
+                return failure(items.size(), gridTooSmall(rows, cols, n));
         } else if (rows > 0) {
             cols = (n + rows - 1) / rows;
         } else {
