@@ -47,15 +47,20 @@ Coverage coverage(const std::vector<Item>& items, const Cells& cells, bool fill)
 
 // The rows x cols whose pictures, fitted to their cells, cover most of the paper (cropping or
 // not, this is also the shape that crops least); of two alike, the one with fewer empty cells.
-// Each column count is tried with the rows it needs. rows = 0 when none is readable.
+// Each row count is tried with the fewest columns that hold the pictures (more columns of the
+// same rows only narrow the cells). rows = 0 when none is readable.
 Cells chosenCells(const std::vector<Item>& items, const Room& room, double gap)
 {
     const long long n = (long long)items.size();
     Cells best;
     double bestArea = -1;
     long long bestEmpty = 0;
+    long long lastRows = 0;
     for (long long cols = 1; cols <= n; ++cols) {
         const long long rows = (n + cols - 1) / cols;
+        if (rows == lastRows)
+            continue;
+        lastRows = rows;
         const Cells cells = cellsIn(room, rows, cols, gap);
         const Coverage c = coverage(items, cells, false);
         if (!c.readable)
