@@ -30,9 +30,8 @@ struct Node {
 
 using Tree = std::vector<Node>;
 
-// The same variant for the same seed on every machine: a generator whose sequence the language
-// fixes, and draws made from it by hand (the library's distributions may differ between
-// implementations).
+// The same variant for the same seed: a generator whose sequence the language fixes, and draws
+// made from it by hand (the library's distributions may differ between implementations).
 class Draw {
 public:
     explicit Draw(uint32_t seed) : m_engine(seed) {}
@@ -153,7 +152,7 @@ double score(Tree& tree, const std::vector<double>& aspects, const Room& room, d
     measure(tree, aspects, gap);
     if (!place(tree, room, gap))
         return -2;
-    double area = 0, sum = 0, squares = 0, smallest = room.width + room.height;
+    double area = 0, sum = 0, smallest = room.width + room.height;
     int leaves = 0;
     for (const Node& n : tree) {
         if (n.first >= 0)
@@ -161,14 +160,14 @@ double score(Tree& tree, const std::vector<double>& aspects, const Room& room, d
         const double a = n.width * n.height, size = std::sqrt(a);
         area += a;
         sum += size;
-        squares += a;
         smallest = std::min({smallest, n.width, n.height});
         ++leaves;
     }
     if (smallest < kReadableSide - 1e-9)
         return -2 + smallest / kReadableSide;
     const double mean = sum / leaves;
-    const double spread = std::sqrt(std::max(0.0, squares / leaves - mean * mean)) / mean;
+    // The sizes' squares are the areas.
+    const double spread = std::sqrt(std::max(0.0, area / leaves - mean * mean)) / mean;
     return area / (room.width * room.height) * std::exp(-kBalanceWeight * spread);
 }
 
