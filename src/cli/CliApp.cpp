@@ -1,6 +1,8 @@
 #include "cli/CliApp.h"
 
 #include "cli/CompositionJson.h"
+#include "cli/LayoutOptions.h"
+#include "layout/Layouts.h"
 #include "model/DrawableImage.h"
 #include "model/NumberText.h"
 #include "model/PictureFinder.h"
@@ -24,6 +26,7 @@
 #include <filesystem>
 #include <map>
 #include <new>
+#include <numeric>
 #include <set>
 #include <unistd.h>
 
@@ -133,7 +136,8 @@ std::string CliApp::usage()
 {
     return "usage:\n"
            "  tavol-cli info FILE.tavol\n"
-           "  tavol-cli new -o OUT.tavol [--paper PAPER] PICTURE...\n"
+           "  tavol-cli new -o OUT.tavol [--paper PAPER] [--layout grid|photo-size|collage [--margin CM] [--gap CM]\n"
+           "                [--rows N] [--cols N] [--fill] [--size WxH] [--seed N]] PICTURE...\n"
            "  tavol-cli save FILE.tavol -o OUT.tavol\n"
            "  tavol-cli relink FILE.tavol --search DIR [--search DIR...] [-o OUT.tavol]\n"
            "  tavol-cli render FILE.tavol -o OUT.ext [--dpi N | --width PX | --height PX] [--allow-missing]\n"
@@ -154,7 +158,14 @@ std::string CliApp::help()
            "\n"
            "commands:\n"
            "  info    print the composition as JSON\n"
-           "  new     write a composition of these pictures on PAPER, A4 (29.7x21) by default\n"
+           "  new     write a composition of these pictures on PAPER, A4 (29.7x21) by default; with --layout\n"
+           "          arranged on it, a margin (1 cm by default) around and a gap (0.5 cm) between them:\n"
+           "            grid        rows and columns (chosen from the count and the paper unless --rows or\n"
+           "                        --cols), each picture fitted in its cell, or filling it cropped (--fill)\n"
+           "            photo-size  prints of --size cm (10x15 by default), cropped to it, turned where that\n"
+           "                        fits better; those that do not fit are left in the middle of the page\n"
+           "            collage     none cropped, sizes balanced; --seed N gives another variant\n"
+           "          a layout that cannot place the pictures writes nothing and exits with 1\n"
            "  save    open a composition and write it again\n"
            "  relink  find missing pictures by file name under the folders and write the composition with\n"
            "          their new paths (in place unless -o); exit 1 while any is still missing\n"
@@ -231,9 +242,18 @@ int CliApp::info(const std::vector<std::string>& args)
 
 int CliApp::create(const std::vector<std::string>& args)
 {
-    const Arguments a = parse(args, 1, {"-o", "--paper"});
+    std::set<std::string> valued{"-o", "--paper"}, flags;
+    valued.insert(LayoutRequest::valuedOptions().begin(), LayoutRequest::valuedOptions().end());
+    flags.insert(LayoutRequest::flagOptions().begin(), LayoutRequest::flagOptions().end());
+    const Arguments a = parse(args, 1, valued, flags);
     if (!a.error.empty() || !a.options.count("-o"))
         return badArguments(a.error.empty() ? "new needs -o OUT.tavol" : a.error);
+    std::string layoutError;
+    const std::optional<LayoutRequest> layout = LayoutRequest::read(a.options, layoutError);
+    if (!layoutError.empty())
+        return badArguments(layoutError);
+    if (layout && a.positional.empty())
+        return badArguments("--layout needs pictures to arrange");
     CTavolDoc doc(m_messages);
     doc.OnNewDocument();
     if (a.options.count("--paper")) {
@@ -250,6 +270,18 @@ int CliApp::create(const std::vector<std::string>& args)
     for (const std::string& picture : a.positional) {
         // Like a picture dropped from the browser, the composition names it by its full path.
         if (!doc.addImage(FilePath::absolute(picture)))
+            return Failed;
+    }
+    if (layout) {
+        // As the Arrange menu does it: the pictures in the order given, placed by the layout, or
+        // nothing written when it cannot place them.
+        std::vector<int> all(size_t(doc.getObjectCount()));
+        std::iota(all.begin(), all.end(), 0);
+        const layout::Result result =
+            layout->arrange(layoutItems(doc, all), doc.getPaperWidth(), doc.getPaperHeight());
+        if (!result.message.empty())
+            m_messages.showMessage(result.message);
+        if (!applyArrangement(doc, all, result))
             return Failed;
     }
     return doc.OnSaveDocument(a.options.at("-o")) ? Done : Failed;

@@ -30,9 +30,8 @@ struct Node {
 
 using Tree = std::vector<Node>;
 
-// The same variant for the same seed on every machine: a generator whose sequence the language
-// fixes, and draws made from it by hand (the library's distributions may differ between
-// implementations).
+// The same variant for the same seed: a generator whose sequence the language fixes, and draws
+// made from it by hand (the library's distributions may differ between implementations).
 class Draw {
 public:
     explicit Draw(uint32_t seed) : m_engine(seed) {}
@@ -44,12 +43,13 @@ private:
     std::mt19937 m_engine;
 };
 
-// Cuts items [begin, end) into a tree whose rectangle should come near target proportions,
-// assuming pictures of alike sizes: the cut goes across the longer side, and each part gets the
-// share of the rectangle its count asks. A few cuts go the other way and the split point wanders,
-// so that each seed starts from another tree.
+// Cuts items [begin, end) into a tree whose rectangle should come near target proportions with
+// pictures of alike sizes: a rectangle wider than its pictures are (on average) is cut across,
+// else down, and each part gets the share of it that its count asks. The split point wanders a
+// little and a few cuts go the other way, so that each seed starts from another tree.
 // Indices are those the nodes will have once the tree is placed at offset in a larger one.
-int build(Tree& tree, const std::vector<int>& items, int begin, int end, double target, Draw& draw, int offset = 0)
+int build(Tree& tree, const std::vector<int>& items, int begin, int end, double target,
+          const std::vector<double>& aspects, Draw& draw, int offset = 0)
 {
     const int count = end - begin;
     if (count == 1) {
@@ -59,18 +59,22 @@ int build(Tree& tree, const std::vector<int>& items, int begin, int end, double 
         tree.push_back(leaf);
         return leaf.begin;
     }
-    const int spread = count / 6;
+    double logs = 0;
+    for (int i = begin; i < end; ++i)
+        logs += std::log(aspects[size_t(items[size_t(i)])]);
+    const double typical = std::exp(logs / count);
+    const int spread = draw.chance(2) ? 0 : count / 8;
     const int split = std::clamp(count / 2 + (spread > 0 ? draw.below(2 * spread + 1) - spread : 0), 1, count - 1);
-    bool across = target >= 1;
-    if (draw.chance(4))
+    bool across = target > typical;
+    if (draw.chance(8))
         across = !across;
     const double share = double(split) / count;
     const double firstTarget = across ? target * share : target / share;
     const double secondTarget = across ? target * (1 - share) : target / (1 - share);
     Node node;
     node.across = across;
-    node.first = build(tree, items, begin, begin + split, firstTarget, draw, offset);
-    node.second = build(tree, items, begin + split, end, secondTarget, draw, offset);
+    node.first = build(tree, items, begin, begin + split, firstTarget, aspects, draw, offset);
+    node.second = build(tree, items, begin + split, end, secondTarget, aspects, draw, offset);
     node.begin = tree[size_t(node.first - offset)].begin;
     tree.push_back(node);
     return offset + int(tree.size()) - 1;
@@ -148,7 +152,7 @@ double score(Tree& tree, const std::vector<double>& aspects, const Room& room, d
     measure(tree, aspects, gap);
     if (!place(tree, room, gap))
         return -2;
-    double area = 0, sum = 0, squares = 0, smallest = room.width + room.height;
+    double area = 0, sum = 0, smallest = room.width + room.height;
     int leaves = 0;
     for (const Node& n : tree) {
         if (n.first >= 0)
@@ -156,28 +160,125 @@ double score(Tree& tree, const std::vector<double>& aspects, const Room& room, d
         const double a = n.width * n.height, size = std::sqrt(a);
         area += a;
         sum += size;
-        squares += a;
         smallest = std::min({smallest, n.width, n.height});
         ++leaves;
     }
     if (smallest < kReadableSide - 1e-9)
         return -2 + smallest / kReadableSide;
     const double mean = sum / leaves;
-    const double spread = std::sqrt(std::max(0.0, squares / leaves - mean * mean)) / mean;
+    // The sizes' squares are the areas.
+    const double spread = std::sqrt(std::max(0.0, area / leaves - mean * mean)) / mean;
     return area / (room.width * room.height) * std::exp(-kBalanceWeight * spread);
 }
 
-// One more tree to search from, its pictures in another order.
-Tree startingTree(size_t count, const Room& room, Draw& draw)
+std::vector<int> shuffled(size_t count, Draw& draw)
 {
     std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
     for (size_t i = count; i > 1; --i)
         std::swap(order[i - 1], order[size_t(draw.below(int(i)))]);
+    return order;
+}
+
+// A tree cut recursively, its pictures in another order.
+Tree cutTree(const std::vector<double>& aspects, const Room& room, Draw& draw)
+{
+    const std::vector<int> order = shuffled(aspects.size(), draw);
     Tree tree;
-    tree.reserve(2 * count - 1);
-    build(tree, order, 0, int(count), room.width / room.height, draw);
+    tree.reserve(2 * order.size() - 1);
+    build(tree, order, 0, int(order.size()), room.width / room.height, aspects, draw);
     return tree;
+}
+
+// Pictures [begin, end) in one run all cut the same way (a row across, a column down), halved so
+// that the tree stays shallow; any tree of one cut gives the same run.
+int buildRun(Tree& tree, const std::vector<int>& items, int begin, int end, bool across)
+{
+    if (end - begin == 1) {
+        Node leaf;
+        leaf.item = items[size_t(begin)];
+        leaf.begin = int(tree.size());
+        tree.push_back(leaf);
+        return leaf.begin;
+    }
+    const int middle = (begin + end) / 2;
+    Node node;
+    node.across = across;
+    node.first = buildRun(tree, items, begin, middle, across);
+    node.second = buildRun(tree, items, middle, end, across);
+    node.begin = tree[size_t(node.first)].begin;
+    tree.push_back(node);
+    return int(tree.size()) - 1;
+}
+
+// Runs [first, last) (run k holds pictures bounds[k] to bounds[k + 1]) set one beside or above
+// the other.
+int buildRuns(Tree& tree, const std::vector<int>& items, const std::vector<int>& bounds, int first, int last,
+              bool across)
+{
+    if (last - first == 1)
+        return buildRun(tree, items, bounds[size_t(first)], bounds[size_t(first) + 1], !across);
+    const int middle = (first + last) / 2;
+    Node node;
+    node.across = across;
+    node.first = buildRuns(tree, items, bounds, first, middle, across);
+    node.second = buildRuns(tree, items, bounds, middle, last, across);
+    node.begin = tree[size_t(node.first)].begin;
+    tree.push_back(node);
+    return int(tree.size()) - 1;
+}
+
+// Rows (or columns) of pictures: the order cut into runs of about the same length, a row's
+// length being the sum of its pictures' proportions (a column's, of their inverses). Pictures of
+// one proportion then come out of one size, which cut trees seldom reach on their own.
+Tree runTree(const std::vector<double>& aspects, int runs, bool rows, Draw& draw)
+{
+    const std::vector<int> order = shuffled(aspects.size(), draw);
+    const int n = int(order.size());
+    runs = std::clamp(runs, 1, n);
+    std::vector<double> sums(size_t(n) + 1, 0);
+    for (int i = 0; i < n; ++i) {
+        const double a = aspects[size_t(order[size_t(i)])];
+        sums[size_t(i) + 1] = sums[size_t(i)] + (rows ? a : 1 / a);
+    }
+    std::vector<int> bounds{0};
+    for (int k = 1; k < runs; ++k) {
+        const double target = sums[size_t(n)] * k / runs;
+        int cut = bounds.back() + 1;
+        while (cut < n - (runs - k) && std::abs(sums[size_t(cut) + 1] - target) < std::abs(sums[size_t(cut)] - target))
+            ++cut;
+        bounds.push_back(cut);
+    }
+    bounds.push_back(n);
+    Tree tree;
+    tree.reserve(2 * order.size() - 1);
+    buildRuns(tree, order, bounds, 0, runs, !rows);
+    return tree;
+}
+
+// The starting trees: rows and columns of about the count that fills the room's proportions, and
+// trees cut recursively. The seed orders the pictures in each.
+std::vector<Tree> startingTrees(const std::vector<double>& aspects, const Room& room, int cutTrees, Draw& draw)
+{
+    const double n = double(aspects.size()), target = room.width / room.height;
+    double mean = 0, inverse = 0;
+    for (const double a : aspects) {
+        mean += a / n;
+        inverse += 1 / (a * n);
+    }
+    std::vector<Tree> trees;
+    // n pictures in r rows make a block of proportions n mean / r²; in c columns, c² / (n inverse).
+    const int rows = int(std::lround(std::sqrt(n * mean / target)));
+    const int columns = int(std::lround(std::sqrt(n * inverse * target)));
+    for (int k = -1; k <= 1; ++k) {
+        if (rows + k >= 1 && rows + k <= n)
+            trees.push_back(runTree(aspects, rows + k, true, draw));
+        if (columns + k >= 1 && columns + k <= n)
+            trees.push_back(runTree(aspects, columns + k, false, draw));
+    }
+    for (int k = 0; k < cutTrees; ++k)
+        trees.push_back(cutTree(aspects, room, draw));
+    return trees;
 }
 
 // Improves a tree by changes kept while they raise its score: a node cutting the other way, two
@@ -231,7 +332,7 @@ double improve(Tree& tree, double current, int steps, const std::vector<double>&
                 std::swap(items[i - 1], items[size_t(draw.below(int(i)))]);
             Tree part;
             part.reserve(saved.size());
-            build(part, items, 0, int(items.size()), target, draw, first);
+            build(part, items, 0, int(items.size()), target, aspects, draw, first);
             std::copy(part.begin(), part.end(), tree.begin() + first);
             const double s = score(tree, aspects, room, gap);
             if (s > current) {
@@ -265,14 +366,13 @@ Result collage(const std::vector<Item>& items, double paperWidth, double paperHe
     // A bounded search, the same for the same seed: a few starting trees, each improved by a
     // number of changes that shrinks as the trees grow, so that a page of many pictures takes
     // no longer than one of a few.
-    constexpr int kStarts = 6;
     const int n = int(items.size());
-    const int steps = std::clamp(400000 / (n * kStarts), 40, 700);
     Draw draw(options.seed);
+    std::vector<Tree> trees = startingTrees(aspects, room, 4, draw);
+    const int steps = std::clamp(300000 / (n * int(trees.size())), 30, 600);
     Tree best;
     double bestScore = -1e9;
-    for (int start = 0; start < kStarts; ++start) {
-        Tree tree = startingTree(items.size(), room, draw);
+    for (Tree& tree : trees) {
         double s = score(tree, aspects, room, options.gap);
         if (n > 1)
             s = improve(tree, s, steps, aspects, room, options.gap, draw);

@@ -47,15 +47,20 @@ Coverage coverage(const std::vector<Item>& items, const Cells& cells, bool fill)
 
 // The rows x cols whose pictures, fitted to their cells, cover most of the paper (cropping or
 // not, this is also the shape that crops least); of two alike, the one with fewer empty cells.
-// Each column count is tried with the rows it needs. rows = 0 when none is readable.
+// Each row count is tried with the fewest columns that hold the pictures (more columns of the
+// same rows only narrow the cells). rows = 0 when none is readable.
 Cells chosenCells(const std::vector<Item>& items, const Room& room, double gap)
 {
     const long long n = (long long)items.size();
     Cells best;
     double bestArea = -1;
     long long bestEmpty = 0;
+    long long lastRows = 0;
     for (long long cols = 1; cols <= n; ++cols) {
         const long long rows = (n + cols - 1) / cols;
+        if (rows == lastRows)
+            continue;
+        lastRows = rows;
         const Cells cells = cellsIn(room, rows, cols, gap);
         const Coverage c = coverage(items, cells, false);
         if (!c.readable)
@@ -69,6 +74,18 @@ Cells chosenCells(const std::vector<Item>& items, const Room& room, double gap)
         }
     }
     return best;
+}
+
+std::string counted(long long count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// "A grid of 2 rows and 2 columns has room for 4 pictures, not 7."
+std::string gridTooSmall(long long rows, long long cols, long long pictures)
+{
+    return "A grid of " + counted(rows, "row", "rows") + " and " + counted(cols, "column", "columns") +
+           " has room for " + counted(rows * cols, "picture", "pictures") + ", not " + std::to_string(pictures) + ".";
 }
 
 } // namespace
@@ -88,11 +105,7 @@ Result grid(const std::vector<Item>& items, double paperWidth, double paperHeigh
         long long rows = options.rows, cols = options.cols;
         if (rows > 0 && cols > 0) {
             if (rows * cols < n)
-                return failure(items.size(), "A grid of " + std::to_string(rows) + (rows == 1 ? " row" : " rows") +
-                                                 " and " + std::to_string(cols) +
-                                                 (cols == 1 ? " column" : " columns") + " has room for " +
-                                                 std::to_string(rows * cols) + " pictures, not " +
-                                                 std::to_string(n) + ".");
+                return failure(items.size(), gridTooSmall(rows, cols, n));
         } else if (rows > 0) {
             cols = (n + rows - 1) / rows;
         } else {
