@@ -4,7 +4,8 @@
 // Also a clean paint with one picture, to show that it does not grow with the picture count;
 // a scroll step of the same view zoomed in against a paint with a dirty cache at that zoom; and
 // a pointer move of a selection drag in the crop dialog over a 24-megapixel picture against one
-// over a 1-megapixel picture. The ratios are printed at the end.
+// over a 1-megapixel picture; and a pointer move of a drag among 100 pictures with snapping on
+// against the same move with snapping off. The ratios are printed at the end.
 #include "crop/CropWnd.h"
 #include "model/DrawableObject.h"
 #include "model/TavolDoc.h"
@@ -61,21 +62,48 @@ const std::string& picturePath()
     return path;
 }
 
-// A composition of n copies of the picture laid out in a grid of overlapping photos, shown in
-// a 1600 x 1000 view with the last one selected, as during a drag.
+// A small photo for the scenes of many pictures (a hundred 24-megapixel copies would not fit in
+// memory): 600 x 400, written once.
+const std::string& smallPicturePath()
+{
+    static QTemporaryDir dir;
+    static const std::string path = [] {
+        const std::string p = dir.filePath("small.bmp").toStdString();
+        FIBITMAP* dib = FreeImage_Allocate(600, 400, 24);
+        for (int y = 0; y < 400; ++y) {
+            BYTE* line = FreeImage_GetScanLine(dib, y);
+            for (int x = 0; x < 600; ++x) {
+                line[3 * x + FI_RGBA_RED] = BYTE(x * 255 / 600);
+                line[3 * x + FI_RGBA_GREEN] = BYTE(y * 255 / 400);
+                line[3 * x + FI_RGBA_BLUE] = BYTE((x + y) & 0xff);
+            }
+        }
+        if (!FreeImage_Save(FIF_BMP, dib, p.c_str(), 0))
+            std::abort();
+        FreeImage_Unload(dib);
+        return p;
+    }();
+    return path;
+}
+
+// A composition of n copies of the picture laid out in a grid of overlapping photos (or, with
+// apart, a grid of ten columns whose pictures stand apart, as a page arranged for printing),
+// shown in a 1600 x 1000 view with the last one selected, as during a drag.
 struct Scene {
-    explicit Scene(int n)
+    explicit Scene(int n, const std::string& picture = picturePath(), bool apart = false)
     {
         doc.OnNewDocument();
-        if (!doc.addImage(picturePath()))
+        if (!doc.addImage(picture))
             std::abort();
         for (int i = 1; i < n; ++i)
             doc.duplicateObject(0);
         const double W = doc.getPaperWidth(), H = doc.getPaperHeight();
         for (int i = 0; i < n; ++i) {
-            const int col = i % 5, row = i / 5;
-            const double left = col * W / 5.5, top = row * H / 4.5;
-            doc.objectAt(i)->m_position = {top, top + H / 3.5, left, left + W / 3.5};
+            const int columns = apart ? 10 : 5;
+            const int col = i % columns, row = i / columns;
+            const double left = apart ? col * W / 10 : col * W / 5.5, top = apart ? row * H / 10 : row * H / 4.5;
+            const double w = apart ? W / 12 : W / 3.5, h = apart ? H / 12 : H / 3.5;
+            doc.objectAt(i)->m_position = {top, top + h, left, left + w};
         }
         view = std::make_unique<CTavolView>(&doc);
         view->resize(kViewWidth, kViewHeight);
@@ -115,6 +143,20 @@ struct Scene {
 
 // Made once per picture count; emptied before the application object goes.
 std::map<int, std::unique_ptr<Scene>> scenes;
+std::unique_ptr<Scene> hundred;
+
+// A pointer move of a drag among 100 pictures and its repaint, with snapping on or off.
+void BM_DragAmongHundred(benchmark::State& state, bool snapping)
+{
+    if (!hundred)
+        hundred = std::make_unique<Scene>(100, smallPicturePath(), true);
+    CTavolView::setSnapping(snapping);
+    for (auto _ : state) {
+        hundred->move();
+        hundred->view->viewport()->repaint();
+    }
+    CTavolView::setSnapping(true);
+}
 
 Scene& scene(int n)
 {
@@ -266,6 +308,10 @@ int main(int argc, char** argv)
         ->UseRealTime()->Iterations(20)->Repetitions(15)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("crop_drag_1mp", BM_CropDrag, 1)->Unit(benchmark::kNanosecond)
         ->UseRealTime()->Iterations(20)->Repetitions(15)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("drag_100_snapping", BM_DragAmongHundred, true)->Unit(benchmark::kNanosecond)
+        ->UseRealTime()->Iterations(20)->Repetitions(15)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("drag_100_plain", BM_DragAmongHundred, false)->Unit(benchmark::kNanosecond)
+        ->UseRealTime()->Iterations(20)->Repetitions(15)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
 
     tavol::bench::FastestReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -275,6 +321,7 @@ int main(int argc, char** argv)
     const double cleanOne = reporter.ms("paint_clean_cache_1");
     const double scroll = reporter.ms("scroll_step_zoomed_20"), dirtyZoomed = reporter.ms("paint_dirty_zoomed_20");
     const double crop24 = reporter.ms("crop_drag_24mp"), crop1 = reporter.ms("crop_drag_1mp");
+    const double snapped = reporter.ms("drag_100_snapping"), plain = reporter.ms("drag_100_plain");
     auto line = [](const char* what, double value, const char* target, bool met, bool measured) {
         if (!measured)
             std::printf("  %-58s not measured\n", what);
@@ -290,6 +337,9 @@ int main(int argc, char** argv)
          scroll <= 0.5 * dirtyZoomed, scroll > 0 && dirtyZoomed > 0);
     line("crop dialog drag repaint: 24 MP picture / 1 MP picture", crop24 / crop1, "<= 2", crop24 <= 2 * crop1,
          crop24 > 0 && crop1 > 0);
+    line("drag among 100 pictures, pointer move: snapping / not", snapped / plain, "<= 1.2", snapped <= 1.2 * plain,
+         snapped > 0 && plain > 0);
+    std::printf("  figures: drag among 100 pictures %.3f ms with snapping, %.3f ms without\n", snapped, plain);
     std::printf("  figures: scroll step %.2f ms, dirty paint zoomed %.2f ms; crop drag %.2f ms (24 MP), %.2f ms (1 MP)\n",
                 scroll, dirtyZoomed, crop24, crop1);
     std::printf("  figures: paint in a %d x %d view with a clean cache %.2f ms (20 pictures), %.2f ms (1 picture), "
@@ -297,6 +347,7 @@ int main(int argc, char** argv)
                 kViewWidth, kViewHeight, clean, cleanOne, dirty);
 
     scenes.clear();
+    hundred.reset();
     zoomed.reset();
     cropScenes.clear();
     return 0;
