@@ -112,7 +112,7 @@ std::string CliApp::usage()
            "  tavol-cli info FILE.tavol\n"
            "  tavol-cli new -o OUT.tavol [--paper WxH] PICTURE...\n"
            "  tavol-cli save FILE.tavol -o OUT.tavol\n"
-           "  tavol-cli render FILE.tavol -o OUT.ext [--dpi N | --width PX | --height PX]\n"
+           "  tavol-cli render FILE.tavol -o OUT.ext [--dpi N | --width PX | --height PX] [--profile FILE.icc]\n"
            "  tavol-cli print FILE.tavol -o OUT.pdf [--dpi N] [--page A4|A3|Letter|Legal|WxHmm]\n";
 }
 
@@ -125,7 +125,8 @@ std::string CliApp::help()
            "  info    print the composition as JSON\n"
            "  new     write a composition of these pictures; --paper in centimetres, 29.7x21 by default\n"
            "  save    open a composition and write it again\n"
-           "  render  render the page to a picture in the format of OUT's extension, 200 dpi by default\n"
+           "  render  render the page to a picture in the format of OUT's extension, 200 dpi by default;\n"
+           "          in sRGB, or converted into the RGB colour profile --profile names, which it embeds\n"
            "  print   print the page to one PDF page, 200 dpi and A4 by default\n"
            "\n"
            "exit status: 0 done, 1 the work failed, 2 bad arguments or not a valid composition.\n"
@@ -280,7 +281,7 @@ void showWait(bool waiting)
 
 int CliApp::render(const std::vector<std::string>& args)
 {
-    const Arguments a = parse(args, 1, {"-o", "--dpi", "--width", "--height"});
+    const Arguments a = parse(args, 1, {"-o", "--dpi", "--width", "--height", "--profile"});
     if (!a.error.empty())
         return badArguments(a.error);
     if (a.positional.size() != 1 || !a.options.count("-o"))
@@ -318,7 +319,16 @@ int CliApp::render(const std::vector<std::string>& args)
                                std::to_string(kMaxOutputPixels) + " pixels.");
         return Failed;
     }
-    return GenerateImage(doc, size->width, size->height, out, RenderOverlay{}, m_messages, showWait) ? Done : Failed;
+    const std::string profile = a.options.count("--profile") ? a.options.at("--profile") : std::string();
+    return GenerateImage(doc, size->width, size->height, out, RenderOverlay{}, m_messages, showWait, nullptr, profile)
+               ? Done
+               : Failed;
+}
+
+void CliApp::noteColour(const std::string& path, const std::string& problem)
+{
+    std::fprintf(stderr, "tavol-cli: the colour profile of %s cannot be used: %s; its colours are taken as sRGB\n",
+                 path.c_str(), problem.c_str());
 }
 
 int CliApp::print(const std::vector<std::string>& args)
