@@ -240,7 +240,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("adobe_rgb_page_against_srgb", BM_AdobeRgbPageAgainstSrgb)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
     benchmark::RegisterBenchmark("heic_thumbnail_against_libheif", BM_HeicThumbnailAgainstLibheif)
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 

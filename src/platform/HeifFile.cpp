@@ -55,8 +55,10 @@ void releaseHandle(const heif_image_handle* handle)
 }
 
 // Copies rows of interleaved 8-bit RGB(A) into a FreeImage bitmap, averaging blocks of
-// reduce x reduce pixels (fewer at the right and bottom edges).
-void copyReduced(const uint8_t* plane, int stride, int w, int h, int channels, int reduce, FIBITMAP* dib)
+// reduce x reduce pixels (fewer at the right and bottom edges). The channel count is a constant
+// of each instance, so the inner loops unroll: this runs over every decoded pixel.
+template <int channels>
+void copyReduced(const uint8_t* plane, int stride, int w, int h, int reduce, FIBITMAP* dib)
 {
     const int outW = int(FreeImage_GetWidth(dib)), outH = int(FreeImage_GetHeight(dib));
     constexpr int kOrder[4] = {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE, FI_RGBA_ALPHA};
@@ -187,7 +189,10 @@ FIBITMAP* HeifFile::decode(int reduce, std::string& reason)
                                        FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
     if (!dib)
         return nullptr;
-    copyReduced(plane, stride, w, h, channels, reduce, dib);
+    if (alpha)
+        copyReduced<4>(plane, stride, w, h, reduce, dib);
+    else
+        copyReduced<3>(plane, stride, w, h, reduce, dib);
     return dib;
 }
 
