@@ -9,47 +9,26 @@
 // the end.
 #include "BenchPage.h"
 #include "BenchPhotos.h"
+#include "BenchProcess.h"
 #include "BenchTiming.h"
 #include "browser/ThumbnailReader.h"
+#include "support/ColourPictures.h"
 
 #include <FreeImagePlus.h>
 #include <QFile>
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <fcntl.h>
-#include <lcms2.h>
 #include <libheif/heif.h>
 #include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 using namespace tavol;
 using namespace tavol::bench;
-
-// Adobe RGB (1998) as a camera's profile says it: its primaries, D65 white, gamma 563/256.
-std::string adobeRgbProfile()
-{
-    const cmsCIExyY d65{0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, 563.0 / 256.0);
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &primaries, curves);
-    cmsFreeToneCurve(curve);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::string bytes(size, '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
 
 // The JPEG at from, with an APP2 ICC_PROFILE marker holding profile right after its start, at to.
 bool tagJpeg(const std::string& from, const std::string& to, const std::string& profile)
@@ -112,7 +91,7 @@ const Setup& setup()
         s.cli = TAVOL_CLI;
         const std::vector<std::string> photos = benchPhotos(s.folder, "photo24", 6000, 4000, 1000);
         std::vector<std::string> tagged;
-        const std::string adobe = adobeRgbProfile();
+        const std::string adobe = testing::adobeRgbProfile();
         for (size_t i = 0; i < photos.size(); ++i) {
             tagged.push_back(s.folder + "/adobe24_" + std::to_string(i) + ".jpg");
             if (!QFileInfo::exists(QString::fromStdString(tagged.back())) && !tagJpeg(photos[i], tagged.back(), adobe))
@@ -131,24 +110,12 @@ const Setup& setup()
     return s;
 }
 
-// One tavol-cli render of a page at 300 dpi, its messages dropped; milliseconds, or -1.
+// One tavol-cli render of a page at 300 dpi; milliseconds, or -1.
 double cliRender(const Setup& s, const std::string& page)
 {
-    const std::string out = s.folder + "/colour_page.jpg";
-    std::vector<std::string> args{s.cli, "render", page, "-o", out, "--dpi", "300"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const auto start = Clock::now();
-    pid_t pid = 0;
-    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (started != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    long peak = 0;
+    if (runProgram({s.cli, "render", page, "-o", s.folder + "/colour_page.jpg", "--dpi", "300"}, peak) != 0)
         return -1;
     return msSince(start);
 }

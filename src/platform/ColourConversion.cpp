@@ -246,6 +246,39 @@ struct ColourConversionMaker {
         return true;
     }
 
+    // The conversion use makes of the ICC profile in icc's bytes (the profile opened, and its
+    // bytes), kept under kind and the bytes.
+    using Use = Made (*)(cmsHPROFILE profile, const std::string& bytes, std::string& problem);
+    static Made fromBytes(const char* kind, const void* icc, size_t size, std::string& problem, Use use)
+    {
+        problem.clear();
+        const std::string bytes(static_cast<const char*>(icc), icc ? size : 0);
+        return instance().get(kind + bytes, problem, [&bytes, use](std::string& why) {
+            const Profile profile(bytes.empty() ? nullptr
+                                                : cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
+            if (!profile) {
+                why = "it is not an ICC profile that can be read";
+                return Made();
+            }
+            return use(profile.handle, bytes, why);
+        });
+    }
+
+    // From sRGB into an output profile already opened; its bytes are what files embed.
+    static Made intoOutput(cmsHPROFILE target, const std::string& bytes, std::string& problem)
+    {
+        if (cmsGetColorSpace(target) != cmsSigRgbData) {
+            problem = "it does not describe RGB colours";
+            return nullptr;
+        }
+        if (!usableClass(target) || !cmsIsIntentSupported(target, kIntent, LCMS_USED_AS_OUTPUT)) {
+            problem = "it is not a profile pictures can be converted into";
+            return nullptr;
+        }
+        const Profile source(makeSrgb());
+        return convert(source.handle, target, false, bytes, problem);
+    }
+
     // Into sRGB from a source profile already opened.
     static Made toSrgb(cmsHPROFILE source, std::string& problem)
     {
@@ -266,16 +299,10 @@ struct ColourConversionMaker {
 
 std::shared_ptr<const ColourConversion> ColourConversion::toSrgb(const void* icc, size_t size, std::string& problem)
 {
-    problem.clear();
-    const std::string bytes(static_cast<const char*>(icc), icc ? size : 0);
-    return ColourConversionMaker::instance().get("in:" + bytes, problem, [&bytes](std::string& why) {
-        const Profile source(bytes.empty() ? nullptr : cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
-        if (!source) {
-            why = "it is not an ICC profile that can be read";
-            return ColourConversionMaker::Made();
-        }
-        return ColourConversionMaker::toSrgb(source.handle, why);
-    });
+    return ColourConversionMaker::fromBytes("in:", icc, size, problem,
+                                            [](cmsHPROFILE source, const std::string&, std::string& why) {
+                                                return ColourConversionMaker::toSrgb(source, why);
+                                            });
 }
 
 std::shared_ptr<const ColourConversion> ColourConversion::adobeRgbToSrgb()
@@ -310,25 +337,7 @@ std::shared_ptr<const ColourConversion> ColourConversion::toSrgbFromCoded(int pr
 
 std::shared_ptr<const ColourConversion> ColourConversion::fromSrgb(const void* icc, size_t size, std::string& problem)
 {
-    problem.clear();
-    const std::string bytes(static_cast<const char*>(icc), icc ? size : 0);
-    return ColourConversionMaker::instance().get("out:" + bytes, problem, [&bytes](std::string& why) {
-        const Profile target(bytes.empty() ? nullptr : cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
-        if (!target) {
-            why = "it is not an ICC profile that can be read";
-            return ColourConversionMaker::Made();
-        }
-        if (cmsGetColorSpace(target.handle) != cmsSigRgbData) {
-            why = "it does not describe RGB colours";
-            return ColourConversionMaker::Made();
-        }
-        if (!usableClass(target.handle) || !cmsIsIntentSupported(target.handle, kIntent, LCMS_USED_AS_OUTPUT)) {
-            why = "it is not a profile pictures can be converted into";
-            return ColourConversionMaker::Made();
-        }
-        const Profile source(makeSrgb());
-        return ColourConversionMaker::convert(source.handle, target.handle, false, bytes, why);
-    });
+    return ColourConversionMaker::fromBytes("out:", icc, size, problem, &ColourConversionMaker::intoOutput);
 }
 
 std::shared_ptr<const ColourConversion> ColourConversion::srgb()

@@ -13,16 +13,6 @@ namespace {
 
 using namespace testing;
 
-std::string saved(cmsHPROFILE profile)
-{
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::string bytes(size, '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
 TEST(ColourConversion, SrgbProfilesConvertNothing)
 {
     const std::string& ours = ColourConversion::srgbProfile();
@@ -30,7 +20,7 @@ TEST(ColourConversion, SrgbProfilesConvertNothing)
     EXPECT_EQ(ours[8], 2) << "an ICC version 2 profile, which every reader knows";
     EXPECT_EQ(ours.substr(16, 4), "RGB ");
     std::string problem;
-    for (const std::string& srgb : {ours, saved(cmsCreate_sRGBProfile())}) {
+    for (const std::string& srgb : {ours, profileBytes(cmsCreate_sRGBProfile())}) {
         const auto conversion = ColourConversion::toSrgb(srgb.data(), srgb.size(), problem);
         ASSERT_TRUE(conversion) << problem;
         EXPECT_TRUE(conversion->identity());
@@ -90,13 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refused{"Empty", "", false, "it is not an ICC profile that can be read"},
         Refused{"Garbage", std::string(500, '\x7f'), false, "it is not an ICC profile that can be read"},
-        Refused{"Cmyk", saved(cmsCreateInkLimitingDeviceLink(cmsSigCmykData, 300)), false,
+        Refused{"Cmyk", profileBytes(cmsCreateInkLimitingDeviceLink(cmsSigCmykData, 300)), false,
                 "it describes neither RGB nor grey colours"},
-        Refused{"Lab", saved(cmsCreateLab4Profile(nullptr)), false, "it describes neither RGB nor grey colours"},
-        Refused{"RgbDeviceLink", saved(rgbDeviceLink()), false, "it is not a profile pictures can be converted from"},
+        Refused{"Lab", profileBytes(cmsCreateLab4Profile(nullptr)), false, "it describes neither RGB nor grey colours"},
+        Refused{"RgbDeviceLink", profileBytes(rgbDeviceLink()), false, "it is not a profile pictures can be converted from"},
         Refused{"OutputGarbage", std::string(500, '\x7f'), true, "it is not an ICC profile that can be read"},
         Refused{"OutputGrey", greyProfile(), true, "it does not describe RGB colours"},
-        Refused{"OutputDeviceLink", saved(rgbDeviceLink()), true, "it is not a profile pictures can be converted into"}),
+        Refused{"OutputDeviceLink", profileBytes(rgbDeviceLink()), true, "it is not a profile pictures can be converted into"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 COLORREF pixelOf(const fipImage& picture, unsigned x, unsigned y)

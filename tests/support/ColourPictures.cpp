@@ -13,16 +13,6 @@ namespace tavol::testing {
 
 namespace {
 
-std::string saved(cmsHPROFILE profile)
-{
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::string bytes(size, '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
 std::string rgbProfile(const cmsCIExyYTRIPLE& primaries, double gamma)
 {
     const cmsCIExyY d65{0.3127, 0.3290, 1.0};
@@ -30,7 +20,7 @@ std::string rgbProfile(const cmsCIExyYTRIPLE& primaries, double gamma)
     cmsToneCurve* curves[3] = {curve, curve, curve};
     cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &primaries, curves);
     cmsFreeToneCurve(curve);
-    return saved(profile);
+    return profileBytes(profile);
 }
 
 COLORREF convert(const std::string& from, const std::string& to, COLORREF colour)
@@ -95,6 +85,16 @@ std::vector<unsigned char> exifBlock(int orientation, bool r03)
 
 } // namespace
 
+std::string profileBytes(void* profile)
+{
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::string bytes(size, '\0');
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
 std::string wideGamutProfile()
 {
     return rgbProfile({{0.708, 0.292, 1.0}, {0.170, 0.797, 1.0}, {0.131, 0.046, 1.0}}, 1.8);
@@ -110,7 +110,7 @@ std::string greyProfile()
     cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
     cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
     cmsFreeToneCurve(curve);
-    return saved(profile);
+    return profileBytes(profile);
 }
 
 COLORREF fromSrgb(const std::string& profile, COLORREF colour)
@@ -204,7 +204,7 @@ bool writeHeicPatches(const std::string& path, int w, int h, const HeicPicture& 
         cmsToneCurve* curves[3] = {curve, curve, curve};
         cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &p3, curves);
         cmsFreeToneCurve(curve);
-        convertInto = saved(profile);
+        convertInto = profileBytes(profile);
     }
     int stride = 0;
     uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);

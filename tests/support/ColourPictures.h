@@ -15,6 +15,8 @@ namespace tavol::testing {
 std::string wideGamutProfile();
 std::string adobeRgbProfile();
 std::string greyProfile();
+// The bytes of a Little CMS profile (a cmsHPROFILE), which is closed.
+std::string profileBytes(void* profile);
 
 // colour, an sRGB colour, converted into the profile (relative colorimetric, black-point
 // compensation), or from it into sRGB.
