@@ -161,32 +161,34 @@ bool readHeader(PictureFile& file, const std::string& path, const std::atomic<bo
         header.width = header.heif->width();
         header.height = header.heif->height();
         header.planes = kHeifPlanes;
-    } else switch (PictureHeader::sizeOf(header.fif, source, file.size(), header.width, header.height, &header.planes)) {
-    case PictureHeader::Outcome::Known: break;
-    case PictureHeader::Outcome::CutShort: cutShort = true; break;
-    case PictureHeader::Outcome::Malformed: reason = PictureLoader::kBadHeader; return false;
-    case PictureHeader::Outcome::Unknowable: reason = PictureLoader::kSizeUnknowable; return false;
-    case PictureHeader::Outcome::NotHandled: {
-        if (!FreeImage_FIFSupportsNoPixels(FREE_IMAGE_FORMAT(header.fif))) {
-            reason = PictureLoader::kSizeUnknowable;
-            return false;
+    } else {
+        switch (PictureHeader::sizeOf(header.fif, source, file.size(), header.width, header.height, &header.planes)) {
+        case PictureHeader::Outcome::Known: break;
+        case PictureHeader::Outcome::CutShort: cutShort = true; break;
+        case PictureHeader::Outcome::Malformed: reason = PictureLoader::kBadHeader; return false;
+        case PictureHeader::Outcome::Unknowable: reason = PictureLoader::kSizeUnknowable; return false;
+        case PictureHeader::Outcome::NotHandled: {
+            if (!FreeImage_FIFSupportsNoPixels(FREE_IMAGE_FORMAT(header.fif))) {
+                reason = PictureLoader::kSizeUnknowable;
+                return false;
+            }
+            file.limit(cancel, PictureLoader::kDecodeFloorSeconds);
+            fipImage read;
+            read = FreeImage_LoadFromHandle(FREE_IMAGE_FORMAT(header.fif), file.io(), file.handle(), FIF_LOAD_NOPIXELS);
+            file.rewind();
+            if (!read.isValid()) {
+                reason = stopReason(file);
+                return false;
+            }
+            header.width = read.getWidth();
+            header.height = read.getHeight();
+            // 16 bits a channel and floats take more than 32 bits a pixel: the limit counts bytes.
+            header.planes = std::max(1, int((read.getBitsPerPixel() + 31) / 32));
+            if (header.fif == FIF_JPEG)
+                header.orientation = orientationTag(read);
+            break;
         }
-        file.limit(cancel, PictureLoader::kDecodeFloorSeconds);
-        fipImage read;
-        read = FreeImage_LoadFromHandle(FREE_IMAGE_FORMAT(header.fif), file.io(), file.handle(), FIF_LOAD_NOPIXELS);
-        file.rewind();
-        if (!read.isValid()) {
-            reason = stopReason(file);
-            return false;
         }
-        header.width = read.getWidth();
-        header.height = read.getHeight();
-        // 16 bits a channel and floats take more than 32 bits a pixel: the limit counts bytes.
-        header.planes = std::max(1, int((read.getBitsPerPixel() + 31) / 32));
-        if (header.fif == FIF_JPEG)
-            header.orientation = orientationTag(read);
-        break;
-    }
     }
     if (header.width <= 0 || header.height <= 0) {
         reason = PictureLoader::kBadHeader;
