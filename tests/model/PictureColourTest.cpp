@@ -3,7 +3,9 @@
 
 #include "browser/ThumbnailReader.h"
 #include "model/DrawableImage.h"
+#include "model/TavolDoc.h"
 #include "platform/ColourConversion.h"
+#include "platform/RecordingMessageService.h"
 #include "support/ColourPictures.h"
 #include "support/Pictures.h"
 
@@ -143,6 +145,32 @@ TEST_F(ColourFixture, AnR03JpegWithoutProfileIsReadAsAdobeRgb)
     for (COLORREF& colour : stored)
         colour = fromSrgb(adobeRgbProfile(), colour);
     expectPatches(unmarked, stored, 6, "unmarked");
+}
+
+// A composition opened decodes its pictures on several threads at once, which share the
+// conversions of their profiles.
+TEST_F(ColourFixture, PicturesDecodedTogetherShareTheirConversions)
+{
+    const std::string wide = wideGamutProfile();
+    RecordingMessageService messages;
+    CTavolDoc made(messages);
+    ASSERT_TRUE(made.OnNewDocument());
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "photo" + std::to_string(i) + ".jpg";
+        ASSERT_TRUE(made.addImage(i % 2 ? writeR03Jpeg(file(name.c_str()), 160, 120)
+                                        : writePatches(file(name.c_str()), 160, 120, wide, wide)));
+    }
+    const std::string composition = file("page.tavol");
+    ASSERT_TRUE(made.OnSaveDocument(composition));
+
+    CTavolDoc opened(messages);
+    opened.setLoadThreads(4);
+    ASSERT_TRUE(opened.OnOpenDocument(composition));
+    ASSERT_EQ(opened.getObjectCount(), 6);
+    for (int i = 0; i < 6; ++i)
+        expectPatches(static_cast<const CDrawableImage&>(*opened.objectAt(i)).image(), kPatches, 6,
+                      "picture " + std::to_string(i));
+    EXPECT_TRUE(Notes::said.empty());
 }
 
 struct UnusableCase {
