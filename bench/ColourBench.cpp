@@ -5,8 +5,8 @@
 //     (sRGB): the same JPEG data, only the profile marker added;
 //   - the browser's thumbnail of a 12-megapixel HEIC photo (ThumbnailReader::read), against
 //     libheif's own decode of that photo to RGB.
-// Each pair is measured in turns, so that both see the same machine. The ratios are printed at
-// the end.
+// Each pair is measured in turns, so that both see the same machine; the ratio printed at the end
+// is the median of the rounds' own ratios.
 #include "BenchPage.h"
 #include "BenchPhotos.h"
 #include "BenchProcess.h"
@@ -205,24 +205,30 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     setup();
     benchmark::RegisterBenchmark("adobe_rgb_page_against_srgb", BM_AdobeRgbPageAgainstSrgb)
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
     benchmark::RegisterBenchmark("heic_thumbnail_against_libheif", BM_HeicThumbnailAgainstLibheif)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    auto line = [](const char* what, double ours, double reference, double target) {
-        if (ours <= 0 || reference <= 0) {
+    // The ratio of each round, taken in turns on the same machine, then their median: a load that
+    // comes and goes on a shared machine moves both sides of a round alike.
+    auto line = [](const char* what, const std::vector<double>& ours, const std::vector<double>& reference,
+                   double target) {
+        if (ours.empty() || ours.size() != reference.size()) {
             std::printf("  %-58s not measured\n", what);
             return;
         }
-        const double ratio = ours / reference;
-        std::printf("  %-58s %8.2f   target <= %-5.2f %s   (%.0f ms against %.0f ms)\n", what, ratio, target,
-                    ratio <= target ? "met" : "NOT MET", ours, reference);
+        std::vector<double> ratios;
+        for (size_t i = 0; i < ours.size(); ++i)
+            ratios.push_back(ours[i] / reference[i]);
+        const double ratio = median(ratios);
+        std::printf("  %-58s %8.2f   target <= %-5.2f %s   (medians %.0f ms and %.0f ms)\n", what, ratio, target,
+                    ratio <= target ? "met" : "NOT MET", median(ours), median(reference));
     };
-    std::printf("\nRatios (medians of this run, %u cores)\n", std::thread::hardware_concurrency());
-    line("render of the page in Adobe RGB / the same page in sRGB", median(g_adobe), median(g_srgb), 1.10);
-    line("12 MP HEIC thumbnail / libheif's own decode of it", median(g_thumbnail), median(g_libheif), 1.25);
+    std::printf("\nRatios (medians of the rounds' ratios of this run, %u cores)\n", std::thread::hardware_concurrency());
+    line("render of the page in Adobe RGB / the same page in sRGB", g_adobe, g_srgb, 1.10);
+    line("12 MP HEIC thumbnail / libheif's own decode of it", g_thumbnail, g_libheif, 1.25);
     FreeImage_DeInitialise();
     return 0;
 }
