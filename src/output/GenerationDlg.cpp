@@ -236,8 +236,12 @@ void CGenerationDlg::OnChooseFolder()
 
 void CGenerationDlg::OnChooseProfile()
 {
-    const QString start = m_profile_edit->text().trimmed().isEmpty() ? QStringLiteral("/usr/share/color/icc")
-                                                                      : m_profile_edit->text().trimmed();
+    // From the profile named already, else from where the system keeps its profiles, else from the
+    // output folder.
+    QString start = m_profile_edit->text().trimmed();
+    if (start.isEmpty())
+        start = QFileInfo(QStringLiteral("/usr/share/color/icc")).isDir() ? QStringLiteral("/usr/share/color/icc")
+                                                                          : m_folder_edit->text();
     const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Colour profile"), start,
                                                         QStringLiteral("ICC profiles (*.icc *.icm);;All files (*)"));
     if (!chosen.isEmpty())
