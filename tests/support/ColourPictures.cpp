@@ -9,6 +9,14 @@
 #include <libheif/heif.h>
 #include <memory>
 
+// libx265, the encoder libheif makes the tests' HEIC files with, keeps a few blocks of its own to
+// the end of the process: not a leak of ours, so the leak checker of the sanitizer builds is told
+// to pass over them in every test program that makes such files.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libx265.so\n";
+}
+
 namespace tavol::testing {
 
 namespace {
