@@ -11,6 +11,7 @@
 // the page shows each photo, drawing while decoding): its time is the target.
 // The ratios are printed at the end.
 #include "BenchPage.h"
+#include "BenchProcess.h"
 #include "BenchTiming.h"
 
 #include "app/MainFrame.h"
@@ -31,15 +32,10 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -126,20 +122,9 @@ bool renderAndEncode(CTavolDoc& doc, const std::string& path, double& renderMs, 
 // milliseconds, or -1 when it failed.
 double cliRender(const std::string& composition, const std::string& output)
 {
-    const std::vector<std::string> args{TAVOL_CLI, "render", composition, "-o", output, "--dpi", "300"};
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const auto start = Clock::now();
-    pid_t pid = 0;
-    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (started != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    long peak = 0;
+    if (runProgram({TAVOL_CLI, "render", composition, "-o", output, "--dpi", "300"}, peak) != 0)
         return -1;
     return msSince(start);
 }

@@ -17,6 +17,7 @@
 #include "platform/RecordingMessageService.h"
 
 #include "BenchPhotos.h"
+#include "BenchProcess.h"
 #include "BenchTiming.h"
 
 #include <FreeImage.h>
@@ -29,16 +30,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
 #include <map>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -67,29 +62,6 @@ Setup& setup()
         return s;
     }();
     return s;
-}
-
-// Runs a program and waits for it; peak resident memory of the child in bytes.
-int runProgram(const std::vector<std::string>& args, long& peakBytes)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
-        return -1;
-    int status = 0;
-    rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return -1;
-    peakBytes = usage.ru_maxrss * 1024L;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 long g_cliPeak = 0;

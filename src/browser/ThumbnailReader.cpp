@@ -1,6 +1,7 @@
 #include "browser/ThumbnailReader.h"
 
 #include "model/PictureLoader.h"
+#include "platform/ColourConversion.h"
 
 #include <FreeImagePlus.h>
 #include <algorithm>
@@ -33,7 +34,9 @@ bool ThumbnailReader::read(fipImage& thumbnail, const std::string& path, const s
         minWidth = width >= height ? kMaxSide : 0;
         minHeight = width >= height ? 0 : kMaxSide;
     };
-    if (!PictureLoader::loadChoosingCover(picture, path, keepLongerSide, w, h, cancel) || w <= 0 || h <= 0)
+    // Its colours are converted once it is thumbnail-sized: a 400-pixel picture, not a photo.
+    PictureLoader::ColourLater colour;
+    if (!PictureLoader::loadChoosingCover(picture, path, keepLongerSide, w, h, cancel, &colour) || w <= 0 || h <= 0)
         return false;
 
     if ((int(picture.getWidth()) != w || int(picture.getHeight()) != h) &&
@@ -50,6 +53,8 @@ bool ThumbnailReader::read(fipImage& thumbnail, const std::string& path, const s
                           (thumbnail.getBitsPerPixel() == 32 || thumbnail.convertTo32Bits());
     if (!drawable)
         thumbnail.clear();
+    else if (colour)
+        colour->apply(thumbnail);
     return drawable;
 }
 

@@ -13,7 +13,9 @@ namespace tavol {
 // A JPEG is decoded at libjpeg's smallest scale (1/2, 1/4, 1/8) whose longer side still reaches
 // 400 pixels and then reduced to exactly the size that reducing the whole picture would give, so
 // a 24-megapixel photo costs a fraction of a full decode. Other formats are read whole and reduced
-// the same way. Only the picture being reduced is ever held at full size.
+// the same way (a HEIF photo is averaged down while it is taken from its decoder). Only the
+// picture being reduced is ever held at full size. The thumbnail's colours are converted into
+// sRGB from the picture's profile once it is reduced.
 //
 // Headless; any thread (the thumbnail worker calls it).
 class ThumbnailReader {

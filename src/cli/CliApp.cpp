@@ -140,7 +140,8 @@ std::string CliApp::usage()
            "                [--rows N] [--cols N] [--fill] [--size WxH] [--seed N]] PICTURE...\n"
            "  tavol-cli save FILE.tavol -o OUT.tavol\n"
            "  tavol-cli relink FILE.tavol --search DIR [--search DIR...] [-o OUT.tavol]\n"
-           "  tavol-cli render FILE.tavol -o OUT.ext [--dpi N | --width PX | --height PX] [--allow-missing]\n"
+           "  tavol-cli render FILE.tavol -o OUT.ext [--dpi N | --width PX | --height PX] [--profile FILE.icc]\n"
+           "                  [--allow-missing]\n"
            "  tavol-cli print FILE.tavol -o OUT.pdf [--dpi N] [--page PAPER] [--true-size [--fit-if-needed]]\n"
            "                  [--allow-missing]\n";
 }
@@ -169,7 +170,8 @@ std::string CliApp::help()
            "  save    open a composition and write it again\n"
            "  relink  find missing pictures by file name under the folders and write the composition with\n"
            "          their new paths (in place unless -o); exit 1 while any is still missing\n"
-           "  render  render the page to a picture in the format of OUT's extension, 200 dpi by default\n"
+           "  render  render the page to a picture in the format of OUT's extension, 200 dpi by default;\n"
+           "          in sRGB, or converted into the RGB colour profile --profile names, which it embeds\n"
            "  print   print the page to one PDF page, 200 dpi and A4 by default, fitted with a margin;\n"
            "          --true-size prints it at 100 % (on a page of the paper's own size unless --page\n"
            "          says otherwise) and fails when it does not fit, unless --fit-if-needed\n"
@@ -394,7 +396,7 @@ void showWait(bool waiting)
 
 int CliApp::render(const std::vector<std::string>& args)
 {
-    const Arguments a = parse(args, 1, {"-o", "--dpi", "--width", "--height"}, {"--allow-missing"});
+    const Arguments a = parse(args, 1, {"-o", "--dpi", "--width", "--height", "--profile"}, {"--allow-missing"});
     if (!a.error.empty())
         return badArguments(a.error);
     if (a.positional.size() != 1 || !a.options.count("-o"))
@@ -434,7 +436,16 @@ int CliApp::render(const std::vector<std::string>& args)
                                std::to_string(kMaxOutputPixels) + " pixels.");
         return Failed;
     }
-    return GenerateImage(doc, size->width, size->height, out, RenderOverlay{}, m_messages, showWait) ? Done : Failed;
+    const std::string profile = a.options.count("--profile") ? a.options.at("--profile") : std::string();
+    return GenerateImage(doc, size->width, size->height, out, RenderOverlay{}, m_messages, showWait, nullptr, profile)
+               ? Done
+               : Failed;
+}
+
+void CliApp::noteColour(const std::string& path, const std::string& problem)
+{
+    std::fprintf(stderr, "tavol-cli: the colour profile of %s cannot be used: %s; its colours are taken as sRGB\n",
+                 path.c_str(), problem.c_str());
 }
 
 int CliApp::print(const std::vector<std::string>& args)

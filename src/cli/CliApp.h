@@ -21,6 +21,10 @@ public:
     // --help: the usage, what each command does and the exit codes.
     static std::string help();
 
+    // The note on stderr for a picture whose colour profile cannot be used and is ignored (the
+    // picture loader's colour note: the desktop draws such pictures as sRGB without a word).
+    static void noteColour(const std::string& path, const std::string& problem);
+
 private:
     int runCommand(const std::vector<std::string>& args);
     int info(const std::vector<std::string>& args);

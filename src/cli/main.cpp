@@ -1,4 +1,5 @@
 #include "cli/CliApp.h"
+#include "model/PictureLoader.h"
 #include "platform/FreeImageMessages.h"
 #include "platform/StderrMessageService.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     FreeImage_Initialise(FALSE);
     tavol::FreeImageMessages::install(); // the library's own messages never reach the terminal
+    tavol::PictureLoader::setColourNote(&tavol::CliApp::noteColour);
     tavol::StderrMessageService messages;
     const int code = tavol::CliApp(messages).run(args);
     FreeImage_DeInitialise();

@@ -318,6 +318,9 @@ bool loadPicture(CDrawableImage& image, const Record& r, const Plan& plan, const
     // Turns and crops are picture work too: done here, beside the decoding, not after it.
     if (r.tailValid)
         finish(image, r, page);
+    // And colours, on the pixels the page shows.
+    if (page)
+        image.ConvertShownColours();
     return true;
 }
 

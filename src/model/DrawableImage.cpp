@@ -3,6 +3,7 @@
 #include "model/NumberText.h"
 #include "model/PictureCover.h"
 #include "model/PictureLoader.h"
+#include "platform/ColourConversion.h"
 #include "platform/FilePath.h"
 #include "platform/MessageService.h"
 #include "platform/PictureView.h"
@@ -163,6 +164,7 @@ CDrawableImage::CDrawableImage(const CDrawableImage& o)
       m_true_height(o.m_true_height),
       m_serial(nextSerial()),
       m_one_render(o.m_one_render),
+      m_colour_later(o.m_colour_later),
       m_relative_to(o.m_relative_to),
       m_missing(o.m_missing),
       m_missing_reason(o.m_missing_reason)
@@ -259,6 +261,7 @@ bool CDrawableImage::Load(const std::string& path, const std::string& relativeTo
     m_quarter_turns = 0;
     m_true_width = m_true_height = 0;
     m_load_failure.clear();
+    m_colour_later.reset();
     int tagTurns = 0, storedWidth = 0, storedHeight = 0, coverWidth = 0, coverHeight = 0;
     const PictureLoader::CoverChoice choose = [&](int w, int h, int& minW, int& minH) {
         cover(w, h, coverWidth, coverHeight);
@@ -266,7 +269,8 @@ bool CDrawableImage::Load(const std::string& path, const std::string& relativeTo
         minH = coverHeight;
     };
     if (!PictureLoader::loadChoosingCover(m_image, location, PictureLoader::Orientation::AsStored, choose, storedWidth,
-                                          storedHeight, upright ? &tagTurns : nullptr, &m_load_failure))
+                                          storedHeight, upright ? &tagTurns : nullptr, &m_load_failure, nullptr,
+                                          m_one_render ? &m_colour_later : nullptr))
         return false;
     m_true_width = storedWidth;
     m_true_height = storedHeight;
@@ -491,6 +495,16 @@ void CDrawableImage::ResampleShownPicture(int width, int height)
     for (int y = 0; y < height; ++y)
         std::memcpy(FreeImage_GetScanLine(resampled, y), scaled.constScanLine(y), size_t(width) * 4);
     shown = resampled;
+}
+
+void CDrawableImage::ConvertShownColours()
+{
+    if (!m_colour_later)
+        return;
+    fipImage& shown = m_cropped ? m_cropped_image : m_image;
+    if (shown.isValid())
+        m_colour_later->apply(shown);
+    m_colour_later.reset();
 }
 
 const fipImage& CDrawableImage::rotatedSource() const

@@ -11,6 +11,8 @@
 
 namespace tavol {
 
+class ColourConversion;
+
 // A picture read from a file, placed on the page. Holds the picture's true size and a copy of it,
 // the whole picture or one decoded smaller for the size it is shown at (the desktop never needs
 // more pixels than the screen shows), as four FreeImage bitmaps (32 bits, or 24 for photos
@@ -77,14 +79,19 @@ public:
     // the picture as stored, before the object's quarter turns.
     void setStoredSize(int width, int height);
     // An object made for one render at full resolution (the command line) makes no display
-    // copies, keeps its pictures as decoded until ResampleShownPicture, and draws turned pictures
-    // from the full ones. Set before loading.
+    // copies, keeps its pictures as decoded until ResampleShownPicture, converts their colours
+    // only in ConvertShownColours, and draws turned pictures from the full ones. Set before
+    // loading.
     void setForOneRender(bool oneRender) { m_one_render = oneRender; }
 
     // For a document opened for one render: the picture this object draws (the crop while
     // cropped) is resampled once, with an averaging filter, to exactly width x height, the size
     // it will be drawn at, so that the render only copies it. Not for editing afterwards.
     void ResampleShownPicture(int width, int height);
+    // For a document opened for one render: converts the picture this object draws into sRGB, once,
+    // at the size it is drawn from (after ResampleShownPicture): no pixel the page does not show is
+    // converted. Nothing for a picture in sRGB already. Call once its crop and size are final.
+    void ConvertShownColours();
 
     // After LoadImageFile failed: what the picture library said about the file, empty if nothing.
     const std::string& loadFailure() const { return m_load_failure; }
@@ -187,6 +194,8 @@ private:
     int m_true_width = 0, m_true_height = 0;
     uint64_t m_serial = 0;
     bool m_one_render = false;
+    // A one-render object's conversion into sRGB, not made yet (see ConvertShownColours).
+    std::shared_ptr<const ColourConversion> m_colour_later;
     std::string m_relative_to;
     std::string m_load_failure;
     bool m_missing = false;

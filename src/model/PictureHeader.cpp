@@ -2,6 +2,8 @@
 
 #include <FreeImage.h>
 #include <algorithm>
+#include <csetjmp>
+#include <png.h>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -585,6 +587,71 @@ PictureHeader::Outcome PictureHeader::sizeOf(int fif, const Source& source, long
     case FIF_MNG: return Outcome::Unknowable;
     default: return Outcome::NotHandled;
     }
+}
+
+} // namespace tavol
+
+namespace tavol {
+
+namespace {
+
+// libpng reads the file through the source, from the start.
+struct PngSource {
+    const PictureHeader::Source* source = nullptr;
+    long long position = 0;
+};
+
+void pngRead(png_structp png, png_bytep to, size_t n)
+{
+    auto* in = static_cast<PngSource*>(png_get_io_ptr(png));
+    const size_t got = (*in->source)(in->position, to, n);
+    in->position += (long long)got;
+    if (got != n)
+        png_error(png, "cut short");
+}
+
+// libpng's errors end its read, and neither errors nor warnings are printed.
+void pngFailed(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void pngWarned(png_structp, png_const_charp) {}
+
+// Reads the chunks up to the pixels; true with profile set when there is an iCCP chunk libpng
+// accepts. No object with a destructor lives between setjmp and libpng's longjmp.
+bool readPngProfile(png_structp png, png_infop info, std::string& profile)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_info(png, info);
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep data = nullptr;
+    png_uint_32 size = 0;
+    if (!png_get_iCCP(png, info, &name, &compression, &data, &size) || !data || size == 0)
+        return false;
+    profile.assign(reinterpret_cast<const char*>(data), size);
+    return true;
+}
+
+} // namespace
+
+std::string PictureHeader::pngProfile(const Source& source)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &pngFailed, &pngWarned);
+    if (!png)
+        return {};
+    png_infop info = png_create_info_struct(png);
+    std::string profile;
+    if (info) {
+        PngSource in{&source, 0};
+        png_set_read_fn(png, &in, &pngRead);
+        if (!readPngProfile(png, info, profile))
+            profile.clear();
+    }
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    return profile;
 }
 
 } // namespace tavol

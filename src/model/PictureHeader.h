@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 namespace tavol {
 
@@ -39,6 +40,11 @@ public:
     // pictures are read as floats), 1 for other formats.
     static Outcome sizeOf(int fif, const Source& source, long long fileSize, long long& width, long long& height,
                           int* planes = nullptr);
+
+    // The ICC profile of a PNG file (its iCCP chunk, read with libpng from the chunks before the
+    // pixels): FreeImage as Debian builds it does not hand it back. Empty when there is none, or
+    // when libpng finds the chunks or the profile broken.
+    static std::string pngProfile(const Source& source);
 };
 
 } // namespace tavol

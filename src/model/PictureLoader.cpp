@@ -1,7 +1,9 @@
 #include "model/PictureLoader.h"
 
 #include "model/PictureHeader.h"
+#include "platform/ColourConversion.h"
 #include "platform/FreeImageMessages.h"
+#include "platform/HeifFile.h"
 #include "platform/MessageService.h"
 #include "platform/PictureFile.h"
 
@@ -9,7 +11,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <set>
 
 namespace tavol {
 
@@ -17,7 +21,7 @@ namespace {
 
 // Phones and cameras store upright photos sideways with an orientation tag; only JPEGs are read
 // upright.
-bool turnsUpright(FREE_IMAGE_FORMAT fif, PictureLoader::Orientation orientation)
+bool turnsUpright(int fif, PictureLoader::Orientation orientation)
 {
     return fif == FIF_JPEG && orientation == PictureLoader::Orientation::Upright;
 }
@@ -90,12 +94,14 @@ FIBITMAP* floatColourToEightBits(FIBITMAP* dib)
 // A bitmap owned until it is handed over.
 using Bitmap = std::unique_ptr<FIBITMAP, void(DLL_CALLCONV*)(FIBITMAP*)>;
 
-// The format of an open file: its content first, then its name.
-FREE_IMAGE_FORMAT openFormat(PictureFile& file, const std::string& path, const std::atomic<bool>* cancel)
+// The format of an open file: its content first (a HEIF file is kHeifFormat), then its name.
+int openFormat(PictureFile& file, const std::string& path, const std::atomic<bool>* cancel)
 {
     file.limit(cancel, PictureLoader::kDecodeFloorSeconds);
     FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromHandle(file.io(), file.handle(), 0);
     file.rewind();
+    if (fif == FIF_UNKNOWN && HeifFile::looksLikeHeif(file))
+        return PictureLoader::kHeifFormat;
     if (fif == FIF_UNKNOWN)
         fif = FreeImage_GetFIFFromFilename(path.c_str());
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif))
@@ -115,11 +121,16 @@ std::string stopReason(const PictureFile& file)
 
 // What is known of a picture before its pixels are decoded.
 struct Header {
-    FREE_IMAGE_FORMAT fif = FIF_UNKNOWN;
+    int fif = FIF_UNKNOWN; // a FreeImage format, or kHeifFormat
     long long width = 0, height = 0;
     int orientation = 1; // EXIF, JPEG only
     int planes = 1;      // 32-bit planes of the picture's size the decoded picture takes
+    std::unique_ptr<HeifFile> heif; // a HEIF file, opened: its pixels are read from it
 };
+
+// While a HEIF picture is decoded, libheif holds its coded planes and its RGB picture beside the
+// bitmap made of it.
+constexpr int kHeifPlanes = 3;
 
 // Opens nothing: reads the format and the size of an open file, from the format's own header
 // where FreeImage cannot read it without the pixels. False, with reason set when there is one
@@ -140,32 +151,44 @@ bool readHeader(PictureFile& file, const std::string& path, const std::atomic<bo
     }
     const auto source = [&file](long long offset, void* to, size_t n) { return file.readAt(offset, to, n); };
     bool cutShort = false;
-    switch (PictureHeader::sizeOf(header.fif, source, file.size(), header.width, header.height, &header.planes)) {
-    case PictureHeader::Outcome::Known: break;
-    case PictureHeader::Outcome::CutShort: cutShort = true; break;
-    case PictureHeader::Outcome::Malformed: reason = PictureLoader::kBadHeader; return false;
-    case PictureHeader::Outcome::Unknowable: reason = PictureLoader::kSizeUnknowable; return false;
-    case PictureHeader::Outcome::NotHandled: {
-        if (!FreeImage_FIFSupportsNoPixels(header.fif)) {
-            reason = PictureLoader::kSizeUnknowable;
+    if (header.fif == PictureLoader::kHeifFormat) {
+        header.heif = std::make_unique<HeifFile>(file);
+        if (!header.heif->open(reason)) {
+            if (file.stopped() != PictureFile::Stop::None)
+                reason = stopReason(file);
             return false;
         }
-        file.limit(cancel, PictureLoader::kDecodeFloorSeconds);
-        fipImage read;
-        read = FreeImage_LoadFromHandle(header.fif, file.io(), file.handle(), FIF_LOAD_NOPIXELS);
-        file.rewind();
-        if (!read.isValid()) {
-            reason = stopReason(file);
-            return false;
+        header.width = header.heif->width();
+        header.height = header.heif->height();
+        header.planes = kHeifPlanes;
+    } else {
+        switch (PictureHeader::sizeOf(header.fif, source, file.size(), header.width, header.height, &header.planes)) {
+        case PictureHeader::Outcome::Known: break;
+        case PictureHeader::Outcome::CutShort: cutShort = true; break;
+        case PictureHeader::Outcome::Malformed: reason = PictureLoader::kBadHeader; return false;
+        case PictureHeader::Outcome::Unknowable: reason = PictureLoader::kSizeUnknowable; return false;
+        case PictureHeader::Outcome::NotHandled: {
+            if (!FreeImage_FIFSupportsNoPixels(FREE_IMAGE_FORMAT(header.fif))) {
+                reason = PictureLoader::kSizeUnknowable;
+                return false;
+            }
+            file.limit(cancel, PictureLoader::kDecodeFloorSeconds);
+            fipImage read;
+            read = FreeImage_LoadFromHandle(FREE_IMAGE_FORMAT(header.fif), file.io(), file.handle(), FIF_LOAD_NOPIXELS);
+            file.rewind();
+            if (!read.isValid()) {
+                reason = stopReason(file);
+                return false;
+            }
+            header.width = read.getWidth();
+            header.height = read.getHeight();
+            // 16 bits a channel and floats take more than 32 bits a pixel: the limit counts bytes.
+            header.planes = std::max(1, int((read.getBitsPerPixel() + 31) / 32));
+            if (header.fif == FIF_JPEG)
+                header.orientation = orientationTag(read);
+            break;
         }
-        header.width = read.getWidth();
-        header.height = read.getHeight();
-        // 16 bits a channel and floats take more than 32 bits a pixel: the limit counts bytes.
-        header.planes = std::max(1, int((read.getBitsPerPixel() + 31) / 32));
-        if (header.fif == FIF_JPEG)
-            header.orientation = orientationTag(read);
-        break;
-    }
+        }
     }
     if (header.width <= 0 || header.height <= 0) {
         reason = PictureLoader::kBadHeader;
@@ -190,6 +213,65 @@ bool saysOutOfMemory(const std::string& said)
     std::string lower = said;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return lower.find("allocation failed") != std::string::npos || lower.find("memory") != std::string::npos;
+}
+
+std::atomic<PictureLoader::ColourNote> g_colourNote{nullptr};
+
+void noteColour(const std::string& path, const std::string& problem)
+{
+    if (const PictureLoader::ColourNote note = g_colourNote.load())
+        note(path, problem);
+}
+
+// Whether a bitmap's EXIF block marks it Adobe RGB: the interoperability index "R03" of the
+// design rule for camera files (its colour space tag then says uncalibrated).
+bool exifSaysAdobeRgb(FIBITMAP* dib)
+{
+    FITAG* tag = nullptr;
+    if (!FreeImage_GetMetadata(FIMD_EXIF_INTEROP, dib, "InteroperabilityIndex", &tag) || !tag)
+        return false;
+    const auto* value = static_cast<const char*>(FreeImage_GetTagValue(tag));
+    return value && FreeImage_GetTagLength(tag) >= 3 && std::strncmp(value, "R03", 3) == 0;
+}
+
+// The conversion into sRGB of a picture just decoded, from what its file says of its colours;
+// null when it is sRGB already or its profile cannot be used (told to the note).
+PictureLoader::ColourLater sourceColour(const Header& header, PictureFile& file, FIBITMAP* dib, const std::string& path)
+{
+    std::string icc;
+    if (header.heif) {
+        icc = header.heif->iccProfile();
+    } else if (FIICCPROFILE* profile = FreeImage_GetICCProfile(dib); profile && profile->data && profile->size > 0) {
+        icc.assign(static_cast<const char*>(profile->data), profile->size);
+    } else if (header.fif == FIF_PNG) {
+        // FreeImage as built here drops a PNG's profile: it is read from the file's chunks.
+        icc = PictureHeader::pngProfile([&file](long long offset, void* to, size_t n) { return file.readAt(offset, to, n); });
+    }
+    std::string problem;
+    PictureLoader::ColourLater conversion;
+    int primaries = 0, transfer = 0;
+    if (!icc.empty())
+        conversion = ColourConversion::toSrgb(icc.data(), icc.size(), problem);
+    else if (header.heif && header.heif->codedColour(primaries, transfer))
+        conversion = ColourConversion::toSrgbFromCoded(primaries, transfer, problem);
+    else if (!header.heif && exifSaysAdobeRgb(dib))
+        conversion = ColourConversion::adobeRgbToSrgb();
+    if (!problem.empty())
+        noteColour(path, problem);
+    if (conversion && conversion->identity())
+        return nullptr;
+    return conversion;
+}
+
+// The largest reduction, up to a block of 32 x 32 pixels, that still covers minWidth x minHeight.
+int heifReduction(long long w, long long h, int minWidth, int minHeight)
+{
+    if (minWidth <= 0 && minHeight <= 0)
+        return 1;
+    int reduce = 1;
+    while (reduce < 32 && (w + reduce) / (reduce + 1) >= minWidth && (h + reduce) / (reduce + 1) >= minHeight)
+        ++reduce;
+    return reduce;
 }
 
 } // namespace
@@ -253,6 +335,30 @@ int PictureLoader::formatOf(const std::string& path)
     return openFormat(file, path, nullptr);
 }
 
+std::vector<std::string> PictureLoader::readableExtensions()
+{
+    std::set<std::string> names{"heic", "heif"};
+    for (int fif = 0; fif < FreeImage_GetFIFCount(); ++fif) {
+        if (!FreeImage_FIFSupportsReading(FREE_IMAGE_FORMAT(fif)))
+            continue;
+        const char* list = FreeImage_GetFIFExtensionList(FREE_IMAGE_FORMAT(fif));
+        std::string all = list ? list : "";
+        std::transform(all.begin(), all.end(), all.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        for (size_t from = 0; from < all.size();) {
+            const size_t comma = std::min(all.find(',', from), all.size());
+            if (comma > from)
+                names.insert(all.substr(from, comma - from));
+            from = comma + 1;
+        }
+    }
+    return {names.begin(), names.end()};
+}
+
+void PictureLoader::setColourNote(ColourNote note)
+{
+    g_colourNote = note;
+}
+
 bool PictureLoader::readSize(const std::string& path, int& width, int& height, Orientation orientation,
                              std::string* reason, const std::atomic<bool>* cancel)
 {
@@ -281,7 +387,7 @@ bool PictureLoader::load(fipImage& picture, const std::string& path, Orientation
     FreeImageMessages messages;
     std::string why;
     Cover cover{minWidth, minHeight};
-    const bool loaded = loadAsRead(picture, path, orientation, cover, tagQuarterTurns, why, cancel);
+    const bool loaded = loadAsRead(picture, path, orientation, cover, tagQuarterTurns, why, cancel, nullptr);
     if (!loaded && why.empty())
         why = saysOutOfMemory(messages.text()) ? std::string(kNotEnoughMemory) : messages.text();
     if (!loaded && reason)
@@ -290,14 +396,14 @@ bool PictureLoader::load(fipImage& picture, const std::string& path, Orientation
 }
 
 bool PictureLoader::loadChoosingCover(fipImage& picture, const std::string& path, const CoverChoice& choose,
-                                      int& width, int& height, const std::atomic<bool>* cancel)
+                                      int& width, int& height, const std::atomic<bool>* cancel, ColourLater* colourLater)
 {
     picture.clear();
     const FreeImageMessages quiet; // the caller shows nothing but the picture or its absence
     std::string why;
     Cover cover;
     cover.choose = &choose;
-    const bool loaded = loadAsRead(picture, path, Orientation::Upright, cover, nullptr, why, cancel);
+    const bool loaded = loadAsRead(picture, path, Orientation::Upright, cover, nullptr, why, cancel, colourLater);
     width = cover.uprightWidth;
     height = cover.uprightHeight;
     return loaded;
@@ -305,7 +411,7 @@ bool PictureLoader::loadChoosingCover(fipImage& picture, const std::string& path
 
 bool PictureLoader::loadChoosingCover(fipImage& picture, const std::string& path, Orientation orientation,
                                       const CoverChoice& choose, int& width, int& height, int* tagQuarterTurns,
-                                      std::string* reason, const std::atomic<bool>* cancel)
+                                      std::string* reason, const std::atomic<bool>* cancel, ColourLater* colourLater)
 {
     picture.clear();
     if (tagQuarterTurns)
@@ -314,7 +420,7 @@ bool PictureLoader::loadChoosingCover(fipImage& picture, const std::string& path
     std::string why;
     Cover cover;
     cover.choose = &choose;
-    const bool loaded = loadAsRead(picture, path, orientation, cover, tagQuarterTurns, why, cancel);
+    const bool loaded = loadAsRead(picture, path, orientation, cover, tagQuarterTurns, why, cancel, colourLater);
     width = cover.uprightWidth;
     height = cover.uprightHeight;
     if (!loaded && why.empty())
@@ -325,13 +431,14 @@ bool PictureLoader::loadChoosingCover(fipImage& picture, const std::string& path
 }
 
 bool PictureLoader::loadAsRead(fipImage& picture, const std::string& path, Orientation orientation, Cover& cover,
-                               int* tagQuarterTurns, std::string& reason, const std::atomic<bool>* cancel)
+                               int* tagQuarterTurns, std::string& reason, const std::atomic<bool>* cancel,
+                               ColourLater* colourLater)
 {
     PictureFile file(path);
     Header header;
     if (!readHeader(file, path, cancel, header, reason))
         return false;
-    const FREE_IMAGE_FORMAT fif = header.fif;
+    const int fif = header.fif;
     const long long w = header.width, h = header.height;
     const int tag = header.orientation;
 
@@ -343,23 +450,29 @@ bool PictureLoader::loadAsRead(fipImage& picture, const std::string& path, Orien
     if (cover.choose)
         (*cover.choose)(cover.uprightWidth, cover.uprightHeight, cover.minWidth, cover.minHeight);
     const int minWidth = cover.minWidth, minHeight = cover.minHeight;
-    int flags = upright ? JPEG_EXIFROTATE : 0;
-    if (fif == FIF_JPEG && (minWidth > 0 || minHeight > 0)) {
-        // libjpeg decodes at 1/2, 1/4 or 1/8 of the size; FreeImage takes the largest reduction
-        // that keeps the longer side at or above the hint. The hint asks for the reduction that
-        // still covers the wanted size, in the file's own orientation.
-        long long wantW = minWidth, wantH = minHeight;
-        if (upright && swapsSides(tag))
-            std::swap(wantW, wantH);
-        const double factor = std::min(1.0, std::max(double(wantW) / double(w), double(wantH) / double(h)));
-        const long long hint = (long long)std::ceil(double(std::max(w, h)) * factor);
-        if (hint > 0 && hint < 0x8000)
-            flags |= int(hint << 16);
-    }
 
     // The decode may take the time its size allows, and no more.
     file.limit(cancel, decodeSeconds(w * h));
-    Bitmap dib(FreeImage_LoadFromHandle(fif, file.io(), file.handle(), flags), &FreeImage_Unload);
+    Bitmap dib(nullptr, &FreeImage_Unload);
+    if (header.heif) {
+        // Made smaller while it is taken from libheif, as libjpeg's scales do for a JPEG.
+        dib.reset(header.heif->decode(heifReduction(w, h, minWidth, minHeight), reason));
+    } else {
+        int flags = upright ? JPEG_EXIFROTATE : 0;
+        if (fif == FIF_JPEG && (minWidth > 0 || minHeight > 0)) {
+            // libjpeg decodes at 1/2, 1/4 or 1/8 of the size; FreeImage takes the largest
+            // reduction that keeps the longer side at or above the hint. The hint asks for the
+            // reduction that still covers the wanted size, in the file's own orientation.
+            long long wantW = minWidth, wantH = minHeight;
+            if (upright && swapsSides(tag))
+                std::swap(wantW, wantH);
+            const double factor = std::min(1.0, std::max(double(wantW) / double(w), double(wantH) / double(h)));
+            const long long hint = (long long)std::ceil(double(std::max(w, h)) * factor);
+            if (hint > 0 && hint < 0x8000)
+                flags |= int(hint << 16);
+        }
+        dib.reset(FreeImage_LoadFromHandle(FREE_IMAGE_FORMAT(fif), file.io(), file.handle(), flags));
+    }
     if (file.stopped() != PictureFile::Stop::None) {
         reason = stopReason(file); // what a stopped decoder made of the file is not the picture
         return false;
@@ -372,6 +485,8 @@ bool PictureLoader::loadAsRead(fipImage& picture, const std::string& path, Orien
     }
     if (tagQuarterTurns && fif == FIF_JPEG)
         *tagQuarterTurns = quarterTurnsForTag(tag);
+    // Read before any conversion below, which may not carry the profile over.
+    const ColourLater colour = sourceColour(header, file, dib.get(), path);
     if (FreeImage_GetImageType(dib.get()) != FIT_BITMAP) {
         // Grey and colour of 16 bits, integers and floats, high dynamic range: 8 bits per channel
         // from here on, so that every drawing and thumbnail shows them. A picture that cannot be
@@ -381,6 +496,12 @@ bool PictureLoader::loadAsRead(fipImage& picture, const std::string& path, Orien
             return false;
         dib = std::move(standard);
     }
+    // Its colours are sRGB from here on, or will be: the profile read is no longer theirs.
+    FreeImage_DestroyICCProfile(dib.get());
+    if (colourLater)
+        *colourLater = colour;
+    else if (colour && !colour->apply(dib.get()))
+        noteColour(path, "it does not fit the picture's colours");
     picture = dib.release(); // the picture owns it from here
     return true;
 }

@@ -2,12 +2,16 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 class fipImage;
 struct FIBITMAP;
 
 namespace tavol {
+
+class ColourConversion;
 
 // Reads picture files for the whole program: the format is found from the file's content, then
 // from its name; only regular files are read; every image type comes out with 8 bits per
@@ -17,6 +21,15 @@ namespace tavol {
 // own header: PictureHeader); a format whose size cannot be known so is refused. A decode can be
 // given up (a cancel flag) and is given up when it takes more processor time than its size
 // allows (decodeSeconds), so no file makes a reader run for ever.
+// HEIF files (phones' HEIC photos), which FreeImage does not read, are read by libheif behind the
+// same calls (HeifFile): always as shown, their own turns applied, never an orientation tag on top.
+//
+// Pictures come out in sRGB: right after decoding, a picture is converted from the colour profile
+// it is in (ColourConversion): the ICC profile it embeds (JPEG, TIFF, PNG, WebP, HEIF), else
+// Adobe RGB when its EXIF interoperability index is "R03" (the cameras that mark Adobe RGB so and
+// embed no profile), else the colours a HEIF file names; anything else is taken as sRGB and costs
+// nothing. A profile that cannot be used is ignored, the picture taken as sRGB, and told to the
+// colour note when one is set.
 // Thread-safe: the composition reader decodes several files at once with it.
 class PictureLoader {
 public:
@@ -52,13 +65,25 @@ public:
     // picture's upright size: choose gets that size and sets minWidth and minHeight. One open of
     // the file serves the header and the pixels. width and height receive the upright size.
     using CoverChoice = std::function<void(int width, int height, int& minWidth, int& minHeight)>;
+    // colourLater, when given, receives the conversion into sRGB the picture needs (null for
+    // none) instead of it being made here: for a caller that makes a smaller picture of it first
+    // and converts only that, which must then call ColourConversion::apply on it.
+    using ColourLater = std::shared_ptr<const ColourConversion>;
     static bool loadChoosingCover(fipImage& picture, const std::string& path, const CoverChoice& choose, int& width,
-                                  int& height, const std::atomic<bool>* cancel = nullptr);
+                                  int& height, const std::atomic<bool>* cancel = nullptr,
+                                  ColourLater* colourLater = nullptr);
     // The same in the orientation asked for, with what load gives besides: width and height are
     // the size in that orientation, and the file's messages are kept for reason.
     static bool loadChoosingCover(fipImage& picture, const std::string& path, Orientation orientation,
                                   const CoverChoice& choose, int& width, int& height, int* tagQuarterTurns,
-                                  std::string* reason, const std::atomic<bool>* cancel = nullptr);
+                                  std::string* reason, const std::atomic<bool>* cancel = nullptr,
+                                  ColourLater* colourLater = nullptr);
+
+    // Where a picture whose colour profile cannot be used is told (the command line's stderr);
+    // path is the picture's, problem why its profile was ignored. Called on the decoding thread;
+    // none by default.
+    using ColourNote = void (*)(const std::string& path, const std::string& problem);
+    static void setColourNote(ColourNote note);
 
     // A new standard bitmap of 8 bits per channel made of a bitmap of any image type, by the rule
     // thumbnails follow: the standard-type conversion (linear scaling) for grey, integer, float
@@ -96,8 +121,15 @@ public:
     static int quarterTurnsForTag(int orientation);
 
     // The format of the file: content first, then name; -1 (FIF_UNKNOWN) when FreeImage cannot
-    // read it.
+    // read it. A HEIF file, found by its content, is kHeifFormat.
     static int formatOf(const std::string& path);
+    // The format number of HEIF files, beyond FreeImage's own.
+    static constexpr int kHeifFormat = 1000;
+
+    // The extensions of the files the loader reads, lower case and without their dot: every one
+    // FreeImage names for a format it reads, and "heic" and "heif". The file's content decides
+    // all the same; this is for lists that go by names.
+    static std::vector<std::string> readableExtensions();
 
 private:
     // The size to cover: fixed, or chosen from the upright size, which is handed back.
@@ -107,7 +139,8 @@ private:
         int uprightWidth = 0, uprightHeight = 0;
     };
     static bool loadAsRead(fipImage& picture, const std::string& path, Orientation orientation, Cover& cover,
-                           int* tagQuarterTurns, std::string& reason, const std::atomic<bool>* cancel);
+                           int* tagQuarterTurns, std::string& reason, const std::atomic<bool>* cancel,
+                           ColourLater* colourLater);
 };
 
 } // namespace tavol

@@ -2,10 +2,12 @@
 
 #include "output/DialogButtons.h"
 #include "output/FolderDialog.h"
+#include "output/ImageGeneration.h"
 #include "output/OutputGeometry.h"
 #include "platform/FieldExchange.h"
 #include "platform/MessageService.h"
 
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -97,6 +99,7 @@ CGenerationDlg::CGenerationDlg(MessageService& messages, QWidget* parent)
       m_width_edit(numberEdit(this, "1007")), m_height_edit(numberEdit(this, "1008")),
       m_folder_edit(new QLineEdit(this)), m_file_name_edit(new QLineEdit(this)),
       m_choose_folder(new QPushButton(QStringLiteral("Choose folder..."), this)),
+      m_profile_edit(new QLineEdit(this)), m_choose_profile(new QPushButton(QStringLiteral("Choose profile..."), this)),
       m_ok(new QPushButton(QStringLiteral("OK"), this))
 {
     setWindowTitle(QStringLiteral("Image generation"));
@@ -126,14 +129,19 @@ CGenerationDlg::CGenerationDlg(MessageService& messages, QWidget* parent)
     outputGrid->addWidget(m_choose_folder, 0, 2);
     outputGrid->addWidget(new QLabel(QStringLiteral("Filename :")), 1, 0);
     outputGrid->addWidget(m_file_name_edit, 1, 1);
+    // A lab's or a printer's profile; left empty, the picture is sRGB, as most files are.
+    m_profile_edit->setPlaceholderText(QStringLiteral("sRGB"));
+    outputGrid->addWidget(new QLabel(QStringLiteral("Colour profile :")), 2, 0);
+    outputGrid->addWidget(m_profile_edit, 2, 1);
+    outputGrid->addWidget(m_choose_profile, 2, 2);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(paper);
     layout->addWidget(image);
     layout->addWidget(output);
     layout->addLayout(cancelThenOk(*this, *m_ok));
-    // 260 x 250 dialog units.
-    resize(390, 406);
+    // 260 x 250 dialog units, and the row of the colour profile.
+    resize(390, 436);
 
     // textEdited, unlike textChanged, comes from the user's own typing only: the dialog's writes
     // into the fields never start a rule, so rules do not cascade.
@@ -141,6 +149,7 @@ CGenerationDlg::CGenerationDlg(MessageService& messages, QWidget* parent)
     connect(m_width_edit, &QLineEdit::textEdited, this, [this] { OnTyped(Field::Width); });
     connect(m_height_edit, &QLineEdit::textEdited, this, [this] { OnTyped(Field::Height); });
     connect(m_choose_folder, &QPushButton::clicked, this, &CGenerationDlg::OnChooseFolder);
+    connect(m_choose_profile, &QPushButton::clicked, this, &CGenerationDlg::OnChooseProfile);
 }
 
 CGenerationDlg::~CGenerationDlg() = default;
@@ -170,9 +179,11 @@ void CGenerationDlg::DoDataExchange(FieldExchange& dx)
     if (dx.reading()) {
         m_folder = m_folder_edit->text();
         m_file_name = m_file_name_edit->text();
+        m_profile = m_profile_edit->text().trimmed();
     } else {
         m_folder_edit->setText(m_folder);
         m_file_name_edit->setText(m_file_name);
+        m_profile_edit->setText(m_profile);
     }
 }
 
@@ -223,6 +234,20 @@ void CGenerationDlg::OnChooseFolder()
     UpdateData(false);
 }
 
+void CGenerationDlg::OnChooseProfile()
+{
+    // From the profile named already, else from where the system keeps its profiles, else from the
+    // output folder.
+    QString start = m_profile_edit->text().trimmed();
+    if (start.isEmpty())
+        start = QFileInfo(QStringLiteral("/usr/share/color/icc")).isDir() ? QStringLiteral("/usr/share/color/icc")
+                                                                          : m_folder_edit->text();
+    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Colour profile"), start,
+                                                        QStringLiteral("ICC profiles (*.icc *.icm);;All files (*)"));
+    if (!chosen.isEmpty())
+        m_profile_edit->setText(chosen);
+}
+
 bool CGenerationDlg::CheckValues()
 {
     if (m_folder.isEmpty()) {
@@ -243,6 +268,12 @@ bool CGenerationDlg::CheckValues()
         static_assert(kMaxOutputSide == 32767 && kMaxOutputPixels == 268435456, "the message names the limits");
         m_messages.showMessage(kSizeRefused);
         m_resolution_edit->setFocus();
+        return false;
+    }
+    std::string problem;
+    if (!outputColours(m_profile.toStdString(), problem)) {
+        m_messages.showMessage(problem);
+        m_profile_edit->setFocus();
         return false;
     }
     return true;

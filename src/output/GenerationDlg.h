@@ -12,8 +12,8 @@ class FieldExchange;
 class MessageService;
 
 // The modal dialog that sets up an image generation: the paper size (read-only), the resolution
-// and the output size in pixels, which follow each other as the user types, and the output
-// folder and file name.
+// and the output size in pixels, which follow each other as the user types, the output folder
+// and file name, and the colour profile the picture is made in (empty: sRGB).
 //
 // It keeps one stored value per field. The caller sets the paper size, the resolution and the
 // folder before running it and, on OK, reads the image size and the full path. Messages (a bad
@@ -66,6 +66,7 @@ public:
     QString m_folder;          // set by the caller
     QString m_file_name = QString::fromLatin1(kDefaultFileName);
     QString m_full_path;       // built when the user confirms
+    QString m_profile;         // the output ICC profile's path; empty for sRGB
 
     QLineEdit* paperWidthField() const { return m_paper_width_edit; }
     QLineEdit* paperHeightField() const { return m_paper_height_edit; }
@@ -75,12 +76,15 @@ public:
     QLineEdit* folderField() const { return m_folder_edit; }
     QLineEdit* fileNameField() const { return m_file_name_edit; }
     QPushButton* chooseFolderButton() const { return m_choose_folder; }
+    QLineEdit* profileField() const { return m_profile_edit; }
+    QPushButton* chooseProfileButton() const { return m_choose_profile; }
     QPushButton* okButton() const { return m_ok; }
 
 public slots:
     // Refuses, with a message and the dialog left open: an empty folder, the file name left at
     // "*.jpg", an image size that cannot be generated (which a typed resolution not above 0
-    // gives), and an existing file the user does not want replaced.
+    // gives), a colour profile that cannot be read or used, and an existing file the user does
+    // not want replaced.
     void accept() override;
 
 private:
@@ -90,6 +94,7 @@ private:
     void DoDataExchange(FieldExchange& dx);
     void OnTyped(Field field);
     void OnChooseFolder();
+    void OnChooseProfile();
     // The dialog's own checks of the stored values at OK; false after the message.
     bool CheckValues();
 
@@ -102,6 +107,8 @@ private:
     QLineEdit* m_folder_edit;
     QLineEdit* m_file_name_edit;
     QPushButton* m_choose_folder;
+    QLineEdit* m_profile_edit;
+    QPushButton* m_choose_profile;
     QPushButton* m_ok;
 };
 

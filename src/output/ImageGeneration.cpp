@@ -5,8 +5,10 @@
 #include "model/NumberText.h"
 #include "output/PictureWriter.h"
 #include "output/RenderOnlyDocument.h"
+#include "platform/ColourConversion.h"
 #include "platform/FilePath.h"
 #include "platform/MessageService.h"
+#include "platform/RegularFile.h"
 #include "platform/Surface.h"
 
 #include <FreeImagePlus.h>
@@ -157,8 +159,31 @@ bool pageTo24BitsInPlace(QImage& page, fipImage& bitmap)
     return true;
 }
 
+std::shared_ptr<const ColourConversion> outputColours(const std::string& path, std::string& problem)
+{
+    problem.clear();
+    if (path.empty())
+        return ColourConversion::srgb();
+    // Profiles of printers run to a few megabytes; nothing that calls itself one is larger.
+    constexpr long long kMaxProfileBytes = 64LL << 20;
+    std::string bytes;
+    switch (RegularFile::read(path, kMaxProfileBytes, bytes)) {
+    case RegularFile::Status::Ok: break;
+    case RegularFile::Status::TooLarge:
+        problem = formatMessage("The colour profile %s is too large to be one.", path);
+        return nullptr;
+    default: problem = formatMessage("The colour profile %s cannot be read.", path); return nullptr;
+    }
+    std::string why;
+    auto conversion = ColourConversion::fromSrgb(bytes.data(), bytes.size(), why);
+    if (!conversion)
+        problem = formatMessage("The colour profile %s cannot be used: ", path) + why + ".";
+    return conversion;
+}
+
 bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, const RenderOverlay& overlay,
-                   MessageService& messages, const WaitNotice& wait, std::vector<IntRect>* handles)
+                   MessageService& messages, const WaitNotice& wait, std::vector<IntRect>* handles,
+                   const std::string& outputProfile)
 {
     if (path.empty())
         return false;
@@ -167,6 +192,9 @@ bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, const 
     std::string reason = outputSizeProblem(w, h);
     if (reason.empty())
         reason = outputPathProblem(path);
+    std::shared_ptr<const ColourConversion> colours;
+    if (reason.empty())
+        colours = outputColours(outputProfile, reason);
     if (!reason.empty()) {
         messages.showMessage(failed + "\n" + reason);
         return false;
@@ -196,7 +224,8 @@ bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, const 
         }
         FreeImage_SetDotsPerMeterX(bitmap, dotsPerMetre(w, paperWidth));
         FreeImage_SetDotsPerMeterY(bitmap, dotsPerMetre(h, paperHeight));
-        if (!PictureWriter::save(bitmap, path, &reason)) {
+        colours->apply(bitmap);
+        if (!PictureWriter::save(bitmap, path, &reason, colours->targetProfile())) {
             messages.showMessage(failed + "\n" + reason);
             return false;
         }

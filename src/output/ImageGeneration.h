@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ class fipImage;
 
 namespace tavol {
 
+class ColourConversion;
 class CTavolDoc;
 class MessageService;
 
@@ -70,13 +72,23 @@ private:
 // makes of the saved composition), converts it to 24 bits per pixel,
 // writes into the file the resolution that makes it print at the paper's size, and saves it in
 // the format of path's extension, replacing the file only once the new one is complete.
+// The page is drawn in sRGB, and the file says so: formats that carry a colour profile (JPEG,
+// PNG, TIFF, WebP) embed sRGB's. With outputProfile, the path of an ICC profile of RGB colours (a
+// lab's, a printer's), the page is converted into that profile and the file embeds it instead.
 // Reports "Generation of file %s failed" with the reason on the next line (a size that is not
 // allowed, a missing or unknown extension, a format that cannot take 24 bits, a folder that is
-// missing or cannot be written, memory that cannot be had, a picture that cannot be drawn or
-// read any more, a failing write) or "Image has been generated in file %s". An empty path renders nothing and
-// reports nothing.
+// missing or cannot be written, an output profile that cannot be read or used, memory that cannot
+// be had, a picture that cannot be drawn or read any more, a failing write) or "Image has been
+// generated in file %s"; everything but the drawing and the write is refused before anything is
+// drawn. An empty path renders nothing and reports nothing.
 // The composition is not changed. True when the file was written.
 bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, const RenderOverlay& overlay,
-                   MessageService& messages, const WaitNotice& wait = {}, std::vector<IntRect>* handles = nullptr);
+                   MessageService& messages, const WaitNotice& wait = {}, std::vector<IntRect>* handles = nullptr,
+                   const std::string& outputProfile = {});
+
+// The conversion from sRGB into the ICC profile in the file at path, for output; null with problem
+// set to the reason, a sentence, when the file cannot be read or holds no profile output can be
+// converted into. An empty path gives sRGB itself.
+std::shared_ptr<const ColourConversion> outputColours(const std::string& path, std::string& problem);
 
 } // namespace tavol

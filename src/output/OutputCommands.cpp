@@ -67,7 +67,7 @@ bool OutputCommands::OnGenerateImage(const OutputContext& context, const QString
     if (storeFolder)
         storeFolder(dialog.m_folder);
     GenerateImage(doc, dialog.m_image_width, dialog.m_image_height, dialog.m_full_path.toStdString(), context.overlay,
-                  messages, waitWindow(context));
+                  messages, waitWindow(context), nullptr, dialog.m_profile.toStdString());
     return true;
 }
 

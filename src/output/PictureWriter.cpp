@@ -33,7 +33,39 @@ bool PictureWriter::canWrite24Bits(const std::string& path)
     return fif != FIF_UNKNOWN && FreeImage_FIFSupportsWriting(fif) && FreeImage_FIFSupportsExportBPP(fif, 24);
 }
 
-bool PictureWriter::save(const fipImage& picture, const std::string& path, std::string* error)
+namespace {
+
+// The picture carries the profile while it is encoded, and is given back as it was.
+class EmbeddedProfile {
+public:
+    EmbeddedProfile(FIBITMAP* dib, const std::string& profile) : m_dib(profile.empty() ? nullptr : dib)
+    {
+        if (!m_dib)
+            return;
+        if (const FIICCPROFILE* held = FreeImage_GetICCProfile(m_dib); held && held->data && held->size > 0)
+            m_held.assign(static_cast<const char*>(held->data), size_t(held->size));
+        FreeImage_CreateICCProfile(m_dib, const_cast<char*>(profile.data()), long(profile.size()));
+    }
+    ~EmbeddedProfile()
+    {
+        if (!m_dib)
+            return;
+        FreeImage_DestroyICCProfile(m_dib);
+        if (!m_held.empty())
+            FreeImage_CreateICCProfile(m_dib, m_held.data(), long(m_held.size()));
+    }
+    EmbeddedProfile(const EmbeddedProfile&) = delete;
+    EmbeddedProfile& operator=(const EmbeddedProfile&) = delete;
+
+private:
+    FIBITMAP* m_dib;
+    std::string m_held;
+};
+
+} // namespace
+
+bool PictureWriter::save(const fipImage& picture, const std::string& path, std::string* error,
+                         const std::string& profile)
 {
     std::string reason;
     auto failed = [&](const std::string& why) {
@@ -46,6 +78,7 @@ bool PictureWriter::save(const fipImage& picture, const std::string& path, std::
     // Encoded in memory first, so that the file is written with every result checked and only
     // then renamed over the target.
     FreeImageMessages messages;
+    const EmbeddedProfile embedded(bitmapOf(picture), profile);
     const std::unique_ptr<FIMEMORY, decltype(&FreeImage_CloseMemory)> memory(FreeImage_OpenMemory(),
                                                                             &FreeImage_CloseMemory);
     if (!memory || !FreeImage_SaveToMemory(FREE_IMAGE_FORMAT(formatFor(path)), bitmapOf(picture), memory.get(), 0))

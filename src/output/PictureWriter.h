@@ -24,8 +24,10 @@ public:
 
     // Saves the picture to path, replacing an existing file. False, with the target untouched,
     // when the extension names no format, the format cannot take the picture, or writing fails;
-    // error, when given, then receives the reason.
-    static bool save(const fipImage& picture, const std::string& path, std::string* error = nullptr);
+    // error, when given, then receives the reason. profile, when not empty, is the ICC profile the
+    // picture's colours are in, embedded in the formats that carry one (JPEG, PNG, TIFF, WebP).
+    static bool save(const fipImage& picture, const std::string& path, std::string* error = nullptr,
+                     const std::string& profile = {});
 };
 
 } // namespace tavol

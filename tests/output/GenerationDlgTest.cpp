@@ -2,7 +2,9 @@
 #include "output/GenerationDlg.h"
 
 #include "platform/RecordingMessageService.h"
+#include "support/ColourPictures.h"
 #include "support/Modal.h"
+#include "support/Pictures.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -369,6 +371,30 @@ TEST_F(GenerationDialog, AChosenFolderThatIsGoneEmptiesTheFolder)
         EXPECT_TRUE(dialog.m_folder.isEmpty());
     });
     EXPECT_EQ(messages.texts(), std::vector<std::string>({"Directory does not exists"}));
+}
+
+// The picture may be made in a lab's or a printer's profile: one that cannot be used is refused
+// while the user can still choose another.
+TEST_F(GenerationDialog, AColourProfileThatCannotBeUsedKeepsTheDialogOpen)
+{
+    const QString garbage = dir.filePath("garbage.icc"), wide = dir.filePath("wide.icc");
+    ASSERT_TRUE(testing::writeFile(garbage.toStdString(), std::string(400, 'x')));
+    ASSERT_TRUE(testing::writeFile(wide.toStdString(), testing::wideGamutProfile()));
+    const int result = run([&] {
+        EXPECT_TRUE(dialog.profileField()->text().isEmpty());
+        EXPECT_EQ(dialog.profileField()->placeholderText(), QStringLiteral("sRGB"));
+        dialog.fileNameField()->setText("page.png");
+        dialog.profileField()->setText(garbage);
+        clickOk();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.focusWidget(), dialog.profileField());
+        dialog.profileField()->setText(wide);
+        clickOk();
+    });
+    EXPECT_EQ(messages.texts(), std::vector<std::string>({"The colour profile " + garbage.toStdString() +
+                                                          " cannot be used: it is not an ICC profile that can be read."}));
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(dialog.m_profile, wide);
 }
 
 } // namespace

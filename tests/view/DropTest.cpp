@@ -4,6 +4,7 @@
 #include "model/TavolDoc.h"
 #include "platform/FileNameImage.h"
 #include "platform/RecordingMessageService.h"
+#include "support/ColourPictures.h"
 #include "support/Pictures.h"
 
 #include <QApplication>
@@ -108,6 +109,24 @@ TEST_F(Drop, APictureThatCannotBeReadIsReportedAndStillMarksTheCompositionChange
     EXPECT_EQ(doc.getObjectCount(), 0);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Unable to load image file " + missing});
     EXPECT_TRUE(doc.getChanged());
+}
+
+// A phone's HEIC photo, turned by its own turn, drops like any picture.
+TEST_F(Drop, AHeicPhotoDropsLikeAnyPicture)
+{
+    if (const std::string missing = heicEncoderMissing(); !missing.empty())
+        GTEST_SKIP() << missing;
+    const std::string phone = dir.filePath("phone.heic").toStdString();
+    HeicPicture heic;
+    heic.orientation = 8; // a quarter turn counter-clockwise to show it
+    ASSERT_TRUE(writeHeicPatches(phone, 160, 120, heic));
+    ASSERT_TRUE(dropPath(phone));
+    ASSERT_EQ(doc.getObjectCount(), 1);
+    EXPECT_EQ(fileOf(0), phone);
+    const auto& image = static_cast<const CDrawableImage&>(*doc.objectAt(0));
+    EXPECT_EQ(image.trueWidth(), 120);
+    EXPECT_EQ(image.trueHeight(), 160);
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 TEST_F(Drop, OnlyFileNameImageIsTaken)

@@ -1,0 +1,399 @@
+#include "platform/ColourConversion.h"
+
+#include <FreeImage.h>
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <lcms2.h>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace tavol {
+
+namespace {
+
+// FreeImage's pixels and palette entries in the byte order Little CMS is told.
+#if FI_RGBA_RED == 2
+constexpr cmsUInt32Number kPixels24 = TYPE_BGR_8;
+constexpr cmsUInt32Number kPixels32 = TYPE_BGRA_8;
+#else
+constexpr cmsUInt32Number kPixels24 = TYPE_RGB_8;
+constexpr cmsUInt32Number kPixels32 = TYPE_RGBA_8;
+#endif
+
+constexpr cmsUInt32Number kIntent = INTENT_RELATIVE_COLORIMETRIC;
+// The one-pixel cache is no use on photos, and without it a transform is only read while converting.
+constexpr cmsUInt32Number kFlags = cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE;
+
+struct Profile {
+    cmsHPROFILE handle = nullptr;
+    explicit Profile(cmsHPROFILE h = nullptr) : handle(h) {}
+    ~Profile()
+    {
+        if (handle)
+            cmsCloseProfile(handle);
+    }
+    Profile(const Profile&) = delete;
+    Profile& operator=(const Profile&) = delete;
+    explicit operator bool() const { return handle != nullptr; }
+};
+
+// The sRGB transfer function as Little CMS's parametric curve of type 4.
+cmsToneCurve* srgbCurve()
+{
+    const cmsFloat64Number params[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    return cmsBuildParametricToneCurve(nullptr, 4, params);
+}
+
+cmsHPROFILE makeSrgb()
+{
+    return cmsCreate_sRGBProfile();
+}
+
+// Grey pictures stay grey: their sRGB is a grey profile of sRGB's transfer.
+cmsHPROFILE makeSrgbGrey()
+{
+    cmsToneCurve* curve = srgbCurve();
+    cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+    cmsFreeToneCurve(curve);
+    return grey;
+}
+
+cmsHPROFILE makeRgb(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries, cmsToneCurve* curve)
+{
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    return profile;
+}
+
+// Adobe RGB (1998): its primaries, D65 white and a gamma of 563/256.
+cmsHPROFILE makeAdobeRgb()
+{
+    return makeRgb({0.3127, 0.3290, 1.0}, {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}},
+                   cmsBuildGamma(nullptr, 563.0 / 256.0));
+}
+
+// The white and primaries of ITU-T H.273's colour primaries; false for those not handled.
+bool codedPrimaries(int code, cmsCIExyY& white, cmsCIExyYTRIPLE& p)
+{
+    const cmsCIExyY d65{0.3127, 0.3290, 1.0}, c{0.310, 0.316, 1.0}, dci{0.314, 0.351, 1.0};
+    auto set = [&](const cmsCIExyY& w, double rx, double ry, double gx, double gy, double bx, double by) {
+        white = w;
+        p = {{rx, ry, 1.0}, {gx, gy, 1.0}, {bx, by, 1.0}};
+        return true;
+    };
+    switch (code) {
+    case 1: // BT.709, sRGB
+    case 2: // unspecified: as sRGB
+        return set(d65, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06);
+    case 4: return set(c, 0.67, 0.33, 0.21, 0.71, 0.14, 0.08);
+    case 5: return set(d65, 0.64, 0.33, 0.29, 0.60, 0.15, 0.06);
+    case 6:
+    case 7: return set(d65, 0.630, 0.340, 0.310, 0.595, 0.155, 0.070);
+    case 8: return set(c, 0.681, 0.319, 0.243, 0.692, 0.145, 0.049);
+    case 9: return set(d65, 0.708, 0.292, 0.170, 0.797, 0.131, 0.046);
+    case 11: return set(dci, 0.680, 0.320, 0.265, 0.690, 0.150, 0.060);
+    case 12: return set(d65, 0.680, 0.320, 0.265, 0.690, 0.150, 0.060); // Display P3
+    case 22: return set(d65, 0.630, 0.340, 0.295, 0.605, 0.155, 0.077);
+    default: return false;
+    }
+}
+
+// The decoding curve of ITU-T H.273's transfer characteristics; null for those not handled.
+cmsToneCurve* codedTransfer(int code)
+{
+    switch (code) {
+    case 2:  // unspecified: as sRGB
+    case 13: return srgbCurve();
+    case 1: // BT.709 and the transfers that share its curve
+    case 6:
+    case 14:
+    case 15: {
+        const cmsFloat64Number params[5] = {1 / 0.45, 1 / 1.099, 0.099 / 1.099, 1 / 4.5, 0.081};
+        return cmsBuildParametricToneCurve(nullptr, 4, params);
+    }
+    case 4: return cmsBuildGamma(nullptr, 2.2);
+    case 5: return cmsBuildGamma(nullptr, 2.8);
+    case 8: return cmsBuildGamma(nullptr, 1.0);
+    default: return nullptr;
+    }
+}
+
+std::string saved(cmsHPROFILE profile)
+{
+    cmsUInt32Number size = 0;
+    if (!profile || !cmsSaveProfileToMem(profile, nullptr, &size) || size == 0)
+        return {};
+    std::string bytes(size, '\0');
+    if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
+        return {};
+    bytes.resize(size);
+    return bytes;
+}
+
+bool usableClass(cmsHPROFILE profile)
+{
+    switch (cmsGetDeviceClass(profile)) {
+    case cmsSigInputClass:
+    case cmsSigDisplayClass:
+    case cmsSigOutputClass:
+    case cmsSigColorSpaceClass: return true;
+    default: return false; // device links, abstract and named colour profiles convert no pictures
+    }
+}
+
+} // namespace
+
+struct ColourConversion::Transforms {
+    cmsHTRANSFORM pixels24 = nullptr; // RGB; grey for a grey conversion
+    cmsHTRANSFORM pixels32 = nullptr; // RGB with a fourth byte left as it is
+    ~Transforms()
+    {
+        if (pixels24)
+            cmsDeleteTransform(pixels24);
+        if (pixels32)
+            cmsDeleteTransform(pixels32);
+    }
+};
+
+ColourConversion::ColourConversion() = default;
+ColourConversion::~ColourConversion() = default;
+
+// Makes conversions and keeps them, one per profile, with the reason of those that failed.
+struct ColourConversionMaker {
+    using Made = std::shared_ptr<const ColourConversion>;
+
+    struct Entry {
+        Made made;
+        std::string problem;
+    };
+
+    // Profiles of a few cameras, phones and scanners at a time: the oldest is dropped beyond that.
+    static constexpr size_t kKept = 32;
+
+    std::mutex mutex;
+    std::map<std::string, Entry> entries;
+    std::deque<std::string> order;
+
+    static ColourConversionMaker& instance()
+    {
+        static ColourConversionMaker maker;
+        return maker;
+    }
+
+    // The entry of key, made by make the first time.
+    template <typename Make>
+    Made get(const std::string& key, std::string& problem, Make make)
+    {
+        const std::lock_guard lock(mutex);
+        auto found = entries.find(key);
+        if (found == entries.end()) {
+            Entry entry;
+            entry.made = make(entry.problem);
+            if (order.size() >= kKept) {
+                entries.erase(order.front());
+                order.pop_front();
+            }
+            order.push_back(key);
+            found = entries.emplace(key, std::move(entry)).first;
+        }
+        problem = found->second.problem;
+        return found->second.made;
+    }
+
+    // A conversion from source into target. Grey conversions take grey pixels; RGB ones RGB.
+    static Made convert(cmsHPROFILE source, cmsHPROFILE target, bool grey, std::string targetProfile,
+                        std::string& problem)
+    {
+        std::shared_ptr<ColourConversion> made(new ColourConversion);
+        made->m_grey = grey;
+        made->m_target_profile = std::move(targetProfile);
+        made->m_transforms = std::make_unique<ColourConversion::Transforms>();
+        auto& t = *made->m_transforms;
+        const cmsUInt32Number format24 = grey ? TYPE_GRAY_8 : kPixels24;
+        t.pixels24 = cmsCreateTransform(source, format24, target, format24, kIntent, kFlags);
+        if (!grey)
+            t.pixels32 = cmsCreateTransform(source, kPixels32, target, kPixels32, kIntent, kFlags);
+        if (!t.pixels24 || (!grey && !t.pixels32)) {
+            problem = "its colour tables cannot be read";
+            return nullptr;
+        }
+        made->m_identity = convertsNothing(t.pixels24, grey);
+        return made;
+    }
+
+    // Whether a transform takes every colour to itself within one step: greys, and a grid of
+    // colours across the cube.
+    static bool convertsNothing(cmsHTRANSFORM transform, bool grey)
+    {
+        std::vector<unsigned char> in;
+        for (int v = 0; v < 256; ++v)
+            for (int c = 0; c < (grey ? 1 : 3); ++c)
+                in.push_back((unsigned char)v);
+        if (!grey)
+            for (int r = 0; r < 256; r += 17)
+                for (int g = 0; g < 256; g += 17)
+                    for (int b = 0; b < 256; b += 17)
+                        in.insert(in.end(), {(unsigned char)b, (unsigned char)g, (unsigned char)r});
+        std::vector<unsigned char> out(in.size());
+        const int channels = grey ? 1 : 3;
+        cmsDoTransform(transform, in.data(), out.data(), cmsUInt32Number(in.size() / size_t(channels)));
+        for (size_t i = 0; i < in.size(); ++i)
+            if (std::abs(int(in[i]) - int(out[i])) > 1)
+                return false;
+        return true;
+    }
+
+    // The conversion use makes of the ICC profile in icc's bytes (the profile opened, and its
+    // bytes), kept under kind and the bytes.
+    using Use = Made (*)(cmsHPROFILE profile, const std::string& bytes, std::string& problem);
+    static Made fromBytes(const char* kind, const void* icc, size_t size, std::string& problem, Use use)
+    {
+        problem.clear();
+        const std::string bytes(static_cast<const char*>(icc), icc ? size : 0);
+        return instance().get(kind + bytes, problem, [&bytes, use](std::string& why) {
+            const Profile profile(bytes.empty() ? nullptr
+                                                : cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
+            if (!profile) {
+                why = "it is not an ICC profile that can be read";
+                return Made();
+            }
+            return use(profile.handle, bytes, why);
+        });
+    }
+
+    // From sRGB into an output profile already opened; its bytes are what files embed.
+    static Made intoOutput(cmsHPROFILE target, const std::string& bytes, std::string& problem)
+    {
+        if (cmsGetColorSpace(target) != cmsSigRgbData) {
+            problem = "it does not describe RGB colours";
+            return nullptr;
+        }
+        if (!usableClass(target) || !cmsIsIntentSupported(target, kIntent, LCMS_USED_AS_OUTPUT)) {
+            problem = "it is not a profile pictures can be converted into";
+            return nullptr;
+        }
+        const Profile source(makeSrgb());
+        return convert(source.handle, target, false, bytes, problem);
+    }
+
+    // Into sRGB from a source profile already opened.
+    static Made toSrgb(cmsHPROFILE source, std::string& problem)
+    {
+        const cmsColorSpaceSignature space = cmsGetColorSpace(source);
+        if (space != cmsSigRgbData && space != cmsSigGrayData) {
+            problem = "it describes neither RGB nor grey colours";
+            return nullptr;
+        }
+        if (!usableClass(source) || !cmsIsIntentSupported(source, kIntent, LCMS_USED_AS_INPUT)) {
+            problem = "it is not a profile pictures can be converted from";
+            return nullptr;
+        }
+        const bool grey = space == cmsSigGrayData;
+        const Profile target(grey ? makeSrgbGrey() : makeSrgb());
+        return convert(source, target.handle, grey, ColourConversion::srgbProfile(), problem);
+    }
+};
+
+std::shared_ptr<const ColourConversion> ColourConversion::toSrgb(const void* icc, size_t size, std::string& problem)
+{
+    return ColourConversionMaker::fromBytes("in:", icc, size, problem,
+                                            [](cmsHPROFILE source, const std::string&, std::string& why) {
+                                                return ColourConversionMaker::toSrgb(source, why);
+                                            });
+}
+
+std::shared_ptr<const ColourConversion> ColourConversion::adobeRgbToSrgb()
+{
+    std::string problem;
+    return ColourConversionMaker::instance().get("adobe", problem, [](std::string& why) {
+        const Profile source(makeAdobeRgb());
+        return ColourConversionMaker::toSrgb(source.handle, why);
+    });
+}
+
+std::shared_ptr<const ColourConversion> ColourConversion::toSrgbFromCoded(int primaries, int transfer,
+                                                                          std::string& problem)
+{
+    problem.clear();
+    const std::string key = "coded:" + std::to_string(primaries) + "/" + std::to_string(transfer);
+    return ColourConversionMaker::instance().get(key, problem, [primaries, transfer](std::string& why) {
+        cmsCIExyY white{};
+        cmsCIExyYTRIPLE p{};
+        cmsToneCurve* curve = codedTransfer(transfer);
+        if (!codedPrimaries(primaries, white, p) || !curve) {
+            if (curve)
+                cmsFreeToneCurve(curve);
+            why = "its colour primaries (" + std::to_string(primaries) + ") or transfer (" +
+                  std::to_string(transfer) + ") are not ones pictures can be converted from";
+            return ColourConversionMaker::Made();
+        }
+        const Profile source(makeRgb(white, p, curve));
+        return ColourConversionMaker::toSrgb(source.handle, why);
+    });
+}
+
+std::shared_ptr<const ColourConversion> ColourConversion::fromSrgb(const void* icc, size_t size, std::string& problem)
+{
+    return ColourConversionMaker::fromBytes("out:", icc, size, problem, &ColourConversionMaker::intoOutput);
+}
+
+std::shared_ptr<const ColourConversion> ColourConversion::srgb()
+{
+    static const std::shared_ptr<const ColourConversion> none = [] {
+        std::shared_ptr<ColourConversion> made(new ColourConversion);
+        made->m_target_profile = srgbProfile();
+        return made;
+    }();
+    return none;
+}
+
+const std::string& ColourConversion::srgbProfile()
+{
+    static const std::string bytes = [] {
+        const Profile profile(makeSrgb());
+        cmsSetProfileVersion(profile.handle, 2.1);
+        return saved(profile.handle);
+    }();
+    return bytes;
+}
+
+bool ColourConversion::apply(FIBITMAP* dib) const
+{
+    if (!dib || FreeImage_GetImageType(dib) != FIT_BITMAP || !FreeImage_HasPixels(dib))
+        return false;
+    if (m_identity)
+        return true;
+    const unsigned bpp = FreeImage_GetBPP(dib);
+    const unsigned w = FreeImage_GetWidth(dib), h = FreeImage_GetHeight(dib), pitch = FreeImage_GetPitch(dib);
+    if (bpp <= 8) {
+        RGBQUAD* palette = FreeImage_GetPalette(dib);
+        const unsigned colours = FreeImage_GetColorsUsed(dib);
+        if (!palette || colours == 0)
+            return false;
+        if (!m_grey) {
+            cmsDoTransform(m_transforms->pixels32, palette, palette, colours);
+            return true;
+        }
+        // A grey profile speaks of grey pictures: a palette of colours is not one.
+        std::vector<unsigned char> grey(colours);
+        for (unsigned i = 0; i < colours; ++i) {
+            if (palette[i].rgbRed != palette[i].rgbGreen || palette[i].rgbGreen != palette[i].rgbBlue)
+                return false;
+            grey[i] = palette[i].rgbGreen;
+        }
+        cmsDoTransform(m_transforms->pixels24, grey.data(), grey.data(), colours);
+        for (unsigned i = 0; i < colours; ++i)
+            palette[i].rgbRed = palette[i].rgbGreen = palette[i].rgbBlue = grey[i];
+        return true;
+    }
+    if (m_grey || (bpp != 24 && bpp != 32))
+        return false;
+    cmsDoTransformLineStride(bpp == 24 ? m_transforms->pixels24 : m_transforms->pixels32, FreeImage_GetBits(dib),
+                             FreeImage_GetBits(dib), w, h, pitch, pitch, 0, 0);
+    return true;
+}
+
+} // namespace tavol

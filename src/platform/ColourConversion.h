@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+struct FIBITMAP;
+
+namespace tavol {
+
+// A conversion of 8-bit pictures between two colour profiles, over Little CMS: into sRGB from the
+// profile a picture is in (its embedded ICC profile, Adobe RGB for the cameras that only say so in
+// EXIF, the primaries and transfer a HEIF file names), or from sRGB into an output profile for the
+// files the program writes. Relative colorimetric, with black-point compensation.
+//
+// Conversions are made once per profile and kept: every picture in the same profile shares one.
+// A profile that takes sRGB colours to themselves (within one step of 8 bits) gives the identity,
+// which converts nothing, so an sRGB picture costs nothing.
+// Immutable once made; any thread, the decoding threads share them.
+class ColourConversion {
+public:
+    ~ColourConversion();
+    ColourConversion(const ColourConversion&) = delete;
+    ColourConversion& operator=(const ColourConversion&) = delete;
+
+    // Into sRGB from an ICC profile (the bytes of a picture's profile). Null, with problem set to
+    // why, when the bytes are no profile, or one of neither RGB nor grey colours, or one pictures
+    // cannot be converted from.
+    static std::shared_ptr<const ColourConversion> toSrgb(const void* icc, size_t size, std::string& problem);
+    // Into sRGB from Adobe RGB (1998), a profile built here from its primaries.
+    static std::shared_ptr<const ColourConversion> adobeRgbToSrgb();
+    // Into sRGB from RGB colours coded as ITU-T H.273 says (a HEIF file's colour description):
+    // colour primaries and transfer characteristics by their numbers. Null, with problem set, for
+    // primaries or a transfer not handled (high dynamic range transfers among them).
+    static std::shared_ptr<const ColourConversion> toSrgbFromCoded(int primaries, int transfer, std::string& problem);
+    // From sRGB into an output profile (the bytes of an .icc file). Null, with problem set, when
+    // the bytes are no profile, or not one of RGB colours, or one pictures cannot be converted into.
+    static std::shared_ptr<const ColourConversion> fromSrgb(const void* icc, size_t size, std::string& problem);
+    // Into sRGB from sRGB: converts nothing, and embeds the sRGB profile.
+    static std::shared_ptr<const ColourConversion> srgb();
+
+    // The sRGB profile files are tagged with: ICC version 2, which every reader of profiles knows.
+    static const std::string& srgbProfile();
+
+    // Whether it converts nothing.
+    bool identity() const { return m_identity; }
+    // The bytes of the profile converted pictures are in, to embed in a file written of them.
+    const std::string& targetProfile() const { return m_target_profile; }
+
+    // Converts a standard FreeImage bitmap in place: 24 or 32 bits (its alpha kept), or the palette
+    // of one of 8 bits or fewer. A conversion from a grey profile converts grey pictures only.
+    // False, with the bitmap unchanged, when it cannot be converted (another image type or depth,
+    // colour pixels for a grey profile).
+    bool apply(FIBITMAP* dib) const;
+
+private:
+    struct Transforms;
+    ColourConversion();
+
+    std::unique_ptr<Transforms> m_transforms;
+    bool m_identity = true;
+    bool m_grey = false;
+    std::string m_target_profile;
+
+    friend struct ColourConversionMaker;
+};
+
+} // namespace tavol

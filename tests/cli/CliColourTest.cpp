@@ -1,0 +1,144 @@
+// tavol-cli new and render of photos in other colour spaces and of HEIC photos.
+#include "support/CliRun.h"
+#include "support/ColourPictures.h"
+#include "support/Pictures.h"
+
+#include <FreeImagePlus.h>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <ostream>
+
+namespace tavol {
+namespace {
+
+using namespace testing;
+
+CliRun cli(const QStringList& args)
+{
+    return runCli(QStringLiteral(TAVOL_CLI), args, {}, 300000);
+}
+
+struct PictureCase {
+    const char* name;
+    // Writes the picture at path; false when it cannot be made here (skipped with skipReason).
+    std::function<bool(const std::string& path)> write;
+    const char* file;
+    int tolerance;
+    bool noted; // its profile cannot be used: told on stderr
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const PictureCase kPictures[] = {
+    {"WideGamutJpeg",
+     [](const std::string& path) {
+         writePatches(path, 160, 120, wideGamutProfile(), wideGamutProfile());
+         return true;
+     },
+     "wide.jpg", 8, false},
+    {"AdobeRgbByExif",
+     [](const std::string& path) {
+         writeR03Jpeg(path, 160, 120);
+         return true;
+     },
+     "camera.jpg", 8, false},
+    {"MalformedProfile",
+     [](const std::string& path) {
+         writePatches(path, 160, 120, {}, std::string(300, 'x'));
+         return true;
+     },
+     "odd.jpg", 8, true},
+    {"Heic",
+     [](const std::string& path) {
+         HeicPicture heic;
+         heic.icc = wideGamutProfile();
+         return heicEncoderMissing().empty() && writeHeicPatches(path, 160, 120, heic);
+     },
+     "phone.heic", 12, false},
+};
+
+class CliColour : public ::testing::TestWithParam<PictureCase> {
+protected:
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+// A composition made of the picture renders it in its sRGB colours.
+TEST_P(CliColour, NewAndRenderShowThePictureInSrgb)
+{
+    const PictureCase& c = GetParam();
+    const QString picture = path(c.file);
+    if (!c.write(picture.toStdString()))
+        GTEST_SKIP() << heicEncoderMissing();
+    const QString composition = path("page.tavol"), out = path("page.png");
+    const CliRun made = cli({"new", "-o", composition, picture});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    const CliRun rendered = cli({"render", composition, "-o", out, "--width", "1000"});
+    ASSERT_EQ(rendered.exitCode, 0) << rendered.err.toStdString();
+    EXPECT_EQ(rendered.err.contains("colour profile of " + picture.toUtf8()), c.noted) << rendered.err.toStdString();
+
+    fipImage page;
+    ASSERT_TRUE(page.load(out.toLocal8Bit().constData()));
+    ASSERT_EQ(page.getWidth(), 1000u);
+    // A 4:3 picture placed by new on A4 in landscape: the middle half of the height, centred.
+    const double h = page.getHeight(), top = h / 4, height = h / 2, width = height * 4 / 3, left = 500 - width / 2;
+    for (int i = 0; i < 4; ++i) {
+        const double x = left + width * (i % 2 == 0 ? 0.25 : 0.75), y = top + height * (i < 2 ? 0.25 : 0.75);
+        RGBQUAD q{};
+        page.getPixelColor(unsigned(x), unsigned(h - 1 - y), &q);
+        const COLORREF got = RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+        EXPECT_TRUE(near(got, kPatches[size_t(i)], c.tolerance))
+            << "patch " << i << ": " << int(q.rgbRed) << "," << int(q.rgbGreen) << "," << int(q.rgbBlue);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, CliColour, ::testing::ValuesIn(kPictures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class CliProfile : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QString composition()
+    {
+        const QString photo = path("photo.png"), made = path("page.tavol");
+        writeSolidPicture(photo.toStdString(), 40, 30, kPatches[2]);
+        EXPECT_EQ(cli({"new", "-o", made, photo}).exitCode, 0);
+        return made;
+    }
+};
+
+// --profile converts the page into the profile and embeds it; one that cannot be used is refused
+// before anything is rendered, and nothing is written.
+TEST_F(CliProfile, ConvertsIntoAnOutputProfileOrRefusesIt)
+{
+    const QString page = composition();
+    const QString wide = path("wide.icc"), grey = path("grey.icc"), out = path("page.jpg");
+    ASSERT_TRUE(writeFile(wide.toStdString(), wideGamutProfile()));
+    ASSERT_TRUE(writeFile(grey.toStdString(), greyProfile()));
+
+    const CliRun refused = cli({"render", page, "-o", out, "--width", "200", "--profile", grey});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err.toStdString(), "Generation of file " + out.toStdString() + " failed\nThe colour profile " +
+                                             grey.toStdString() + " cannot be used: it does not describe RGB colours.\n");
+    EXPECT_FALSE(QFile::exists(out));
+
+    const CliRun converted = cli({"render", page, "-o", out, "--width", "200", "--profile", wide});
+    ASSERT_EQ(converted.exitCode, 0) << converted.err.toStdString();
+    fipImage written;
+    ASSERT_TRUE(written.load(out.toLocal8Bit().constData()));
+    const FIICCPROFILE* profile = FreeImage_GetICCProfile(written);
+    ASSERT_TRUE(profile && profile->size > 0);
+    EXPECT_EQ(std::string(static_cast<const char*>(profile->data), profile->size), wideGamutProfile());
+    RGBQUAD q{};
+    written.getPixelColor(100, written.getHeight() / 2, &q);
+    EXPECT_TRUE(near(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue), fromSrgb(wideGamutProfile(), kPatches[2]), 8));
+}
+
+} // namespace
+} // namespace tavol

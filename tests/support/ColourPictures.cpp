@@ -1,0 +1,257 @@
+#include "support/ColourPictures.h"
+
+#include "support/Pictures.h"
+
+#include <FreeImage.h>
+#include <cstdio>
+#include <cstdlib>
+#include <lcms2.h>
+#include <libheif/heif.h>
+#include <memory>
+
+// libx265, the encoder libheif makes the tests' HEIC files with, keeps a few blocks of its own to
+// the end of the process: not a leak of ours, so the leak checker of the sanitizer builds is told
+// to pass over them in every test program that makes such files.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libx265.so\n";
+}
+
+namespace tavol::testing {
+
+namespace {
+
+std::string rgbProfile(const cmsCIExyYTRIPLE& primaries, double gamma)
+{
+    const cmsCIExyY d65{0.3127, 0.3290, 1.0};
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    return profileBytes(profile);
+}
+
+COLORREF convert(const std::string& from, const std::string& to, COLORREF colour)
+{
+    cmsHPROFILE source = from.empty() ? cmsCreate_sRGBProfile() : cmsOpenProfileFromMem(from.data(), cmsUInt32Number(from.size()));
+    cmsHPROFILE target = to.empty() ? cmsCreate_sRGBProfile() : cmsOpenProfileFromMem(to.data(), cmsUInt32Number(to.size()));
+    cmsHTRANSFORM t = cmsCreateTransform(source, TYPE_RGB_8, target, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC,
+                                         cmsFLAGS_BLACKPOINTCOMPENSATION);
+    if (!t)
+        std::abort();
+    unsigned char in[3] = {(unsigned char)GetRValue(colour), (unsigned char)GetGValue(colour),
+                           (unsigned char)GetBValue(colour)};
+    unsigned char out[3] = {};
+    cmsDoTransform(t, in, out, 1);
+    cmsDeleteTransform(t);
+    cmsCloseProfile(source);
+    cmsCloseProfile(target);
+    return RGB(out[0], out[1], out[2]);
+}
+
+std::vector<unsigned char> fileBytes(const std::string& path)
+{
+    std::vector<unsigned char> bytes;
+    if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
+        for (int c; (c = std::fgetc(in)) != EOF;)
+            bytes.push_back((unsigned char)c);
+        std::fclose(in);
+    }
+    return bytes;
+}
+
+// A little-endian TIFF block of EXIF data: IFD0 with the orientation (when above 0) and the EXIF
+// IFD's place; the EXIF IFD with the colour space and the interoperability IFD's place; the
+// interoperability IFD with its index.
+std::vector<unsigned char> exifBlock(int orientation, bool r03)
+{
+    std::vector<unsigned char> b = {'I', 'I', 0x2A, 0, 8, 0, 0, 0};
+    auto u16 = [&b](unsigned v) { b.insert(b.end(), {(unsigned char)(v & 0xFF), (unsigned char)(v >> 8)}); };
+    auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
+    const unsigned ifd0Entries = (orientation > 0 ? 1 : 0) + (r03 ? 1 : 0);
+    const unsigned exifAt = 8 + 2 + 12 * ifd0Entries + 4, interopAt = exifAt + 2 + 24 + 4;
+    u16(ifd0Entries);
+    if (orientation > 0) {
+        u16(0x0112), u16(3), u32(1), u16(unsigned(orientation)), u16(0);
+    }
+    if (r03) {
+        u16(0x8769), u16(4), u32(1), u32(exifAt);
+    }
+    u32(0);
+    if (r03) {
+        u16(2);
+        u16(0xA001), u16(3), u32(1), u16(0xFFFF), u16(0); // uncalibrated
+        u16(0xA005), u16(4), u32(1), u32(interopAt);
+        u32(0);
+        u16(1);
+        u16(0x0001), u16(2), u32(4);
+        b.insert(b.end(), {'R', '0', '3', 0});
+        u32(0);
+    }
+    return b;
+}
+
+} // namespace
+
+std::string profileBytes(void* profile)
+{
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::string bytes(size, '\0');
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+std::string wideGamutProfile()
+{
+    return rgbProfile({{0.708, 0.292, 1.0}, {0.170, 0.797, 1.0}, {0.131, 0.046, 1.0}}, 1.8);
+}
+
+std::string adobeRgbProfile()
+{
+    return rgbProfile({{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}}, 563.0 / 256.0);
+}
+
+std::string greyProfile()
+{
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
+    cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+    cmsFreeToneCurve(curve);
+    return profileBytes(profile);
+}
+
+COLORREF fromSrgb(const std::string& profile, COLORREF colour)
+{
+    return convert({}, profile, colour);
+}
+
+COLORREF toSrgb(const std::string& profile, COLORREF colour)
+{
+    return convert(profile, {}, colour);
+}
+
+void patchCentre(int i, int w, int h, int& x, int& y)
+{
+    x = (i % 2 == 0) ? w / 4 : w * 3 / 4;
+    y = (i < 2) ? h / 4 : h * 3 / 4;
+}
+
+std::string writePatches(const std::string& path, int w, int h, const std::string& profile,
+                         const std::string& embedded)
+{
+    std::array<COLORREF, 4> stored = kPatches;
+    if (!profile.empty())
+        for (COLORREF& c : stored)
+            c = fromSrgb(profile, c);
+    FIBITMAP* dib = FreeImage_Allocate(w, h, 24);
+    for (int y = 0; y < h; ++y) {
+        BYTE* row = FreeImage_GetScanLine(dib, h - 1 - y);
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = stored[size_t((y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0))];
+            row[3 * x + FI_RGBA_RED] = GetRValue(c);
+            row[3 * x + FI_RGBA_GREEN] = GetGValue(c);
+            row[3 * x + FI_RGBA_BLUE] = GetBValue(c);
+        }
+    }
+    if (!embedded.empty())
+        FreeImage_CreateICCProfile(dib, const_cast<char*>(embedded.data()), long(embedded.size()));
+    const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(path.c_str());
+    const int flags = fif == FIF_JPEG ? JPEG_QUALITYSUPERB : fif == FIF_WEBP ? WEBP_LOSSLESS : 0;
+    const bool written = FreeImage_Save(fif, dib, path.c_str(), flags);
+    FreeImage_Unload(dib);
+    if (!written)
+        std::abort();
+    return path;
+}
+
+std::string writeR03Jpeg(const std::string& path, int w, int h)
+{
+    writePatches(path, w, h, adobeRgbProfile(), {});
+    std::vector<unsigned char> jpeg = fileBytes(path);
+    const std::vector<unsigned char> tiff = exifBlock(0, true);
+    const size_t length = 2 + 6 + tiff.size();
+    std::vector<unsigned char> app1 = {0xFF, 0xE1, (unsigned char)(length >> 8), (unsigned char)(length & 0xFF),
+                                       'E',  'x',  'i', 'f', 0, 0};
+    app1.insert(app1.end(), tiff.begin(), tiff.end());
+    jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
+    if (!writeFile(path, std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size())))
+        std::abort();
+    return path;
+}
+
+std::string heicEncoderMissing()
+{
+    if (heif_have_encoder_for_format(heif_compression_HEVC))
+        return {};
+    return "libheif has no HEVC encoder here (Debian's libheif1 with x265), so no HEIC file can be made";
+}
+
+bool writeHeicPatches(const std::string& path, int w, int h, const HeicPicture& heic)
+{
+    std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(), &heif_context_free);
+    heif_encoder* rawEncoder = nullptr;
+    if (heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder).code != heif_error_Ok)
+        return false;
+    std::unique_ptr<heif_encoder, void (*)(heif_encoder*)> encoder(rawEncoder, &heif_encoder_release);
+    heif_encoder_set_lossy_quality(encoder.get(), 95);
+    heif_image* rawImage = nullptr;
+    if (heif_image_create(w, h, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &rawImage).code != heif_error_Ok)
+        return false;
+    std::unique_ptr<heif_image, void (*)(const heif_image*)> image(rawImage, &heif_image_release);
+    if (heif_image_add_plane(image.get(), heif_channel_interleaved, w, h, 8).code != heif_error_Ok)
+        return false;
+    // The patches in the colours the file says it holds.
+    std::string convertInto = heic.icc;
+    if (heic.primaries == 12 && heic.transfer == 13) {
+        // Display P3: its primaries, D65, sRGB's transfer.
+        const cmsCIExyY d65{0.3127, 0.3290, 1.0};
+        const cmsCIExyYTRIPLE p3{{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
+        const cmsFloat64Number params[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+        cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, params);
+        cmsToneCurve* curves[3] = {curve, curve, curve};
+        cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &p3, curves);
+        cmsFreeToneCurve(curve);
+        convertInto = profileBytes(profile);
+    }
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
+    std::array<COLORREF, 4> stored = kPatches;
+    if (!convertInto.empty())
+        for (COLORREF& c : stored)
+            c = fromSrgb(convertInto, c);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = stored[size_t((y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0))];
+            uint8_t* p = plane + ptrdiff_t(y) * stride + 3 * x;
+            p[0] = GetRValue(c), p[1] = GetGValue(c), p[2] = GetBValue(c);
+        }
+    if (!heic.icc.empty())
+        heif_image_set_raw_color_profile(image.get(), "prof", heic.icc.data(), heic.icc.size());
+    std::unique_ptr<heif_color_profile_nclx, void (*)(heif_color_profile_nclx*)> nclx(heif_nclx_color_profile_alloc(),
+                                                                                    &heif_nclx_color_profile_free);
+    std::unique_ptr<heif_encoding_options, void (*)(heif_encoding_options*)> options(heif_encoding_options_alloc(),
+                                                                                   &heif_encoding_options_free);
+    if (heic.primaries > 0) {
+        heif_nclx_color_profile_set_color_primaries(nclx.get(), uint16_t(heic.primaries));
+        heif_nclx_color_profile_set_transfer_characteristics(nclx.get(), uint16_t(heic.transfer));
+        heif_nclx_color_profile_set_matrix_coefficients(nclx.get(), 6);
+        nclx->full_range_flag = 1;
+        heif_image_set_nclx_color_profile(image.get(), nclx.get());
+        options->output_nclx_profile = nclx.get();
+        options->macOS_compatibility_workaround_no_nclx_profile = 0;
+    }
+    options->image_orientation = heif_orientation(heic.orientation);
+    heif_image_handle* rawHandle = nullptr;
+    if (heif_context_encode_image(context.get(), image.get(), encoder.get(), options.get(), &rawHandle).code !=
+        heif_error_Ok)
+        return false;
+    std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)> handle(rawHandle, &heif_image_handle_release);
+    if (heic.exifOrientation > 0) {
+        const std::vector<unsigned char> exif = exifBlock(heic.exifOrientation, false);
+        heif_context_add_exif_metadata(context.get(), handle.get(), exif.data(), int(exif.size()));
+    }
+    return heif_context_write_to_file(context.get(), path.c_str()).code == heif_error_Ok;
+}
+
+} // namespace tavol::testing
