@@ -1,7 +1,12 @@
 #include "browser/ImageLoadingThread.h"
 
 #include "browser/MyThread.h"
+#include "browser/ThumbnailCache.h"
+#include "browser/ThumbnailReader.h"
 #include "browser/ThumbnailRun.h"
+#include "platform/PictureView.h"
+
+#include <algorithm>
 
 namespace tavol {
 
@@ -9,10 +14,12 @@ bool CImageLoadingThread::Start(std::shared_ptr<ThumbnailRun> run)
 {
     if (!run)
         return false;
+    if (!run->claimWorker())
+        return true; // one is present, or the run is cancelled
     ThumbnailRun& started = *run;
     if (CMyThread::Start([run = std::move(run)] { Run(run); }))
         return true;
-    started.m_finished.store(true, std::memory_order_release);
+    started.m_state.fetch_and(~ThumbnailRun::kWorkerPresent, std::memory_order_acq_rel);
     return false;
 }
 
@@ -20,17 +27,110 @@ void CImageLoadingThread::Run(const std::shared_ptr<ThumbnailRun>& run)
 {
     ThumbnailRun& r = *run;
     const int count = r.pictureCount();
-    for (int i = 0; i < count && !r.cancelled(); ++i) {
-        fipImage& slot = r.m_slots[size_t(i)];
-        // A picture that cannot be read or reduced leaves its slot empty: its cell stays a
-        // placeholder. One read after a cancel is dropped: the window no longer wants it.
-        if (!r.m_reader(slot, r.m_paths[size_t(i)], &r.m_cancel) || r.cancelled())
+    while (!r.cancelled()) {
+        uint64_t seen = r.m_state.load(std::memory_order_acquire);
+        const ThumbnailOrder::Window view = r.view();
+        const int side = r.drawnSide();
+        const ThumbnailOrder::Window keep = ThumbnailOrder::keepWindow(view, count, side);
+        const bool cache = r.m_cache != nullptr;
+        const int next = ThumbnailOrder::next(count, view, [&](int i) {
+            const uint8_t marks = r.m_marks[size_t(i)];
+            if (marks & ThumbnailRun::kFailed)
+                return false;
+            if (keep.contains(i))
+                return !r.isReady(i);
+            return cache && !(marks & ThumbnailRun::kCached);
+        });
+        if (next < 0) {
+            // Nothing left for the view seen: leave, unless the window changed it meanwhile.
+            if (r.m_state.compare_exchange_strong(seen, seen & ~ThumbnailRun::kWorkerPresent,
+                                                  std::memory_order_acq_rel))
+                return;
             continue;
-        r.m_ready.set(size_t(i));
-        if (r.m_on_ready)
-            r.m_on_ready(run, i);
+        }
+        r.m_working.store(next);
+        r.m_stop_picture.store(false);
+        if (r.cancelled())
+            break;
+        readCell(r, next, keep.contains(next), side);
+        r.m_working.store(-1);
+        if (r.m_ready.test(size_t(next)) && r.m_on_ready && !r.cancelled())
+            r.m_on_ready(run, next);
     }
-    r.m_finished.store(true, std::memory_order_release);
+    r.m_working.store(-1);
+    r.m_state.fetch_and(~ThumbnailRun::kWorkerPresent, std::memory_order_acq_rel);
+}
+
+void CImageLoadingThread::readCell(ThumbnailRun& r, int index, bool keep, int side)
+{
+    const std::string& path = r.m_paths[size_t(index)];
+    uint8_t& marks = r.m_marks[size_t(index)];
+    const int wanted = side > 0 ? side : ThumbnailReader::kMaxSide;
+    fipImage thumbnail;
+    int width = 0, height = 0;
+    ThumbnailCache::Source source;
+    const ThumbnailCache* cache = r.m_cache && r.m_cache->describe(path, source) ? r.m_cache.get() : nullptr;
+    // A picture the user scrolled away from, or a run cancelled, is dropped: not a failure.
+    const auto givenUp = [&r] { return r.m_stop_picture.load(); };
+
+    bool read = false;
+    if (cache) {
+        switch (cache->find(source, wanted, keep ? &thumbnail : nullptr, width, height)) {
+        case ThumbnailCache::Found::Fresh:
+            marks |= ThumbnailRun::kCached;
+            read = true;
+            break;
+        case ThumbnailCache::Found::Failed:
+            marks |= ThumbnailRun::kFailed;
+            return;
+        case ThumbnailCache::Found::Missing: {
+            const int folder = ThumbnailCache::folderSide(wanted);
+            if (!r.m_reader(thumbnail, path, folder, width, height, &r.m_stop_picture)) {
+                if (givenUp())
+                    return;
+                marks |= ThumbnailRun::kFailed;
+                cache->storeFailure(source);
+                return;
+            }
+            if (givenUp())
+                return;
+            // An entry not written (a cache that cannot be written) is tried again next time.
+            if (cache->store(source, wanted, thumbnail, width, height))
+                marks |= ThumbnailRun::kCached;
+            read = true;
+            break;
+        }
+        }
+    } else if (keep) {
+        read = r.m_reader(thumbnail, path, wanted, width, height, &r.m_stop_picture);
+        if (!read && !givenUp())
+            marks |= ThumbnailRun::kFailed;
+    }
+    if (!read || !keep || givenUp() || !thumbnail.isValid())
+        return;
+
+    // At the size the window draws it, 32 bits a pixel so no paint converts it.
+    const int longer = int(std::max(thumbnail.getWidth(), thumbnail.getHeight()));
+    if (side > 0 && longer > side) {
+        int tw = 0, th = 0;
+        ThumbnailReader::thumbnailSize(int(thumbnail.getWidth()), int(thumbnail.getHeight()), tw, th, side);
+        fipImage reduced;
+        reduced = FreeImage_Rescale(thumbnail, tw, th, FILTER_BILINEAR);
+        moveBitmap(thumbnail, reduced);
+    }
+    if (!thumbnail.isValid() || thumbnail.getImageType() != FIT_BITMAP ||
+        (thumbnail.getBitsPerPixel() != 32 && !thumbnail.convertTo32Bits()))
+        return;
+    ThumbnailRun::Slot& slot = r.m_slots[size_t(index)];
+    moveBitmap(slot.thumbnail, thumbnail);
+    slot.width = width;
+    slot.height = height;
+    slot.side = side;
+    if (r.cancelled()) {
+        slot.thumbnail.clear();
+        return;
+    }
+    r.m_ready.set(size_t(index));
 }
 
 } // namespace tavol

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <vector>
 
 class fipImage;
 struct FIBITMAP;
@@ -98,6 +99,14 @@ public:
     // The format of the file: content first, then name; -1 (FIF_UNKNOWN) when FreeImage cannot
     // read it.
     static int formatOf(const std::string& path);
+
+    // The file name extensions of every format load reads, in lower case without the dot, sorted
+    // ("bmp", "jpeg", "jpg", "png", "tif", "webp", ...): each format the picture library reads
+    // whose size can be known before its pixels are decoded. What lists or offers picture files
+    // (the thumbnail strip, the file dialogs) takes them from here, so it shows what load reads.
+    static const std::vector<std::string>& readableExtensions();
+    // Whether a file name ends with one of them, matched without regard to case ("IMG_1.Jpg").
+    static bool hasReadableExtension(const std::string& fileName);
 
 private:
     // The size to cover: fixed, or chosen from the upright size, which is handed back.

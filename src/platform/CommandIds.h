@@ -69,6 +69,7 @@ enum CommandId : int {
     ID_CONTEXT_ROTATE90 = 32793,
     ID_OUTPUT_PRINT = 32794,
     ID_CONTEXT_PRINT = 32795,
+    ID_FILE_ADD_PICTURES = 32796,
 };
 
 } // namespace tavol
