@@ -254,19 +254,24 @@ bool ThumbnailCache::writeEntry(const std::string& file, const std::string& png)
 
 namespace {
 
-// The picture as a PNG file in memory, without text; 24 bits unless it is transparent somewhere.
-std::string encodePng(FIBITMAP* dib)
+// The picture as a PNG file in memory, without text or profile (what the decoder noted on it
+// is not the entry's to tell; thumbnails are sRGB); 24 bits unless it is transparent somewhere.
+std::string encodePng(FIBITMAP* picture)
 {
-    if (!dib || FreeImage_GetImageType(dib) != FIT_BITMAP)
+    if (!picture || FreeImage_GetImageType(picture) != FIT_BITMAP)
         return {};
     const FreeImageMessages quiet;
-    std::unique_ptr<FIBITMAP, void (*)(FIBITMAP*)> opaque(nullptr, &FreeImage_Unload);
-    if (FreeImage_GetBPP(dib) != 24 && FreeImage_GetColorType(dib) != FIC_RGBALPHA) {
-        opaque.reset(FreeImage_ConvertTo24Bits(dib));
-        if (!opaque)
-            return {};
-        dib = opaque.get();
-    }
+    const bool opaque = FreeImage_GetBPP(picture) == 24 || FreeImage_GetColorType(picture) != FIC_RGBALPHA;
+    std::unique_ptr<FIBITMAP, void (*)(FIBITMAP*)> copy(
+        opaque ? FreeImage_ConvertTo24Bits(picture) : FreeImage_Clone(picture), &FreeImage_Unload);
+    if (!copy)
+        return {};
+    FIBITMAP* dib = copy.get();
+    for (const FREE_IMAGE_MDMODEL model : {FIMD_COMMENTS, FIMD_EXIF_MAIN, FIMD_EXIF_EXIF, FIMD_EXIF_GPS,
+                                           FIMD_EXIF_MAKERNOTE, FIMD_EXIF_INTEROP, FIMD_IPTC, FIMD_XMP,
+                                           FIMD_GEOTIFF, FIMD_ANIMATION, FIMD_EXIF_RAW})
+        FreeImage_SetMetadata(model, dib, nullptr, nullptr);
+    FreeImage_DestroyICCProfile(dib);
     Memory memory(FreeImage_OpenMemory(), &FreeImage_CloseMemory);
     if (!memory || !FreeImage_SaveToMemory(FIF_PNG, dib, memory.get(), PNG_Z_BEST_SPEED))
         return {};
