@@ -338,6 +338,10 @@ void CThumbWnd::drawBand(Surface& dc, const IntRect& band)
 
 int CThumbWnd::cellAt(const QPoint& p) const
 {
+    // The bands lie over the cells beneath them.
+    if (ThumbLayout::leftBand(m_client_rect).contains(p.x(), p.y()) ||
+        ThumbLayout::rightBand(m_client_rect).contains(p.x(), p.y()))
+        return -1;
     for (int i = 0; i < pictureCount(); ++i) {
         if (m_hits[size_t(i)].contains(p.x(), p.y()))
             return i;
@@ -356,11 +360,10 @@ void CThumbWnd::mousePressEvent(QMouseEvent* event)
     }
     m_drag_armed = false;
     const QPoint p = event->position().toPoint();
-    if (ThumbLayout::leftBand(m_client_rect).contains(p.x(), p.y())) {
-        setScrollOffset(m_scroll + ThumbLayout::kBandClickStep);
-    } else if (ThumbLayout::rightBand(m_client_rect).contains(p.x(), p.y())) {
+    if (ThumbLayout::leftBand(m_client_rect).contains(p.x(), p.y()))
         setScrollOffset(m_scroll - ThumbLayout::kBandClickStep);
-    }
+    else if (ThumbLayout::rightBand(m_client_rect).contains(p.x(), p.y()))
+        setScrollOffset(m_scroll + ThumbLayout::kBandClickStep);
 
     const int previous = m_selected;
     m_selected = cellAt(p);
