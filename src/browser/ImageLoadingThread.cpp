@@ -52,17 +52,16 @@ void CImageLoadingThread::Run(const std::shared_ptr<ThumbnailRun>& run)
         r.m_stop_picture.store(false);
         if (r.cancelled())
             break;
-        readCell(r, next, keep.contains(next), side);
+        readCell(run, next, keep.contains(next), side);
         r.m_working.store(-1);
-        if (r.m_ready.test(size_t(next)) && r.m_on_ready && !r.cancelled())
-            r.m_on_ready(run, next);
     }
     r.m_working.store(-1);
     r.m_state.fetch_and(~ThumbnailRun::kWorkerPresent, std::memory_order_acq_rel);
 }
 
-void CImageLoadingThread::readCell(ThumbnailRun& r, int index, bool keep, int side)
+bool CImageLoadingThread::readCell(const std::shared_ptr<ThumbnailRun>& run, int index, bool keep, int side)
 {
+    ThumbnailRun& r = *run;
     const std::string& path = r.m_paths[size_t(index)];
     uint8_t& marks = r.m_marks[size_t(index)];
     const int wanted = side > 0 ? side : ThumbnailReader::kMaxSide;
@@ -73,64 +72,77 @@ void CImageLoadingThread::readCell(ThumbnailRun& r, int index, bool keep, int si
     // A picture the user scrolled away from, or a run cancelled, is dropped: not a failure.
     const auto givenUp = [&r] { return r.m_stop_picture.load(); };
 
-    bool read = false;
+    bool store = false;
     if (cache) {
         switch (cache->find(source, wanted, keep ? &thumbnail : nullptr, width, height)) {
         case ThumbnailCache::Found::Fresh:
             marks |= ThumbnailRun::kCached;
-            read = true;
             break;
         case ThumbnailCache::Found::Failed:
             marks |= ThumbnailRun::kFailed;
-            return;
-        case ThumbnailCache::Found::Missing: {
-            const int folder = ThumbnailCache::folderSide(wanted);
-            if (!r.m_reader(thumbnail, path, folder, width, height, &r.m_stop_picture)) {
+            return false;
+        case ThumbnailCache::Found::Missing:
+            if (!r.m_reader(thumbnail, path, ThumbnailCache::folderSide(wanted), width, height, &r.m_stop_picture)) {
                 if (givenUp())
-                    return;
+                    return false;
                 marks |= ThumbnailRun::kFailed;
                 cache->storeFailure(source);
-                return;
+                return false;
             }
-            if (givenUp())
-                return;
-            // An entry not written (a cache that cannot be written) is tried again next time.
-            if (cache->store(source, wanted, thumbnail, width, height))
-                marks |= ThumbnailRun::kCached;
-            read = true;
+            store = true;
             break;
         }
+    } else {
+        if (!keep)
+            return false;
+        if (!r.m_reader(thumbnail, path, wanted, width, height, &r.m_stop_picture)) {
+            if (!givenUp())
+                marks |= ThumbnailRun::kFailed;
+            return false;
         }
-    } else if (keep) {
-        read = r.m_reader(thumbnail, path, wanted, width, height, &r.m_stop_picture);
-        if (!read && !givenUp())
-            marks |= ThumbnailRun::kFailed;
     }
-    if (!read || !keep || givenUp() || !thumbnail.isValid())
-        return;
+    if (givenUp())
+        return false;
+    // Shown first, then written to the cache: the cell waits for no file.
+    const bool shown = keep && show(r, index, thumbnail, width, height, side, store);
+    if (store && cache->store(source, wanted, thumbnail, width, height))
+        marks |= ThumbnailRun::kCached; // an entry not written is tried again next time
+    if (shown && r.m_on_ready && !r.cancelled())
+        r.m_on_ready(run, index);
+    return shown;
+}
 
+bool CImageLoadingThread::show(ThumbnailRun& r, int index, fipImage& thumbnail, int width, int height, int side,
+                               bool keepThumbnail)
+{
+    if (!thumbnail.isValid())
+        return false;
     // At the size the window draws it, 32 bits a pixel so no paint converts it.
+    fipImage shown;
     const int longer = int(std::max(thumbnail.getWidth(), thumbnail.getHeight()));
     if (side > 0 && longer > side) {
         int tw = 0, th = 0;
         ThumbnailReader::thumbnailSize(int(thumbnail.getWidth()), int(thumbnail.getHeight()), tw, th, side);
-        fipImage reduced;
-        reduced = FreeImage_Rescale(thumbnail, tw, th, FILTER_BILINEAR);
-        moveBitmap(thumbnail, reduced);
+        shown = FreeImage_Rescale(thumbnail, tw, th, FILTER_BILINEAR);
+    } else if (keepThumbnail) {
+        shown = thumbnail; // a copy: the thumbnail is still to be written
+    } else {
+        moveBitmap(shown, thumbnail);
     }
-    if (!thumbnail.isValid() || thumbnail.getImageType() != FIT_BITMAP ||
-        (thumbnail.getBitsPerPixel() != 32 && !thumbnail.convertTo32Bits()))
-        return;
+    if (!shown.isValid() || shown.getImageType() != FIT_BITMAP ||
+        (shown.getBitsPerPixel() != 32 && !shown.convertTo32Bits()))
+        return false;
     ThumbnailRun::Slot& slot = r.m_slots[size_t(index)];
-    moveBitmap(slot.thumbnail, thumbnail);
+    moveBitmap(slot.thumbnail, shown);
     slot.width = width;
     slot.height = height;
     slot.side = side;
     if (r.cancelled()) {
         slot.thumbnail.clear();
-        return;
+        return false;
     }
     r.m_ready.set(size_t(index));
+    return true;
 }
 
 } // namespace tavol

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+class fipImage;
+
 namespace tavol {
 
 class ThumbnailRun;
@@ -33,7 +35,12 @@ public:
 
 private:
     // Reads cell index: into its slot when it is near the view (keep), else only into the cache.
-    static void readCell(ThumbnailRun& run, int index, bool keep, int side);
+    // True when its slot was filled and marked ready.
+    static bool readCell(const std::shared_ptr<ThumbnailRun>& run, int index, bool keep, int side);
+    // Puts a thumbnail into cell index's slot at the drawn side and marks it ready; the
+    // thumbnail itself is left as it was when keepThumbnail is set.
+    static bool show(ThumbnailRun& run, int index, fipImage& thumbnail, int width, int height, int side,
+                     bool keepThumbnail);
 };
 
 } // namespace tavol
