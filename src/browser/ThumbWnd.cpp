@@ -221,8 +221,8 @@ void CThumbWnd::publishView()
     ThumbLayout::shownCells(pictureCount(), m_client_rect, m_scroll, first, last);
     const bool resized = m_run->setDrawnSide(drawnSide());
     const bool moved = m_run->setView({first, last});
-    m_run->releaseOutsideKeep();
-    if (resized || moved)
+    const bool released = m_run->releaseUnneeded() > 0;
+    if (resized || moved || released)
         CImageLoadingThread::Start(m_run);
 }
 

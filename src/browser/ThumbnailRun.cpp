@@ -108,12 +108,13 @@ bool ThumbnailRun::take(int index, fipImage& thumbnail, int& width, int& height,
     return true;
 }
 
-int ThumbnailRun::releaseOutsideKeep()
+int ThumbnailRun::releaseUnneeded()
 {
     const ThumbnailOrder::Window keep = keepWindow();
+    const int side = drawnSide();
     int released = 0;
     for (int i = 0; i < pictureCount(); ++i)
-        if (!keep.contains(i) && isReady(i)) {
+        if (isReady(i) && (!keep.contains(i) || m_slots[size_t(i)].side != side)) {
             release(i);
             ++released;
         }

@@ -77,8 +77,9 @@ public:
     int drawnSide() const { return m_drawn_side.load(std::memory_order_acquire); }
     // The cells kept in memory for the present view.
     ThumbnailOrder::Window keepWindow() const;
-    // Frees the thumbnails of cells outside the keep window; returns how many.
-    int releaseOutsideKeep();
+    // Frees the thumbnails of cells outside the keep window, and those made for another drawn
+    // side (a worker may finish one at the old side just after a change); returns how many.
+    int releaseUnneeded();
     // Frees the thumbnail of a ready cell, handing its slot back to the worker.
     void release(int index);
     // The same, handing the thumbnail (and the picture's size, and the side it was made for) to

@@ -684,20 +684,36 @@ void CTavolView::dropEvent(QDropEvent* event)
     event->ignore();
     if (!m_document)
         return;
+    Added added;
     if (const std::optional<std::string> path = fileNameImagePath(event->mimeData())) {
         // A picture of the strip takes its initial place, wherever it was dropped.
-        addPictures({*path});
-        return;
+        added = addPictureFiles({*path}, std::nullopt, {});
+    } else {
+        const std::vector<std::string> paths = FileUri::pathsOf(event->mimeData());
+        if (paths.empty())
+            return;
+        added = addPictureFiles(paths, event->position().toPoint(), {});
     }
-    const std::vector<std::string> paths = FileUri::pathsOf(event->mimeData());
-    if (!paths.empty())
-        addPictures(paths, event->position().toPoint());
+    // Told once the drop has ended: the program the files came from waits for its end.
+    if (!added.failures.empty())
+        QMetaObject::invokeMethod(
+            this, [messages = &m_document->messages(), text = added.failures] { messages->showMessage(text); },
+            Qt::QueuedConnection);
 }
 
 int CTavolView::addPictures(const std::vector<std::string>& paths, std::optional<QPoint> at, const QString& step)
 {
     if (!m_document)
         return 0;
+    const Added added = addPictureFiles(paths, at, step);
+    if (!added.failures.empty())
+        m_document->messages().showMessage(added.failures);
+    return added.count;
+}
+
+CTavolView::Added CTavolView::addPictureFiles(const std::vector<std::string>& paths, std::optional<QPoint> at,
+                                              const QString& step)
+{
     const int before = m_document->getObjectCount();
     std::string failures;
     m_document->beginChange();
@@ -728,13 +744,11 @@ int CTavolView::addPictures(const std::vector<std::string>& paths, std::optional
     // A drop that added nothing still counts as a change of the composition.
     if (added == 0)
         m_document->setChanged();
-    if (!failures.empty())
-        m_document->messages().showMessage(failures);
     // The page cache leaves out the selected picture, so it is painted again without a selection.
     m_selected_object = -1;
     m_cache_dirty = true;
     invalidate();
-    return added;
+    return {added, failures};
 }
 
 } // namespace tavol

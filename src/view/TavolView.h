@@ -152,6 +152,13 @@ private:
     // copies hold; not while a drag is under way (its end asks).
     void requestSharperCopies();
 
+    // addPictures without its message: how many were added, and what to tell of the others.
+    struct Added {
+        int count = 0;
+        std::string failures;
+    };
+    Added addPictureFiles(const std::vector<std::string>& paths, std::optional<QPoint> at, const QString& step);
+
     // The commands are the view's own, kept in their table.
     friend class ViewCommands;
 

@@ -167,7 +167,7 @@ TEST_F(Worker, AViewMovedAwayTakesPriorityAndFreesWhatIsFarFromIt)
 
     ASSERT_TRUE(run->setView({50, 52}));
     EXPECT_EQ(run->keepWindow(), (ThumbnailOrder::Window{34, 59}));
-    EXPECT_EQ(run->releaseOutsideKeep(), 3);
+    EXPECT_EQ(run->releaseUnneeded(), 3);
     EXPECT_FALSE(run->isReady(0));
     EXPECT_TRUE(CImageLoadingThread::Start(run)); // the worker present sees the new view
     held.release();
@@ -185,11 +185,37 @@ TEST_F(Worker, AViewMovedAwayTakesPriorityAndFreesWhatIsFarFromIt)
 
     // Back at the start, the picture given up is read after all.
     ASSERT_TRUE(run->setView({0, 4}));
-    run->releaseOutsideKeep();
+    run->releaseUnneeded();
     ASSERT_TRUE(CImageLoadingThread::Start(run));
     ASSERT_TRUE(CMyThread::WaitForAll(20s));
     EXPECT_TRUE(run->isReady(3));
     EXPECT_FALSE(run->isReady(59));
+}
+
+// The drawn size changes while a picture is read at the old one (the pane is laid out at start):
+// that thumbnail is not kept, and is made again at the new size.
+TEST_F(Worker, AThumbnailMadeForAnOldSizeIsMadeAgain)
+{
+    HeldDecode held("p0.jpg");
+    auto run = std::make_shared<ThumbnailRun>(std::vector<std::string>{small[0], small[1]}, held.reader());
+    run->setDrawnSide(8);
+    ASSERT_TRUE(CImageLoadingThread::Start(run));
+    ASSERT_TRUE(held.waitUntilHeld());
+    ASSERT_TRUE(run->setDrawnSide(32));
+    held.release();
+    ASSERT_TRUE(CImageLoadingThread::Start(run));
+    ASSERT_TRUE(CMyThread::WaitForAll(20s));
+    ASSERT_TRUE(run->isReady(0));
+    ASSERT_TRUE(run->isReady(1));
+    EXPECT_EQ(run->thumbnail(0).getWidth(), 8u); // finished at the size it was begun at
+    EXPECT_EQ(run->thumbnail(1).getWidth(), 32u);
+
+    EXPECT_EQ(run->releaseUnneeded(), 1);
+    ASSERT_TRUE(CImageLoadingThread::Start(run));
+    ASSERT_TRUE(CMyThread::WaitForAll(20s));
+    ASSERT_TRUE(run->isReady(0));
+    EXPECT_EQ(run->thumbnail(0).getWidth(), 32u);
+    EXPECT_EQ(run->thumbnail(0).getHeight(), 24u);
 }
 
 // The window that started a run may let go of it at once: the worker holds the run until it

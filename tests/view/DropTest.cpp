@@ -109,6 +109,9 @@ TEST_F(Drop, APictureThatCannotBeReadIsReportedAndStillMarksTheCompositionChange
     const std::string missing = dir.filePath("gone.jpg").toStdString();
     ASSERT_TRUE(dropPath(missing));
     EXPECT_EQ(doc.getObjectCount(), 0);
+    // Told once the drop has ended, not while its source waits for it.
+    EXPECT_TRUE(messages.texts().empty());
+    QApplication::processEvents();
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Unable to load image file " + missing});
     EXPECT_TRUE(doc.getChanged());
 }
@@ -147,6 +150,8 @@ TEST_F(Drop, FilesFromAnyProgramAreAddedAtTheDropPointAsOneStep)
     EXPECT_NEAR(centreX(1) - centreX(0), CTavolView::kCascade, 0.05);
     EXPECT_NEAR(centreY(1) - centreY(0), CTavolView::kCascade, 0.05);
 
+    EXPECT_TRUE(messages.texts().empty());
+    QApplication::processEvents();
     ASSERT_EQ(messages.texts().size(), 1u);
     const std::string message = messages.texts().front();
     EXPECT_NE(message.find("Unable to load image file " + text), std::string::npos) << message;
