@@ -248,17 +248,21 @@ int main(int argc, char** argv)
                 work > 0 ? 24e3 / work : 0, whole > 0 ? 24e3 / whole : 0, floor > 0 ? 24e3 / floor : 0, medianExcess,
                 worstExcess, oneDecode, paintMany, paintFew);
     double bytes = 0;
+    int held = 0;
     for (int i = 0; i < many->pictureCount(); ++i)
-        if (many->isReady(i))
+        if (many->isReady(i)) {
             bytes += double(many->thumbnail(i).getImageSize());
+            ++held;
+        }
     std::printf("  rounds, ms for 24 photos (worker / whole pictures reduced / scaled decode):");
     for (size_t i = 0; i < workMs.size(); ++i)
         std::printf(" %.0f/%.0f/%.0f", workMs[i], wholeMs[i], floorMs[i]);
     std::printf("\n  folder changes mid-picture, ms (scaled decode just after):");
     for (size_t i = 0; i < changeMs.size(); ++i)
         std::printf(" %.0f (%.0f)", changeMs[i], decodeMs[i]);
-    std::printf("\n  memory: %d thumbnails of 800 x 600 photos hold %.1f MB (%.0f KB each)\n", many->pictureCount(),
-                bytes / 1e6, many->pictureCount() ? bytes / 1e3 / many->pictureCount() : 0);
+    std::printf("\n  memory: %d of %d thumbnails of 800 x 600 photos held (those near the view), %.1f MB (%.0f KB "
+                "each)\n",
+                held, many->pictureCount(), bytes / 1e6, held ? bytes / 1e3 / held : 0);
 
     worker.reset();
     many.reset();
