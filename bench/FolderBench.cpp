@@ -16,6 +16,7 @@
 #include "browser/ThumbnailCache.h"
 
 #include "BenchPhotos.h"
+#include "BenchStrip.h"
 #include "BenchTiming.h"
 #include "DesktopBenchProgram.h"
 
@@ -47,10 +48,7 @@ using bench::msSince;
 
 constexpr int kStripWidth = 1200, kStripHeight = 124;
 
-std::string folderOf(const std::string& path)
-{
-    return path.substr(0, path.rfind('/'));
-}
+using bench::folderOf;
 
 struct Folders {
     std::vector<std::string> photos500;
@@ -65,8 +63,7 @@ const Folders& folders()
         f.big500 = folderOf(f.photos500.front());
         f.big24 = folderOf(bench::photoFolder("browser24", 24, 6000, 4000, 6).front());
         f.few = folderOf(bench::photoFolder("browser10", 10, 800, 600, 1).front());
-        f.empty = bench::workFolder() + "/browser-empty";
-        QDir().mkpath(QString::fromStdString(f.empty));
+        f.empty = bench::emptyFolder(bench::workFolder());
         return f;
     }();
     return f;
@@ -82,30 +79,16 @@ void clearCache(const std::string& root)
     QDir(QString::fromStdString(root)).removeRecursively();
 }
 
-// Lets the event loop run (queued repaints of the worker) until the condition holds; a bounded
-// while.
+// Lets the event loop run (the worker's queued repaints) until the condition holds.
 bool waitFor(const std::function<bool()>& condition)
 {
-    const auto end = Clock::now() + std::chrono::minutes(5);
-    while (!condition()) {
-        if (Clock::now() > end)
-            return false;
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    return true;
+    return bench::waitFor(condition, true);
 }
 
 std::unique_ptr<CThumbWnd> makeStrip(const std::string& cache)
 {
-    auto strip = std::make_unique<CThumbWnd>();
+    auto strip = bench::makeStrip(kStripWidth, kStripHeight);
     strip->setCache(std::make_shared<ThumbnailCache>(cache));
-    strip->resize(kStripWidth, kStripHeight);
-    strip->show();
-    for (int i = 0; i < 500 && !(strip->windowHandle() && strip->windowHandle()->isExposed()); ++i) {
-        QApplication::processEvents();
-        QThread::msleep(10);
-    }
     return strip;
 }
 
@@ -259,8 +242,7 @@ int memoryChild(int argc, char** argv)
     QApplication app(argc, argv);
     FreeImage_Initialise(FALSE);
     const std::string folder = argv[2], cache = argv[3];
-    const std::string empty = bench::workFolder() + "/browser-empty";
-    QDir().mkpath(QString::fromStdString(empty));
+    const std::string empty = bench::emptyFolder(bench::workFolder());
     clearCache(cache);
     int result = 0;
     {

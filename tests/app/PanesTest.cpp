@@ -35,6 +35,21 @@ protected:
     CShellTree* tree() const { return frame()->panes().folderTree(); }
     CThumbBar* thumbnails() const { return frame()->panes().thumbnailPane(); }
     CThumbWnd* strip() const { return thumbnails()->strip(); }
+    const std::string& fileOf(const CTavolDoc* document, int index) const
+    {
+        return static_cast<const CDrawableImage*>(document->objectAt(index))->m_file_name;
+    }
+    // The program started with a new composition and the strip on a folder of two photos,
+    // "one.jpg" and "two.png".
+    void startOnTwoPhotos()
+    {
+        ASSERT_TRUE(QDir(dir.path()).mkpath("photos"));
+        testing::writeSolidPicture(path("photos/one.jpg").toStdString(), 400, 300, testing::kRed);
+        testing::writeSolidPicture(path("photos/two.png").toStdString(), 300, 400, testing::kGreen);
+        ASSERT_TRUE(start());
+        frame()->showPictureFolder(path("photos").toStdString());
+        ASSERT_EQ(strip()->pictureCount(), 2);
+    }
 };
 
 TEST_F(Panes, TheFrameStartsWithTheFolderTreeOnTheLeftAndTheThumbnailPaneDocked)
@@ -188,12 +203,7 @@ TEST_F(Panes, TheFolderShownIsRememberedAndOneNamedOnTheCommandLineIsShown)
 // one when none is open.
 TEST_F(Panes, APictureHandedOnByTheStripIsAddedToThePage)
 {
-    ASSERT_TRUE(QDir(dir.path()).mkpath("photos"));
-    testing::writeSolidPicture(path("photos/one.jpg").toStdString(), 400, 300, testing::kRed);
-    testing::writeSolidPicture(path("photos/two.png").toStdString(), 300, 400, testing::kGreen);
-    ASSERT_TRUE(start());
-    frame()->showPictureFolder(path("photos").toStdString());
-    ASSERT_EQ(strip()->pictureCount(), 2);
+    ASSERT_NO_FATAL_FAILURE(startOnTwoPhotos());
     CTavolDoc* document = frame()->activeDocument();
     ASSERT_NE(document, nullptr);
     strip()->setFocus();
@@ -201,7 +211,7 @@ TEST_F(Panes, APictureHandedOnByTheStripIsAddedToThePage)
     QTest::keyClick(strip(), Qt::Key_Right);
     QTest::keyClick(strip(), Qt::Key_Return);
     ASSERT_EQ(document->getObjectCount(), 1);
-    EXPECT_EQ(static_cast<const CDrawableImage*>(document->objectAt(0))->m_file_name, path("photos/two.png").toStdString());
+    EXPECT_EQ(fileOf(document, 0), path("photos/two.png").toStdString());
     EXPECT_EQ(document->history().undoText(), QStringLiteral("Add picture"));
 
     messages.scriptAnswer(MessageAnswer::Yes); // closed without saving
@@ -218,11 +228,7 @@ TEST_F(Panes, APictureHandedOnByTheStripIsAddedToThePage)
 // adds the files chosen as one step.
 TEST_F(Panes, AddPicturesAddsTheFilesChosenAsOneStep)
 {
-    ASSERT_TRUE(QDir(dir.path()).mkpath("photos"));
-    testing::writeSolidPicture(path("photos/one.jpg").toStdString(), 400, 300, testing::kRed);
-    testing::writeSolidPicture(path("photos/two.png").toStdString(), 300, 400, testing::kGreen);
-    ASSERT_TRUE(start());
-    frame()->showPictureFolder(path("photos").toStdString());
+    ASSERT_NO_FATAL_FAILURE(startOnTwoPhotos());
     CTavolDoc* document = frame()->activeDocument();
     ASSERT_NE(document, nullptr);
     QStringList filters;
@@ -244,8 +250,8 @@ TEST_F(Panes, AddPicturesAddsTheFilesChosenAsOneStep)
         EXPECT_TRUE(filters.front().contains(QLatin1String(pattern))) << pattern;
     EXPECT_EQ(folder, path("photos"));
     ASSERT_EQ(document->getObjectCount(), 2);
-    EXPECT_EQ(static_cast<const CDrawableImage*>(document->objectAt(0))->m_file_name, path("photos/two.png").toStdString());
-    EXPECT_EQ(static_cast<const CDrawableImage*>(document->objectAt(1))->m_file_name, path("photos/one.jpg").toStdString());
+    EXPECT_EQ(fileOf(document, 0), path("photos/two.png").toStdString());
+    EXPECT_EQ(fileOf(document, 1), path("photos/one.jpg").toStdString());
     EXPECT_EQ(document->history().count(), 1);
     EXPECT_EQ(document->history().undoText(), QStringLiteral("Add pictures"));
 }
