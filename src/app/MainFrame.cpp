@@ -105,6 +105,9 @@ void CMainFrame::showPictureFolder(const std::string& folder)
 
 void CMainFrame::addPictureFromStrip(const std::string& path)
 {
+    // While output runs it holds the composition, as it holds every command.
+    if (m_output.running())
+        return;
     if (!activeView() && m_template)
         m_template->OpenDocumentFile({});
     if (CTavolView* view = activeView())
