@@ -69,6 +69,8 @@ bool CImageLoadingThread::readCell(const std::shared_ptr<ThumbnailRun>& run, int
     int width = 0, height = 0;
     ThumbnailCache::Source source;
     const ThumbnailCache* cache = r.m_cache && r.m_cache->describe(path, source) ? r.m_cache.get() : nullptr;
+    if (r.m_cache && !cache)
+        marks |= ThumbnailRun::kCached; // nothing the cache can hold: inside it, gone, not a file
     // A picture the user scrolled away from, or a run cancelled, is dropped: not a failure.
     const auto givenUp = [&r] { return r.m_stop_picture.load(); };
 
@@ -105,8 +107,14 @@ bool CImageLoadingThread::readCell(const std::shared_ptr<ThumbnailRun>& run, int
         return false;
     // Shown first, then written to the cache: the cell waits for no file.
     const bool shown = keep && show(r, index, thumbnail, width, height, side, store);
-    if (store && cache->store(source, wanted, thumbnail, width, height))
-        marks |= ThumbnailRun::kCached; // an entry not written is tried again next time
+    if (keep && !shown && !r.cancelled())
+        marks |= ThumbnailRun::kFailed; // read but not to be shown (no memory): not tried again
+    // An entry that cannot be written (a cache on a full or read-only disk) is not tried again
+    // for this listing either: the next visit tries.
+    if (store)
+        cache->store(source, wanted, thumbnail, width, height);
+    if (cache)
+        marks |= ThumbnailRun::kCached;
     if (shown && r.m_on_ready && !r.cancelled())
         r.m_on_ready(run, index);
     return shown;

@@ -105,7 +105,8 @@ private:
         int width = 0, height = 0;
         int side = 0; // the drawn side it was made for
     };
-    // The worker's own marks per cell.
+    // The worker's own marks per cell: its picture cannot be read (or shown); the cache was
+    // looked in and written for it as far as it can be.
     enum Mark : uint8_t { kFailed = 1, kCached = 2 };
     static constexpr uint64_t kWorkerPresent = 1;
     static constexpr uint64_t kGeneration = 2;

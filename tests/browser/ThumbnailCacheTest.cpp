@@ -299,6 +299,19 @@ TEST_F(Cache, TheCacheFolderItselfIsNeverThumbnailed)
     EXPECT_TRUE(last->isReady(1));
     EXPECT_EQ(QDir(QString::fromStdString(root() + "/large")).entryList(QDir::Files), before);
     EXPECT_FALSE(QDir(QString::fromStdString(root() + "/fail")).exists());
+
+    // Far from the view, where only the cache would be filled, such files and files gone since
+    // the listing are passed over, and the worker ends.
+    std::vector<std::string> far(40, photo);
+    far[30] = entry;
+    far[35] = path("photos/gone.jpg");
+    auto run = std::make_shared<ThumbnailRun>(far, ThumbnailRun::Reader{}, ThumbnailRun::ReadySink{}, cache);
+    run->setDrawnSide(104);
+    run->setView({0, 0});
+    ASSERT_TRUE(CImageLoadingThread::Start(run));
+    EXPECT_TRUE(CMyThread::WaitForAll(20s));
+    EXPECT_TRUE(run->finished());
+    EXPECT_EQ(QDir(QString::fromStdString(root() + "/large")).entryList(QDir::Files), before);
 }
 
 // A file that cannot be read leaves a failure entry and is not tried again until it changes.
