@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace tavol::bench {
@@ -80,7 +81,9 @@ bool writePhoto(const std::string& path, int w, int h, uint32_t seed)
     return ok;
 }
 
-std::vector<std::string> photoFolder(const std::string& name, int count, int w, int h, int distinct)
+namespace {
+
+std::vector<std::string> makeFolder(const std::string& name, int count, int w, int h, int distinct, bool link)
 {
     const std::string folder = workFolder() + "/" + name;
     QDir().mkpath(QString::fromStdString(folder));
@@ -92,15 +95,29 @@ std::vector<std::string> photoFolder(const std::string& name, int count, int w, 
         paths.push_back(path);
         if (QFileInfo::exists(QString::fromStdString(path)))
             continue;
+        const std::string& original = paths[size_t(i % distinct)];
         if (i < distinct) {
             std::fprintf(stderr, "writing %s\n", path.c_str());
             if (!writePhoto(path, w, h, uint32_t(3000 + i)))
                 std::abort();
-        } else if (!QFile::copy(QString::fromStdString(paths[size_t(i % distinct)]), QString::fromStdString(path))) {
+        } else if (!(link && ::link(original.c_str(), path.c_str()) == 0) &&
+                   !QFile::copy(QString::fromStdString(original), QString::fromStdString(path))) {
             std::abort();
         }
     }
     return paths;
+}
+
+} // namespace
+
+std::vector<std::string> photoFolder(const std::string& name, int count, int w, int h, int distinct)
+{
+    return makeFolder(name, count, w, h, distinct, false);
+}
+
+std::vector<std::string> linkedPhotoFolder(const std::string& name, int count, int w, int h, int distinct)
+{
+    return makeFolder(name, count, w, h, distinct, true);
 }
 
 } // namespace tavol::bench

@@ -10,6 +10,7 @@
 #include "browser/ThumbWnd.h"
 
 #include "BenchPhotos.h"
+#include "BenchStrip.h"
 #include "BenchTiming.h"
 #include "DesktopBenchProgram.h"
 
@@ -35,6 +36,8 @@ using namespace tavol;
 using bench::Clock;
 using bench::median;
 using bench::msSince;
+using bench::folderOf;
+using bench::waitFor;
 
 constexpr int kStripWidth = 1200, kStripHeight = 124;
 
@@ -42,11 +45,6 @@ struct Folders {
     std::vector<std::string> photos24;
     std::string folder24, many, few, empty;
 };
-
-std::string folderOf(const std::string& path)
-{
-    return path.substr(0, path.rfind('/'));
-}
 
 const Folders& folders()
 {
@@ -56,35 +54,15 @@ const Folders& folders()
         f.folder24 = folderOf(f.photos24.front());
         f.many = folderOf(bench::photoFolder("browser500", 500, 800, 600, 1).front());
         f.few = folderOf(bench::photoFolder("browser10", 10, 800, 600, 1).front());
-        f.empty = bench::workFolder() + "/browser-empty";
-        QDir().mkpath(QString::fromStdString(f.empty));
+        f.empty = bench::emptyFolder(bench::workFolder());
         return f;
     }();
     return f;
 }
 
-// Waits for the worker, polling every millisecond; a bounded while.
-bool waitFor(const std::function<bool()>& condition)
-{
-    const auto end = Clock::now() + std::chrono::minutes(5);
-    while (!condition()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 std::unique_ptr<CThumbWnd> makeStrip()
 {
-    auto strip = std::make_unique<CThumbWnd>();
-    strip->resize(kStripWidth, kStripHeight);
-    strip->show();
-    for (int i = 0; i < 500 && !(strip->windowHandle() && strip->windowHandle()->isExposed()); ++i) {
-        QApplication::processEvents();
-        QThread::msleep(10);
-    }
-    return strip;
+    return bench::makeStrip(kStripWidth, kStripHeight);
 }
 
 std::unique_ptr<CThumbWnd> worker, many, few;
@@ -248,17 +226,21 @@ int main(int argc, char** argv)
                 work > 0 ? 24e3 / work : 0, whole > 0 ? 24e3 / whole : 0, floor > 0 ? 24e3 / floor : 0, medianExcess,
                 worstExcess, oneDecode, paintMany, paintFew);
     double bytes = 0;
+    int held = 0;
     for (int i = 0; i < many->pictureCount(); ++i)
-        if (many->isReady(i))
+        if (many->isReady(i)) {
             bytes += double(many->thumbnail(i).getImageSize());
+            ++held;
+        }
     std::printf("  rounds, ms for 24 photos (worker / whole pictures reduced / scaled decode):");
     for (size_t i = 0; i < workMs.size(); ++i)
         std::printf(" %.0f/%.0f/%.0f", workMs[i], wholeMs[i], floorMs[i]);
     std::printf("\n  folder changes mid-picture, ms (scaled decode just after):");
     for (size_t i = 0; i < changeMs.size(); ++i)
         std::printf(" %.0f (%.0f)", changeMs[i], decodeMs[i]);
-    std::printf("\n  memory: %d thumbnails of 800 x 600 photos hold %.1f MB (%.0f KB each)\n", many->pictureCount(),
-                bytes / 1e6, many->pictureCount() ? bytes / 1e3 / many->pictureCount() : 0);
+    std::printf("\n  memory: %d of %d thumbnails of 800 x 600 photos held (those near the view), %.1f MB (%.0f KB "
+                "each)\n",
+                held, many->pictureCount(), bytes / 1e6, held ? bytes / 1e3 / held : 0);
 
     worker.reset();
     many.reset();

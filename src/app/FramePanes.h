@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class QMainWindow;
 
 namespace tavol {
@@ -17,8 +19,15 @@ class FramePanes {
 public:
     // The navigation pane, 250 pixels wide, docked left; page switching animated when animated.
     void createNavigationPane(QMainWindow& frame, bool animated);
-    // The thumbnail pane, docked at the top; the frame works on without it should it fail.
-    void createThumbnailPane(QMainWindow& frame);
+    // The thumbnail pane, docked at the top; the frame works on without it should it fail. Its
+    // strip looks for thumbnails in, and writes them to, the shared cache below cacheRoot (none
+    // when empty).
+    void createThumbnailPane(QMainWindow& frame, const std::string& cacheRoot);
+    // Shows the pictures of a folder (absolute): chosen in the folder tree when the tree lists
+    // it, so both show the same folder, else straight in the strip.
+    void showFolder(const std::string& folder);
+    // The folder the strip shows; empty for none.
+    std::string shownFolder() const;
     // Shows the thumbnail pane and docks it again; each new page view calls it.
     void showThumbnailPane();
 

@@ -12,8 +12,12 @@
 #include "app/WebAddress.h"
 #include "app/SettingsRegistry.h"
 #include "app/WindowsDialog.h"
+#include "browser/ThumbBar.h"
+#include "browser/ThumbWnd.h"
+#include "browser/ThumbnailCache.h"
 #include "model/TavolDoc.h"
 #include "platform/CommandIds.h"
+#include "platform/FilePath.h"
 #include "platform/MessageService.h"
 #include "view/TavolView.h"
 
@@ -41,6 +45,9 @@ namespace {
 const char* const kSettingsKey = "Software\\Ombrelay\\Settings";
 const char* const kFolderValue = "FolderGenerated";
 const char* const kWorkspace = "Workspace";
+// The folder the thumbnail pane showed last, as the file system's bytes.
+const char* const kPictureFolderSection = "Settings";
+const char* const kPictureFolderEntry = "ThumbnailFolder";
 
 } // namespace
 
@@ -61,6 +68,7 @@ CMainFrame::~CMainFrame()
 {
     saveLastOutputFolder();
     m_profile.WriteProfileInt(kWorkspace, "Snapping", CTavolView::snapping() ? 1 : 0);
+    savePictureFolder();
     // The windows go while this frame is still whole, and without telling it.
     if (m_template)
         m_template->disconnect(this);
@@ -76,6 +84,36 @@ void CMainFrame::loadLastOutputFolder()
     CSettingsRegistry registry;
     if (registry.UseKey(kSettingsKey, false))
         m_last_output_folder = registry.ReadText(kFolderValue, "");
+}
+
+void CMainFrame::savePictureFolder()
+{
+    const std::string folder = m_panes.shownFolder();
+    if (!folder.empty())
+        m_profile.WriteProfileBinary(kPictureFolderSection, kPictureFolderEntry, folder);
+}
+
+void CMainFrame::restorePictureFolder()
+{
+    const std::string folder = m_profile.GetProfileString(kPictureFolderSection, kPictureFolderEntry);
+    if (FilePath::isFolder(folder))
+        m_panes.showFolder(folder);
+}
+
+void CMainFrame::showPictureFolder(const std::string& folder)
+{
+    m_panes.showFolder(folder);
+}
+
+void CMainFrame::addPictureFromStrip(const std::string& path)
+{
+    // While output runs it holds the composition, as it holds every command.
+    if (m_output.running())
+        return;
+    if (!activeView() && m_template)
+        m_template->OpenDocumentFile({});
+    if (CTavolView* view = activeView())
+        view->addPictures({path});
 }
 
 void CMainFrame::saveLastOutputFolder()
@@ -203,7 +241,9 @@ bool CMainFrame::LoadFrame()
 
     // The panes exist before the saved layout is restored, so their places come back.
     m_panes.createNavigationPane(*this, m_profile.GetProfileInt(kWorkspace, "OutlookAnimation", 1) != 0);
-    m_panes.createThumbnailPane(*this);
+    m_panes.createThumbnailPane(*this, ThumbnailCache::defaultRoot());
+    if (CThumbBar* pane = m_panes.thumbnailPane())
+        connect(pane->strip(), &CThumbWnd::pictureActivated, this, &CMainFrame::addPictureFromStrip);
 
     m_user_toolbars.restore();
     const std::string state = m_profile.GetProfileString(kWorkspace, "WindowState");

@@ -122,6 +122,14 @@ public:
     CMsgDlg* waitWindow() const { return m_wait.dialog(); }
     // The navigation pane with the folder tree, and the thumbnail pane.
     const FramePanes& panes() const { return m_panes; }
+    std::string pictureFolder() const override { return m_panes.shownFolder(); }
+    // Shows the pictures of a folder in the thumbnail pane (and the folder tree).
+    void showPictureFolder(const std::string& folder);
+    // Shows the folder the thumbnail pane showed when the program last ended, if it still exists.
+    void restorePictureFolder();
+    // A picture handed on by the strip (Enter, double click): added to the active composition
+    // as a drop adds it, to a new one when none is open.
+    void addPictureFromStrip(const std::string& path);
 
     bool OnCmdMsg(int id) override;
     bool OnUpdateCmdUI(int id, CmdUI& ui) override;
@@ -146,6 +154,7 @@ private:
     void refreshIndicators();
     void loadLastOutputFolder();
     void saveLastOutputFolder();
+    void savePictureFolder();
 
     CProfile& m_profile;
     MessageService& m_messages;

@@ -84,6 +84,7 @@ std::vector<MenuItem> menuWithDocument()
                   M::command(QStringLiteral("&Save\tCtrl+S"), ID_FILE_SAVE),
                   M::command(QStringLiteral("Save &As..."), ID_FILE_SAVE_AS),
                   M::command(QStringLiteral("&Missing pictures..."), ID_FILE_MISSINGPICTURES), M::separator(),
+                  M::command(QStringLiteral("Add pictures..."), ID_FILE_ADD_PICTURES), M::separator(),
                   M::command(QStringLiteral("&Print...\tCtrl+P"), ID_FILE_PRINT),
                   M::command(QStringLiteral("Print Pre&view"), ID_FILE_PRINT_PREVIEW),
                   M::command(QStringLiteral("P&rint Setup..."), ID_FILE_PRINT_SETUP), M::separator(),

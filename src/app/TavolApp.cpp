@@ -84,6 +84,9 @@ bool CTavolApp::InitInstance(const std::vector<std::string>& arguments)
 
     if (!ProcessShellCommand(arguments))
         return false;
+    // A folder named on the command line was shown; otherwise the one shown last time.
+    if (arguments.empty() || !FilePath::isFolder(arguments.front()))
+        m_main->restorePictureFolder();
 
     m_main->show();
     m_main->repaint();
@@ -127,6 +130,14 @@ bool isPictureFile(const std::string& path)
 bool CTavolApp::ProcessShellCommand(const std::vector<std::string>& arguments)
 {
     const std::string path = arguments.empty() ? std::string() : arguments.front();
+    if (FilePath::isFolder(path)) {
+        // "tavol ~/Pictures": a new composition, with the browser on that folder.
+        if (!OpenDocumentFile({}))
+            return false;
+        if (m_main)
+            m_main->showPictureFolder(FilePath::absolute(path));
+        return true;
+    }
     if (!path.empty() && isPictureFile(path)) {
         // "Open With Tavol" on a photo: a new composition holding it, as if it had been dropped
         // on a new page. A picture that cannot be read ends the program after its message, as a

@@ -1,73 +1,125 @@
 #include "browser/FolderListing.h"
 
+#include "model/PictureLoader.h"
+
 #include <algorithm>
-#include <filesystem>
+#include <dirent.h>
 #include <string_view>
-#include <system_error>
+#include <sys/stat.h>
 
 namespace tavol {
 
 namespace {
 
-char foldCase(char c)
+bool isDigit(char c)
 {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    return c >= '0' && c <= '9';
+}
+
+unsigned char foldCase(char c)
+{
+    return (unsigned char)(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+}
+
+// The result of comparing two names by the natural rules alone: negative, zero or positive.
+// leadingZeros collects, at the first run of digits equal in value but not in spelling, which
+// side had fewer leading zeros (negative for a), the tie-break before the bytes.
+int naturalCompare(std::string_view a, std::string_view b, int& leadingZeros)
+{
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            size_t ie = i, je = j;
+            while (ie < a.size() && isDigit(a[ie]))
+                ++ie;
+            while (je < b.size() && isDigit(b[je]))
+                ++je;
+            // Leading zeros say nothing of the value; any number of digits compares.
+            size_t is = i, js = j;
+            while (is + 1 < ie && a[is] == '0')
+                ++is;
+            while (js + 1 < je && b[js] == '0')
+                ++js;
+            const size_t lengthA = ie - is, lengthB = je - js;
+            if (lengthA != lengthB)
+                return lengthA < lengthB ? -1 : 1;
+            const int digits = a.substr(is, lengthA).compare(b.substr(js, lengthB));
+            if (digits != 0)
+                return digits;
+            if (leadingZeros == 0 && (is - i) != (js - j))
+                leadingZeros = (is - i) < (js - j) ? -1 : 1;
+            i = ie;
+            j = je;
+            continue;
+        }
+        const unsigned char x = foldCase(a[i]), y = foldCase(b[j]);
+        if (x != y)
+            return x < y ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    const bool aLeft = i < a.size(), bLeft = j < b.size();
+    return aLeft == bLeft ? 0 : (aLeft ? 1 : -1);
 }
 
 } // namespace
 
-bool FolderListing::matchesPatterns(const std::string& fileName)
+bool FolderListing::isListed(const std::string& fileName)
 {
-    std::string_view patterns(kPatterns);
-    while (!patterns.empty()) {
-        const size_t end = std::min(patterns.find(';'), patterns.size());
-        const std::string_view pattern = patterns.substr(0, end);
-        patterns.remove_prefix(std::min(end + 1, patterns.size()));
-        const std::string_view suffix = pattern.substr(1); // after the asterisk
-        if (fileName.size() >= suffix.size() &&
-            std::string_view(fileName).substr(fileName.size() - suffix.size()) == suffix)
-            return true;
-    }
-    return false;
+    return !fileName.empty() && fileName.front() != '.' && PictureLoader::hasReadableExtension(fileName);
 }
 
 bool FolderListing::namesInOrder(const std::string& a, const std::string& b)
 {
-    const size_t common = std::min(a.size(), b.size());
-    for (size_t i = 0; i < common; ++i) {
-        const auto x = (unsigned char)foldCase(a[i]), y = (unsigned char)foldCase(b[i]);
-        if (x != y)
-            return x < y;
+    int leadingZeros = 0;
+    const int natural = naturalCompare(a, b, leadingZeros);
+    if (natural != 0)
+        return natural < 0;
+    if (leadingZeros != 0)
+        return leadingZeros < 0;
+    return a < b; // the same but for letters' case: a fixed order all the same
+}
+
+std::vector<FolderListing::Entry> FolderListing::listFolder(const std::string& folder)
+{
+    std::vector<std::pair<std::string, Entry>> found;
+    if (folder.empty())
+        return {};
+    const std::string prefix = folder.back() == '/' ? folder : folder + '/';
+    // A folder that vanishes or turns unreadable while it is read ends the listing with what was
+    // found so far.
+    DIR* entries = ::opendir(folder.c_str());
+    if (!entries)
+        return {};
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string name = entry->d_name;
+        if (!isListed(name))
+            continue;
+        Entry listed;
+        listed.path = prefix + name;
+        // What a link names counts: a link to a photo is listed, one to a folder or a pipe is not.
+        struct stat info {};
+        if (::stat(listed.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        listed.modified = int64_t(info.st_mtime);
+        listed.size = int64_t(info.st_size);
+        found.emplace_back(name, std::move(listed));
     }
-    if (a.size() != b.size())
-        return a.size() < b.size();
-    return a < b; // the same letters apart from case: a fixed order all the same
+    ::closedir(entries);
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& x, const auto& y) { return namesInOrder(x.first, y.first); });
+    std::vector<Entry> listing;
+    listing.reserve(found.size());
+    for (auto& [name, entry] : found)
+        listing.push_back(std::move(entry));
+    return listing;
 }
 
 std::vector<std::string> FolderListing::listPictures(const std::string& folder)
 {
-    namespace fs = std::filesystem;
-    std::vector<std::string> names;
-    std::error_code error;
-    fs::directory_iterator entries(fs::path(folder), fs::directory_options::skip_permission_denied, error);
-    // Every step reports through error codes: a folder that vanishes or turns unreadable while it
-    // is read ends the listing with what was found so far.
-    for (const fs::directory_iterator end; !error && entries != end; entries.increment(error)) {
-        const std::string name = entries->path().filename().string();
-        if (!matchesPatterns(name))
-            continue;
-        std::error_code statusError;
-        if (!entries->is_regular_file(statusError) || statusError)
-            continue;
-        names.push_back(name);
-    }
-    std::sort(names.begin(), names.end(), namesInOrder);
-
-    const bool endsWithSeparator = !folder.empty() && folder.back() == '/';
     std::vector<std::string> paths;
-    paths.reserve(names.size());
-    for (const std::string& name : names)
-        paths.push_back(endsWithSeparator ? folder + name : folder + '/' + name);
+    for (Entry& entry : listFolder(folder))
+        paths.push_back(std::move(entry.path));
     return paths;
 }
 

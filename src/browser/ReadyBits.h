@@ -8,9 +8,11 @@
 namespace tavol {
 
 // One bit per listed picture, packed in atomic words: bit i says that picture i's thumbnail may
-// be painted. The thumbnail worker is the only writer while it runs and sets a bit only after it
-// has finished writing the picture's slot (release); the user-interface thread reads a bit before
-// it touches that slot (acquire). Resized and cleared only while no worker runs.
+// be painted. The bit hands the picture's slot from one thread to the other: the thumbnail worker
+// sets a clear bit only after it has finished writing the slot (release), the user-interface
+// thread reads the bit before it touches the slot (acquire) and clears a set bit only after it
+// has emptied the slot (release). Each bit has one writer at a time; the words are changed by
+// atomic or/and, so bits of one word change independently. Resized only while no worker runs.
 class ReadyBits {
 public:
     // n bits, all clear.
@@ -25,6 +27,11 @@ public:
     {
         if (i < m_size)
             m_words[i / 64].fetch_or(std::uint64_t(1) << (i % 64), std::memory_order_release);
+    }
+    void clear(std::size_t i)
+    {
+        if (i < m_size)
+            m_words[i / 64].fetch_and(~(std::uint64_t(1) << (i % 64)), std::memory_order_release);
     }
     bool test(std::size_t i) const
     {

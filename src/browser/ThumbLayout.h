@@ -26,6 +26,25 @@ public:
     static IntRect cellRect(int index, const IntRect& client, int scroll);
     // Whether a cell is drawn: its right edge past 0 and its left edge before the client's right.
     static bool cellShows(const IntRect& cell, const IntRect& client);
+    // The cells drawn at this scroll offset, first to last; last < first when none is.
+    static void shownCells(int count, const IntRect& client, int scroll, int& first, int& last);
+
+    // Where a cell's picture goes and where its file name goes: the name takes a line of
+    // labelHeight pixels at the bottom of the cell, the picture the square above it. A cell too
+    // small for both (less than twice the line) shows no name: the picture takes it whole.
+    static IntRect pictureBox(const IntRect& cell, int labelHeight);
+    static IntRect labelBox(const IntRect& cell, int labelHeight);
+
+    // The scroll offsets the row may take: from the one that puts the last cell's right edge
+    // kMargin inside the right band (never more than 0) to 0, the first cell kMargin right of
+    // the left band. No band, click, key or wheel scrolls past the first or the last picture.
+    static int minScroll(int count, const IntRect& client);
+    static int clampScroll(int scroll, int count, const IntRect& client);
+    // The offset that brings cell index wholly between the bands, changing scroll as little as it
+    // can (kept when the cell shows whole already), within the offsets above.
+    static int scrollToShow(int index, int count, const IntRect& client, int scroll);
+    // How many cells show whole between the bands: what Page Up and Page Down move by (at least 1).
+    static int cellsPerPage(const IntRect& client);
 
     // A picture of iw x ih pixels fitted into a cell, proportions kept. When the height limits
     // (ch / ih < cw / iw) the rectangle keeps the cell's top and bottom and is centred across,
@@ -57,7 +76,7 @@ public:
     // strip of `count` cells: over the left band -5 while the last cell's right edge lies past
     // client right - 30, over the right band +5 while the first cell's left edge lies before 30.
     // The cells are placed from the offset itself, so the stop holds however often the strip
-    // repaints: it overshoots by at most 4 pixels.
+    // repaints; the strip clamps the sum (clampScroll), so it never overshoots.
     static int hoverScrollStep(int count, const IntRect& client, int scroll, bool overLeftBand, bool overRightBand);
 };
 

@@ -22,17 +22,21 @@ void ThumbnailReader::thumbnailSize(int w, int h, int& tw, int& th, int maxSide)
     }
 }
 
-bool ThumbnailReader::read(fipImage& thumbnail, const std::string& path, const std::atomic<bool>* cancel)
+bool ThumbnailReader::read(fipImage& thumbnail, const std::string& path, int maxSide, int& w, int& h,
+                           const std::atomic<bool>* cancel)
 {
     thumbnail.clear();
+    w = h = 0;
+    if (maxSide <= 0)
+        return false;
 
     // The size the picture has upright, from the header of the file about to be decoded, tells
-    // which side must keep 400 pixels.
-    int w = 0, h = 0;
+    // which side must keep maxSide pixels.
     fipImage picture;
-    const PictureLoader::CoverChoice keepLongerSide = [](int width, int height, int& minWidth, int& minHeight) {
-        minWidth = width >= height ? kMaxSide : 0;
-        minHeight = width >= height ? 0 : kMaxSide;
+    const PictureLoader::CoverChoice keepLongerSide = [maxSide](int width, int height, int& minWidth,
+                                                               int& minHeight) {
+        minWidth = width >= height ? maxSide : 0;
+        minHeight = width >= height ? 0 : maxSide;
     };
     // Its colours are converted once it is thumbnail-sized: a 400-pixel picture, not a photo.
     PictureLoader::ColourLater colour;
@@ -43,10 +47,10 @@ bool ThumbnailReader::read(fipImage& thumbnail, const std::string& path, const s
         picture.getImageType() == FIT_BITMAP) {
         // Decoded at a reduced scale: reduce to the size the whole picture would have given.
         int tw = 0, th = 0;
-        thumbnailSize(w, h, tw, th);
+        thumbnailSize(w, h, tw, th, maxSide);
         thumbnail = FreeImage_Rescale(picture, tw, th, FILTER_BILINEAR);
     } else {
-        thumbnail = FreeImage_MakeThumbnail(picture, kMaxSide, TRUE);
+        thumbnail = FreeImage_MakeThumbnail(picture, maxSide, TRUE);
     }
     picture.clear();
     const bool drawable = thumbnail.isValid() && thumbnail.getImageType() == FIT_BITMAP &&

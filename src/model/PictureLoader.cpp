@@ -326,6 +326,66 @@ FIBITMAP* PictureLoader::toEightBitsPerChannel(FIBITMAP* dib)
     }
 }
 
+namespace {
+
+// Whether load can read pictures of a format at all: the library reads it, and its size can be
+// known from the header (load refuses a format whose size only decoding tells).
+bool sizeKnowable(FREE_IMAGE_FORMAT fif)
+{
+    const auto nothing = [](long long, void*, size_t) { return size_t(0); };
+    long long width = 0, height = 0;
+    switch (PictureHeader::sizeOf(fif, nothing, 0, width, height)) {
+    case PictureHeader::Outcome::Unknowable: return false;
+    case PictureHeader::Outcome::NotHandled: return FreeImage_FIFSupportsNoPixels(fif) != FALSE;
+    default: return true;
+    }
+}
+
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+const std::vector<std::string>& PictureLoader::readableExtensions()
+{
+    static const std::vector<std::string> extensions = [] {
+        std::set<std::string> found{"heic", "heif"}; // read through libheif, not the picture library
+        for (int i = 0; i < FreeImage_GetFIFCount(); ++i) {
+            const auto fif = FREE_IMAGE_FORMAT(i);
+            const char* list = FreeImage_GetFIFExtensionList(fif);
+            if (!list || !FreeImage_FIFSupportsReading(fif) || !sizeKnowable(fif))
+                continue;
+            std::string extension;
+            for (const char* c = list;; ++c) {
+                if (*c == ',' || *c == '\0') {
+                    if (!extension.empty())
+                        found.insert(extension);
+                    extension.clear();
+                    if (*c == '\0')
+                        break;
+                } else if (*c != ' ') {
+                    extension += lowerAscii(*c);
+                }
+            }
+        }
+        return std::vector<std::string>(found.begin(), found.end());
+    }();
+    return extensions;
+}
+
+bool PictureLoader::hasReadableExtension(const std::string& fileName)
+{
+    const size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || dot + 1 >= fileName.size())
+        return false;
+    std::string extension = fileName.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(), lowerAscii);
+    const std::vector<std::string>& known = readableExtensions();
+    return std::binary_search(known.begin(), known.end(), extension);
+}
+
 int PictureLoader::formatOf(const std::string& path)
 {
     const FreeImageMessages quiet;
@@ -333,25 +393,6 @@ int PictureLoader::formatOf(const std::string& path)
     if (!file.isOpen())
         return FIF_UNKNOWN;
     return openFormat(file, path, nullptr);
-}
-
-std::vector<std::string> PictureLoader::readableExtensions()
-{
-    std::set<std::string> names{"heic", "heif"};
-    for (int fif = 0; fif < FreeImage_GetFIFCount(); ++fif) {
-        if (!FreeImage_FIFSupportsReading(FREE_IMAGE_FORMAT(fif)))
-            continue;
-        const char* list = FreeImage_GetFIFExtensionList(FREE_IMAGE_FORMAT(fif));
-        std::string all = list ? list : "";
-        std::transform(all.begin(), all.end(), all.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        for (size_t from = 0; from < all.size();) {
-            const size_t comma = std::min(all.find(',', from), all.size());
-            if (comma > from)
-                names.insert(all.substr(from, comma - from));
-            from = comma + 1;
-        }
-    }
-    return {names.begin(), names.end()};
 }
 
 void PictureLoader::setColourNote(ColourNote note)

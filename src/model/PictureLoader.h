@@ -126,10 +126,14 @@ public:
     // The format number of HEIF files, beyond FreeImage's own.
     static constexpr int kHeifFormat = 1000;
 
-    // The extensions of the files the loader reads, lower case and without their dot: every one
-    // FreeImage names for a format it reads, and "heic" and "heif". The file's content decides
-    // all the same; this is for lists that go by names.
-    static std::vector<std::string> readableExtensions();
+    // The file name extensions of every format load reads, in lower case without the dot, sorted
+    // ("bmp", "jpeg", "jpg", "png", "tif", "webp", ...): each format the picture library reads
+    // whose size can be known before its pixels are decoded, and "heic" and "heif" (read through
+    // libheif); the file's content decides all the same. What lists or offers picture files
+    // (the thumbnail strip, the file dialogs) takes them from here, so it shows what load reads.
+    static const std::vector<std::string>& readableExtensions();
+    // Whether a file name ends with one of them, matched without regard to case ("IMG_1.Jpg").
+    static bool hasReadableExtension(const std::string& fileName);
 
 private:
     // The size to cover: fixed, or chosen from the upright size, which is handed back.

@@ -182,8 +182,14 @@ CDrawableObject* CTavolDoc::getObject(int index)
     return m_object[size_t(index)].get();
 }
 
-bool CTavolDoc::addImage(const std::string& path)
+bool CTavolDoc::addImage(const std::string& path, std::string* failure)
 {
+    const auto report = [this, failure](const std::string& text) {
+        if (failure)
+            *failure = text;
+        else
+            messages().showMessage(text);
+    };
     try {
         auto image = std::make_unique<CDrawableImage>();
         prepare(*image);
@@ -202,8 +208,7 @@ bool CTavolDoc::addImage(const std::string& path)
             };
         if (!image->LoadImageFileUpright(path, cover)) {
             const std::string& said = image->loadFailure();
-            messages().showMessage(formatMessage("Unable to load image file %s", path) +
-                                   (said.empty() ? "" : "\n" + said));
+            report(formatMessage("Unable to load image file %s", path) + (said.empty() ? "" : "\n" + said));
             return false;
         }
         image->InitPosition();
@@ -215,7 +220,7 @@ bool CTavolDoc::addImage(const std::string& path)
         return true;
     } catch (const std::bad_alloc&) {
         // Nothing was added: the document is as it was.
-        messages().showMessage(formatMessage("Unable to load image file %s", path) + "\n" + kNotEnoughMemory);
+        report(formatMessage("Unable to load image file %s", path) + "\n" + kNotEnoughMemory);
         return false;
     }
 }

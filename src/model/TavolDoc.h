@@ -125,7 +125,11 @@ public:
     CDrawableObject* objectAt(int index) { return m_object[size_t(index)].get(); }
     const std::vector<int>& getZOrder() const { return m_z_order; }
 
-    bool addImage(const std::string& path);
+    // Adds the picture of a file on top of the others, at its initial place. A file that cannot
+    // be read is reported ("Unable to load image file %s" and why) and adds nothing; with failure
+    // given, the report is put there instead of shown, so that a caller adding several files can
+    // tell them all at once.
+    bool addImage(const std::string& path, std::string* failure = nullptr);
     void duplicateObject(int index);
     void deleteObject(int index);
     void deleteAllObjects();

@@ -83,6 +83,7 @@ enum CommandId : int {
     ID_ARRANGE_DISTRIBUTE_V = 32821,
     ID_OPTIONS_SNAPPING = 32822,
     ID_CONTEXT_PRINT = 32795,
+    ID_FILE_ADD_PICTURES = 32796,
 };
 
 } // namespace tavol

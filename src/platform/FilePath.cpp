@@ -74,6 +74,12 @@ std::string FilePath::absolute(const std::string& path)
     return out.empty() ? "/" : out;
 }
 
+bool FilePath::isFolder(const std::string& path)
+{
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool FilePath::sameFile(const std::string& a, const std::string& b)
 {
     struct stat sa {}, sb {};

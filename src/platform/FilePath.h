@@ -21,6 +21,8 @@ public:
     // dropped; ".." is kept, since through a symbolic link it does not undo the part before it.
     static std::string absolute(const std::string& path);
 
+    // Whether path names an existing folder (links followed).
+    static bool isFolder(const std::string& path);
     // The same file or folder (device and inode), both existing.
     static bool sameFile(const std::string& a, const std::string& b);
     // The path that names target when read from folder: relative when folder and target's

@@ -7,6 +7,8 @@
 #include "model/TavolDoc.h"
 #include "output/OutputRendering.h"
 #include "platform/FileNameImage.h"
+#include "platform/FileUri.h"
+#include "platform/MessageService.h"
 #include "platform/Surface.h"
 #include "view/PageScrollBar.h"
 #include "view/ScrollBitmap.h"
@@ -17,6 +19,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintDevice>
 #include <QPaintEvent>
@@ -870,36 +873,99 @@ void CTavolView::dragEnterEvent(QDragEnterEvent* event)
 
 void CTavolView::dragMoveEvent(QDragMoveEvent* event)
 {
-    // Where the pointer is and which keys are held play no part.
-    if (offersFileNameImage(event->mimeData())) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else {
+    // Where the pointer is and which keys are held play no part. A drag of the strip's own kind
+    // that offers a move gets the move it always got; files are taken as copies, whatever the
+    // source offers besides: a file manager told "moved" would take the file away.
+    const QMimeData* data = event->mimeData();
+    const bool ownKind = offersFileNameImage(data);
+    if (!ownKind && FileUri::pathsOf(data).empty()) {
         event->ignore();
+        return;
     }
+    const bool fromStripOnly = ownKind && !data->hasFormat(QString::fromLatin1(FileUri::kUriListMime));
+    if (fromStripOnly && (event->possibleActions() & Qt::MoveAction))
+        event->setDropAction(Qt::MoveAction);
+    else if (event->possibleActions() & Qt::CopyAction)
+        event->setDropAction(Qt::CopyAction);
+    else {
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 void CTavolView::dropEvent(QDropEvent* event)
 {
-    // The strip expects nothing back: the drop is reported as taking nothing.
+    // The source expects nothing back: the drop is reported as taking nothing.
     event->setDropAction(Qt::IgnoreAction);
     event->ignore();
     if (!m_document)
         return;
+    Added added;
     if (const std::optional<std::string> path = fileNameImagePath(event->mimeData())) {
-        // A dropped picture takes its initial place on top of the others, wherever it was
-        // dropped: one step of the history. The composition counts as changed even when the
-        // picture could not be read.
-        m_document->beginChange();
-        const bool added = m_document->addImage(*path);
-        m_document->commitChange(QStringLiteral("Add picture"));
-        if (!added)
-            m_document->setChanged();
+        // A picture of the strip takes its initial place, wherever it was dropped.
+        added = addPictureFiles({*path}, std::nullopt, {});
+    } else {
+        const std::vector<std::string> paths = FileUri::pathsOf(event->mimeData());
+        if (paths.empty())
+            return;
+        added = addPictureFiles(paths, event->position().toPoint(), {});
     }
+    // Told once the drop has ended: the program the files came from waits for its end.
+    if (!added.failures.empty())
+        QMetaObject::invokeMethod(
+            this, [messages = &m_document->messages(), text = added.failures] { messages->showMessage(text); },
+            Qt::QueuedConnection);
+}
+
+int CTavolView::addPictures(const std::vector<std::string>& paths, std::optional<QPoint> at, const QString& step)
+{
+    if (!m_document)
+        return 0;
+    const Added added = addPictureFiles(paths, at, step);
+    if (!added.failures.empty())
+        m_document->messages().showMessage(added.failures);
+    return added.count;
+}
+
+CTavolView::Added CTavolView::addPictureFiles(const std::vector<std::string>& paths, std::optional<QPoint> at,
+                                              const QString& step)
+{
+    const int before = m_document->getObjectCount();
+    std::string failures;
+    m_document->beginChange();
+    for (const std::string& path : paths) {
+        std::string failure;
+        if (!m_document->addImage(path, &failure)) {
+            failures += (failures.empty() ? "" : "\n\n") + failure;
+            continue;
+        }
+        // Placed from the page as this view shows it now.
+        CDrawableObject& object = *m_document->objectAt(m_document->getObjectCount() - 1);
+        const int placed = m_document->getObjectCount() - 1 - before;
+        if (at) {
+            preparePageMapping(*m_document, object, m_page_rect);
+            object.UpdateScreenRect();
+            const IntPoint point = logicalPoint(QPointF(*at));
+            const IntRect& shown = object.m_screen_rect;
+            object.MoveWithScreenCoordinate(point.x - (shown.left + shown.right) / 2,
+                                            point.y - (shown.top + shown.bottom) / 2);
+        }
+        if (placed > 0)
+            object.MoveBy(kCascade * placed, kCascade * placed);
+    }
+    const int added = m_document->getObjectCount() - before;
+    m_document->commitChange(!step.isEmpty() ? step
+                             : added > 1   ? QStringLiteral("Add pictures")
+                                           : QStringLiteral("Add picture"));
+    // A drop that added nothing still counts as a change of the composition.
+    if (added == 0)
+        m_document->setChanged();
     // The page cache leaves out the selected picture, so it is painted again without a selection.
     m_selected_object = -1;
     m_cache_dirty = true;
     invalidate();
+    return {added, failures};
 }
 
 } // namespace tavol

@@ -7,7 +7,9 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QString>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tavol {
@@ -97,6 +99,17 @@ public:
     // The scroll position: what is added to a client position to get a logical one.
     IntPoint scrollPosition() const;
 
+    // Adds picture files to the composition as one step of its history named step, in their
+    // order, each on top of the one before, as a drop adds one (the document's addImage): with a
+    // point of the viewport, the first is centred there; without, it takes its initial place;
+    // each next one lies kCascade centimetres right of and below the one before (kept on the
+    // paper). The files that cannot be read are told together in one message. The selection is
+    // cleared and the view repainted; the composition counts as changed even when no file could
+    // be read. Returns how many were added.
+    int addPictures(const std::vector<std::string>& paths, std::optional<QPoint> at = std::nullopt,
+                    const QString& step = {});
+    static constexpr double kCascade = 0.5;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -110,7 +123,10 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    // Pictures dragged from the thumbnail strip ("FileNameImage") are taken; nothing else is.
+    // Pictures dragged from the thumbnail strip ("FileNameImage") are taken at their initial
+    // place; files dragged from any program ("text/uri-list" of local files) are taken at the
+    // drop point, several at once. Nothing else is taken, and a file is only ever copied: the
+    // drop tells its source that nothing was moved.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -156,6 +172,13 @@ private:
     // Asks the document for sharper copies of the pictures this view shows larger than their
     // copies hold; not while a drag is under way (its end asks).
     void requestSharperCopies();
+
+    // addPictures without its message: how many were added, and what to tell of the others.
+    struct Added {
+        int count = 0;
+        std::string failures;
+    };
+    Added addPictureFiles(const std::vector<std::string>& paths, std::optional<QPoint> at, const QString& step);
 
     // The commands are the view's own, kept in their table.
     friend class ViewCommands;

@@ -16,10 +16,13 @@
 #include "model/CompositionReader.h"
 #include "model/CompositionWriter.h"
 #include "platform/FilePath.h"
+#include "platform/FileUri.h"
+#include "model/PictureLoader.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileDialog>
 #include <QMimeData>
 #include <QUrl>
 #include <QColorDialog>
@@ -75,6 +78,7 @@ QString stepText(int id)
     case ID_ARRANGE_ALIGN_VCENTRE: return QStringLiteral("Align pictures");
     case ID_ARRANGE_DISTRIBUTE_H:
     case ID_ARRANGE_DISTRIBUTE_V: return QStringLiteral("Distribute pictures");
+    case ID_FILE_ADD_PICTURES: return QStringLiteral("Add pictures");
     default: return QStringLiteral("Change");
     }
 }
@@ -152,6 +156,7 @@ std::span<const ViewCommand> ViewCommands::table()
         {ID_EDIT_CUT, "Cu&t\tCtrl+X", Needs::Selection, Mark::Yes, Mark::Yes, 0, &OnCut},
         {ID_EDIT_COPY, "&Copy\tCtrl+C", Needs::Selection, Mark::No, Mark::No, 0, &OnCopy},
         {ID_EDIT_PASTE, "&Paste\tCtrl+V", Needs::Nothing, Mark::Yes, Mark::Yes, 0, &OnPaste},
+        {ID_FILE_ADD_PICTURES, "Add pictures...", Needs::Nothing, Mark::OnOk, Mark::OnOk, 0, &OnAddPictures},
         // The history moves itself; the cache shows what it brings back.
         {ID_EDIT_UNDO, "&Undo\tCtrl+Z", Needs::Nothing, Mark::No, Mark::Yes, 0, &OnUndo},
         {ID_EDIT_REDO, "&Redo\tCtrl+Y", Needs::Nothing, Mark::No, Mark::Yes, 0, &OnRedo},
@@ -455,10 +460,46 @@ bool ViewCommands::OnPaste(CTavolView& view)
         view.m_selected_object = doc.getObjectCount() - 1;
         return true;
     }
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile())
-            return doc.addImage(FilePath::fromQt(url.toLocalFile()));
-    return false;
+    // Files copied in a file manager come as drops of them come.
+    std::vector<std::string> paths = FileUri::pathsOf(data);
+    if (paths.empty())
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                paths.push_back(FilePath::fromQt(url.toLocalFile()));
+    if (paths.empty())
+        return false;
+    return view.addPictures(paths, std::nullopt, stepText(ID_EDIT_PASTE)) > 0;
+}
+
+QString ViewCommands::pictureFileFilter()
+{
+    QStringList patterns;
+    for (const std::string& extension : PictureLoader::readableExtensions())
+        patterns << QStringLiteral("*.") + QString::fromStdString(extension);
+    // Lower and upper case alike: a native dialog may match them case by case.
+    const QStringList lower = patterns;
+    for (const QString& pattern : lower)
+        patterns << pattern.toUpper();
+    return QStringLiteral("Pictures (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+bool ViewCommands::OnAddPictures(CTavolView& view)
+{
+    QFileDialog dialog(dialogParent(view), QStringLiteral("Add pictures"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilter(pictureFileFilter());
+    if (view.host()) {
+        const std::string folder = view.host()->pictureFolder();
+        if (!folder.empty())
+            dialog.setDirectory(FilePath::display(folder));
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    std::vector<std::string> paths;
+    for (const QString& file : dialog.selectedFiles())
+        paths.push_back(FilePath::fromQt(file));
+    return view.addPictures(paths, std::nullopt, stepText(ID_FILE_ADD_PICTURES)) > 0;
 }
 
 bool ViewCommands::OnUndo(CTavolView& view)

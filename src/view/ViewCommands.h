@@ -2,6 +2,7 @@
 
 #include "platform/CommandTarget.h"
 
+#include <QString>
 #include <span>
 
 namespace tavol {
@@ -84,9 +85,15 @@ private:
     static bool OnCopy(CTavolView& view);
     static bool OnCut(CTavolView& view);
     // A Tavol picture from the clipboard on top of the composition (half a centimetre aside when
-    // it would lie exactly on a picture of the same file), or a picture file the clipboard names,
-    // placed as a drop places it.
+    // it would lie exactly on a picture of the same file), or the picture files the clipboard
+    // names, added as dropped files are (CTavolView::addPictures) but at their initial place.
     static bool OnPaste(CTavolView& view);
+    // Picture files chosen in a file dialog (several at once, offered by the types the loader
+    // reads, starting in the folder the thumbnail strip shows), added as OnPaste adds files.
+    static bool OnAddPictures(CTavolView& view);
+    // "Pictures (*.bmp *.jpg ...)" of every extension the picture loader reads, in both cases,
+    // then all files.
+    static QString pictureFileFilter();
     static bool OnBackgroundColor(CTavolView& view);
     static bool OnPaperSize(CTavolView& view);
     static bool OnRepaint(CTavolView& view);

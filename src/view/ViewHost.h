@@ -50,6 +50,9 @@ public:
     // Progress of work in the background (pictures being loaded) for the status bar; an empty
     // text ends it. A host without a status bar ignores it.
     virtual void showProgress(const QString& text) { (void)text; }
+    // The folder whose pictures the user browses (the thumbnail strip's), where choosing picture
+    // files starts; empty for none.
+    virtual std::string pictureFolder() const { return {}; }
 };
 
 } // namespace tavol

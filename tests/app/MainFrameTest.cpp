@@ -132,8 +132,9 @@ TEST_F(Desktop, MenusFollowWhetherACompositionIsActive)
     EXPECT_EQ(titles(frame()->menuBarMenus()),
               QStringList({"&File", "&Edit", "&View", "&Window", "Output", "Options", "&Arrange", "&Help"}));
     EXPECT_EQ(items(menu("&File")),
-              QStringList({"&New\tCtrl+N", "&Open...\tCtrl+O", "&Close", "&Save\tCtrl+S", "Save &As...", "&Missing pictures...", "-",
-                           "&Print...\tCtrl+P", "Print Pre&view", "P&rint Setup...", "-", "Recent File", "-", "E&xit"}));
+              QStringList({"&New\tCtrl+N", "&Open...\tCtrl+O", "&Close", "&Save\tCtrl+S", "Save &As...",
+                           "&Missing pictures...", "-", "Add pictures...", "-", "&Print...\tCtrl+P", "Print Pre&view",
+                           "P&rint Setup...", "-", "Recent File", "-", "E&xit"}));
     EXPECT_EQ(items(menu("&Edit")), QStringList({"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "-", "Cu&t\tCtrl+X", "&Copy\tCtrl+C",
                                                  "&Paste\tCtrl+V"}));
     EXPECT_EQ(items(menu("&Window")), QStringList({"&New Window", "Windows..."}));

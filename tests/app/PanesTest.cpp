@@ -8,12 +8,17 @@
 #include "browser/ThumbBar.h"
 #include "browser/ThumbWnd.h"
 #include "platform/CommandIds.h"
+#include "support/Modal.h"
 #include "support/Pictures.h"
+#include "model/DrawableImage.h"
+#include "model/TavolDoc.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -22,6 +27,7 @@ namespace tavol {
 namespace {
 
 using testing::AppFixture;
+using testing::answerNextModal;
 
 class Panes : public AppFixture {
 protected:
@@ -29,6 +35,21 @@ protected:
     CShellTree* tree() const { return frame()->panes().folderTree(); }
     CThumbBar* thumbnails() const { return frame()->panes().thumbnailPane(); }
     CThumbWnd* strip() const { return thumbnails()->strip(); }
+    const std::string& fileOf(const CTavolDoc* document, int index) const
+    {
+        return static_cast<const CDrawableImage*>(document->objectAt(index))->m_file_name;
+    }
+    // The program started with a new composition and the strip on a folder of two photos,
+    // "one.jpg" and "two.png".
+    void startOnTwoPhotos()
+    {
+        ASSERT_TRUE(QDir(dir.path()).mkpath("photos"));
+        testing::writeSolidPicture(path("photos/one.jpg").toStdString(), 400, 300, testing::kRed);
+        testing::writeSolidPicture(path("photos/two.png").toStdString(), 300, 400, testing::kGreen);
+        ASSERT_TRUE(start());
+        frame()->showPictureFolder(path("photos").toStdString());
+        ASSERT_EQ(strip()->pictureCount(), 2);
+    }
 };
 
 TEST_F(Panes, TheFrameStartsWithTheFolderTreeOnTheLeftAndTheThumbnailPaneDocked)
@@ -144,6 +165,95 @@ TEST_F(Panes, TheFolderChosenInTheTreeIsShownInTheStrip)
     // No entry: nothing reaches the strip.
     tree()->setCurrentIndex(QModelIndex());
     EXPECT_EQ(strip()->currentFolder(), path("photos/b").toStdString());
+}
+
+// The folder shown at the end is shown at the next start while it exists; "tavol FOLDER" starts
+// with a new composition and the browser on that folder, chosen in the tree too.
+TEST_F(Panes, TheFolderShownIsRememberedAndOneNamedOnTheCommandLineIsShown)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("photos/a"));
+    testing::writeSolidPicture(path("photos/a/one.jpg").toStdString(), 40, 30, testing::kRed);
+    ASSERT_TRUE(start({path("photos/a")}));
+    EXPECT_EQ(strip()->currentFolder(), path("photos/a").toStdString());
+    EXPECT_EQ(strip()->pictureCount(), 1);
+    EXPECT_EQ(tree()->currentIndex(), tree()->folderModel()->index(path("photos/a")));
+    EXPECT_EQ(app->docTemplate()->documents().size(), 1u);
+    stop();
+
+    ASSERT_TRUE(start());
+    EXPECT_EQ(strip()->currentFolder(), path("photos/a").toStdString());
+    EXPECT_EQ(tree()->currentIndex(), tree()->folderModel()->index(path("photos/a")));
+    stop();
+
+    // A relative path on the command line is taken from the working folder.
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(path("photos")));
+    ASSERT_TRUE(start({QStringLiteral("a")}));
+    QDir::setCurrent(working);
+    EXPECT_EQ(strip()->currentFolder(), path("photos/a").toStdString());
+    stop();
+
+    ASSERT_TRUE(QDir(path("photos/a")).removeRecursively());
+    ASSERT_TRUE(start());
+    EXPECT_EQ(strip()->currentFolder(), "");
+    EXPECT_EQ(strip()->pictureCount(), 0);
+}
+
+// Enter on a picture of the strip adds it to the active composition as a drop does, or to a new
+// one when none is open.
+TEST_F(Panes, APictureHandedOnByTheStripIsAddedToThePage)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnTwoPhotos());
+    CTavolDoc* document = frame()->activeDocument();
+    ASSERT_NE(document, nullptr);
+    strip()->setFocus();
+    QTest::keyClick(strip(), Qt::Key_Right);
+    QTest::keyClick(strip(), Qt::Key_Right);
+    QTest::keyClick(strip(), Qt::Key_Return);
+    ASSERT_EQ(document->getObjectCount(), 1);
+    EXPECT_EQ(fileOf(document, 0), path("photos/two.png").toStdString());
+    EXPECT_EQ(document->history().undoText(), QStringLiteral("Add picture"));
+
+    messages.scriptAnswer(MessageAnswer::Yes); // closed without saving
+    ASSERT_TRUE(frame()->routeCommand(ID_FILE_CLOSE));
+    flushDeletes();
+    ASSERT_TRUE(app->docTemplate()->documents().empty());
+    QTest::keyClick(strip(), Qt::Key_Return);
+    ASSERT_EQ(app->docTemplate()->documents().size(), 1u); // a new composition
+    ASSERT_NE(frame()->activeDocument(), nullptr);
+    EXPECT_EQ(frame()->activeDocument()->getObjectCount(), 1);
+}
+
+// File > "Add pictures..." offers the types the loader reads, starts in the strip's folder and
+// adds the files chosen as one step.
+TEST_F(Panes, AddPicturesAddsTheFilesChosenAsOneStep)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnTwoPhotos());
+    CTavolDoc* document = frame()->activeDocument();
+    ASSERT_NE(document, nullptr);
+    QStringList filters;
+    QString folder;
+    answerNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        filters = dialog->nameFilters();
+        folder = dialog->directory().absolutePath();
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("\"two.png\" \"one.jpg\""));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    ASSERT_TRUE(frame()->routeCommand(ID_FILE_ADD_PICTURES));
+    ASSERT_FALSE(filters.isEmpty());
+    for (const char* pattern : {"*.jpg", "*.JPG", "*.png", "*.tif", "*.webp", "*.GIF"})
+        EXPECT_TRUE(filters.front().contains(QLatin1String(pattern))) << pattern;
+    EXPECT_EQ(folder, path("photos"));
+    ASSERT_EQ(document->getObjectCount(), 2);
+    EXPECT_EQ(fileOf(document, 0), path("photos/two.png").toStdString());
+    EXPECT_EQ(fileOf(document, 1), path("photos/one.jpg").toStdString());
+    EXPECT_EQ(document->history().count(), 1);
+    EXPECT_EQ(document->history().undoText(), QStringLiteral("Add pictures"));
 }
 
 } // namespace

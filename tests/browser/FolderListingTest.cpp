@@ -1,8 +1,11 @@
 #include "browser/FolderListing.h"
 
+#include "model/PictureLoader.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,20 +23,78 @@ void PrintTo(const NameCase& c, std::ostream* os)
     *os << c.name << (c.listed ? " listed" : " not listed");
 }
 
-class ListingPatterns : public ::testing::TestWithParam<NameCase> {};
+class ListedNames : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(ListingPatterns, SuffixesCompareCaseByCase)
+TEST_P(ListedNames, AreEveryReadableTypeInAnyCaseButHiddenOnes)
 {
-    EXPECT_EQ(FolderListing::matchesPatterns(GetParam().name), GetParam().listed);
+    EXPECT_EQ(FolderListing::isListed(GetParam().name), GetParam().listed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ListingPatterns,
+INSTANTIATE_TEST_SUITE_P(Names, ListedNames,
                          ::testing::ValuesIn(std::vector<NameCase>{
-                             {"photo.JPG", true},   {"photo.Png", false}, {"a.jpg", true},      {"b.jpeg", true},
-                             {"c.JPEG", true},      {"d.png", true},      {"e.bmp", true},      {"f.Jpg", false},
-                             {"g.PNG", false},      {"h.Bmp", false},     {"i.BMP", false},     {"j.gif", false},
-                             {"k.jpg.txt", false},  {"jpg", false},       {".jpg", true},       {"l.tif", false},
+                             {"photo.JPG", true},     {"photo.Png", true},   {"IMG_0001.Jpg", true},
+                             {"b.jpeg", true},        {"c.JPEG", true},      {"e.bmp", true},
+                             {"scan.tif", true},      {"scan.TIFF", true},   {"web.webp", true},
+                             {"anim.GIF", true},      {"raw.NEF", true},     {"raw.dng", true},
+                             {"k.jpg.txt", false},    {"jpg", false},        {"notes.txt", false},
+                             {".jpg", false},         {".hidden.jpg", false}, {"a.", false},
+                             {"vector.svg", false},   {"movie.mp4", false},  {"x.jpg ", false},
                          }));
+
+// Whatever the picture loader reads is listed, whatever case its extension is written in.
+TEST(ListedNames, FollowTheLoadersOwnTypes)
+{
+    const std::vector<std::string>& extensions = PictureLoader::readableExtensions();
+    ASSERT_FALSE(extensions.empty());
+    for (const std::string& extension : extensions) {
+        std::string upper = extension;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        EXPECT_TRUE(FolderListing::isListed("a." + extension)) << extension;
+        EXPECT_TRUE(FolderListing::isListed("a." + upper)) << upper;
+    }
+}
+
+struct OrderCase {
+    const char* first;
+    const char* second; // comes after first
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os)
+{
+    *os << c.first << " < " << c.second;
+}
+
+class NaturalOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(NaturalOrder, PutsTheFirstNameBeforeTheSecond)
+{
+    EXPECT_TRUE(FolderListing::namesInOrder(GetParam().first, GetParam().second));
+    EXPECT_FALSE(FolderListing::namesInOrder(GetParam().second, GetParam().first));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NaturalOrder,
+                         ::testing::ValuesIn(std::vector<OrderCase>{
+                             {"IMG_9.jpg", "IMG_10.jpg"},
+                             {"IMG_2.jpg", "IMG_10.jpg"},
+                             {"img_10.jpg", "IMG_11.jpg"},      // letters without case
+                             {"IMG_0009.jpg", "IMG_0010.jpg"},
+                             {"2.jpg", "10.jpg"},
+                             {"a2.jpg", "a02.jpg"},             // equal numbers: fewer zeros first
+                             {"a02b9.jpg", "a2b10.jpg"},        // ... only when nothing else differs
+                             {"IMG.jpg", "img.jpg"},            // the same but for case: by bytes
+                             {"photo.jpg", "photo1.jpg"},
+                             {"photo 2.jpg", "photo 10 b.jpg"},
+                             {"x99999999999999999999.jpg", "x100000000000000000000.jpg"}, // beyond any integer
+                             {"apple.jpg", "Banana.jpg"},
+                             {"Z.jpg", "\xC3\xA9t\xC3\xA9.jpg"}, // ASCII before other bytes
+                         }));
+
+TEST(NaturalOrder, TreatsANameAsEqualToItselfOnly)
+{
+    EXPECT_FALSE(FolderListing::namesInOrder("IMG_1.jpg", "IMG_1.jpg"));
+    EXPECT_FALSE(FolderListing::namesInOrder("", ""));
+    EXPECT_TRUE(FolderListing::namesInOrder("", "a"));
+}
 
 class Listing : public ::testing::Test {
 protected:
@@ -48,18 +109,38 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(Listing, KeepsMatchingFilesOfTheFolderItselfSortedByName)
+TEST_F(Listing, KeepsTheFolderOwnPictureFilesInNaturalOrder)
 {
-    for (const char* name : {"photo.JPG", "photo.Png", "Zebra.jpg", "apple.jpg", "b.jpeg", "B.bmp", "notes.txt"})
+    for (const char* name : {"IMG_10.JPG", "IMG_9.jpg", "IMG_1.Jpg", "scan.TIFF", "phone.webp", ".thumb.jpg",
+                             "notes.txt", "b.jpeg"})
         touch(name);
     ASSERT_TRUE(QDir(dir.path()).mkpath("album.jpg/inner")); // a folder named like a photo
-    touch("album.jpg/inner/deep.jpg");
     touch("album.jpg/inside.jpg");
     ASSERT_EQ(::mkfifo(dir.filePath("pipe.jpg").toLocal8Bit().constData(), 0600), 0); // would block a reader
+    ASSERT_EQ(::symlink(dir.filePath("IMG_9.jpg").toLocal8Bit().constData(),
+                        dir.filePath("link.png").toLocal8Bit().constData()),
+              0);
 
-    EXPECT_EQ(FolderListing::listPictures(folder()),
-              (std::vector<std::string>{full("apple.jpg"), full("B.bmp"), full("b.jpeg"), full("photo.JPG"),
-                                        full("Zebra.jpg")}));
+    const std::vector<FolderListing::Entry> entries = FolderListing::listFolder(folder());
+    std::vector<std::string> paths;
+    for (const FolderListing::Entry& entry : entries)
+        paths.push_back(entry.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{full("b.jpeg"), full("IMG_1.Jpg"), full("IMG_9.jpg"), full("IMG_10.JPG"),
+                                               full("link.png"), full("phone.webp"), full("scan.TIFF")}));
+    EXPECT_EQ(FolderListing::listPictures(folder()), paths);
+
+    // Each entry carries the file's time and size as the listing saw them.
+    {
+        QFile file(dir.filePath("IMG_9.jpg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("12345");
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.filePath("IMG_9.jpg").toLocal8Bit().constData(), &info), 0);
+    const FolderListing::Entry nine = FolderListing::listFolder(folder())[2];
+    EXPECT_EQ(nine.path, full("IMG_9.jpg"));
+    EXPECT_EQ(nine.size, 5);
+    EXPECT_EQ(nine.modified, int64_t(info.st_mtime));
 }
 
 TEST_F(Listing, AFolderEndingWithItsSeparatorGetsNoSecondOne)
@@ -84,15 +165,14 @@ TEST_F(Listing, AFolderThatIsMissingOrUnreadableListsNothing)
     ::chmod(dir.filePath("locked").toLocal8Bit().constData(), 0700);
 }
 
-TEST_F(Listing, ThousandsOfFilesListInOrder)
+TEST_F(Listing, ThousandsOfNumberedFilesListInNumberOrder)
 {
     for (int i = 2999; i >= 0; --i)
-        touch(QStringLiteral("img%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+        touch(QStringLiteral("img%1.jpg").arg(i));
     const std::vector<std::string> paths = FolderListing::listPictures(folder());
     ASSERT_EQ(paths.size(), 3000u);
-    EXPECT_EQ(paths.front(), full("img0000.jpg"));
-    EXPECT_EQ(paths.back(), full("img2999.jpg"));
-    EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
+    for (size_t i = 0; i < paths.size(); ++i)
+        ASSERT_EQ(paths[i], full(("img" + std::to_string(i) + ".jpg").c_str()));
 }
 
 } // namespace

@@ -28,7 +28,8 @@ public:
 
     ThumbnailRun::Reader reader() const
     {
-        return [state = m_state](fipImage& thumbnail, const std::string& path, const std::atomic<bool>* cancel) {
+        return [state = m_state](fipImage& thumbnail, const std::string& path, int maxSide, int& width, int& height,
+                                 const std::atomic<bool>* cancel) {
             {
                 std::unique_lock lock(state->mutex);
                 state->asked.push_back(path);
@@ -41,7 +42,7 @@ public:
                     state->sawCancel = cancel && cancel->load();
                 }
             }
-            return ThumbnailReader::read(thumbnail, path);
+            return ThumbnailReader::read(thumbnail, path, maxSide, width, height);
         };
     }
 

@@ -134,6 +134,90 @@ TEST_F(Worker, ACancelDuringPictureFiveDropsItAndReadsNothingAfter)
         EXPECT_FALSE(run->isReady(i)) << i;
 }
 
+// The cells in view are read first, then the others outwards from them, the right side first.
+TEST_F(Worker, ReadsTheCellsInViewFirstThenOutwards)
+{
+    HeldDecode recorded("none");
+    auto run = std::make_shared<ThumbnailRun>(small, recorded.reader());
+    run->setView({10, 12});
+    ASSERT_TRUE(CImageLoadingThread::Start(run));
+    ASSERT_TRUE(CMyThread::WaitForAll(20s));
+    std::vector<std::string> expected;
+    for (const int i : {10, 11, 12, 13, 9, 14, 8, 15, 7, 16, 6, 17, 5, 18, 4, 19, 3, 2, 1, 0})
+        expected.push_back(small[size_t(i)]);
+    EXPECT_EQ(recorded.asked(), expected);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(run->isReady(i)) << i;
+}
+
+// The view moves while a picture far from it decodes: that picture is given up (not marked, not
+// failed), the new view's cells come next, and the thumbnails far from the view are freed.
+TEST_F(Worker, AViewMovedAwayTakesPriorityAndFreesWhatIsFarFromIt)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < 60; ++i)
+        paths.push_back(i < 20 ? small[size_t(i)] : writeQuadrantPicture(path(("q" + std::to_string(i) + ".jpg").c_str()), 64, 48));
+    HeldDecode held("p3.jpg");
+    auto run = std::make_shared<ThumbnailRun>(paths, held.reader());
+    run->setView({0, 2});
+    ASSERT_TRUE(CImageLoadingThread::Start(run));
+    ASSERT_TRUE(held.waitUntilHeld());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(run->isReady(i)) << i;
+
+    ASSERT_TRUE(run->setView({50, 52}));
+    EXPECT_EQ(run->keepWindow(), (ThumbnailOrder::Window{34, 59}));
+    EXPECT_EQ(run->releaseUnneeded(), 3);
+    EXPECT_FALSE(run->isReady(0));
+    EXPECT_TRUE(CImageLoadingThread::Start(run)); // the worker present sees the new view
+    held.release();
+    ASSERT_TRUE(CMyThread::WaitForAll(20s));
+    EXPECT_TRUE(held.sawCancel());
+    EXPECT_FALSE(run->isReady(3));
+    const std::vector<std::string> asked = held.asked();
+    ASSERT_GE(asked.size(), 8u);
+    EXPECT_EQ(asked[4], paths[50]);
+    EXPECT_EQ(asked[5], paths[51]);
+    EXPECT_EQ(asked[6], paths[52]);
+    EXPECT_EQ(asked[7], paths[53]);
+    for (int i = 0; i < 60; ++i)
+        EXPECT_EQ(run->isReady(i), i >= 34) << i; // only near the view: nothing else was read
+
+    // Back at the start, the picture given up is read after all.
+    ASSERT_TRUE(run->setView({0, 4}));
+    run->releaseUnneeded();
+    ASSERT_TRUE(CImageLoadingThread::Start(run));
+    ASSERT_TRUE(CMyThread::WaitForAll(20s));
+    EXPECT_TRUE(run->isReady(3));
+    EXPECT_FALSE(run->isReady(59));
+}
+
+// The drawn size changes while a picture is read at the old one (the pane is laid out at start):
+// that thumbnail is not kept, and is made again at the new size.
+TEST_F(Worker, AThumbnailMadeForAnOldSizeIsMadeAgain)
+{
+    HeldDecode held("p0.jpg");
+    auto run = std::make_shared<ThumbnailRun>(std::vector<std::string>{small[0], small[1]}, held.reader());
+    run->setDrawnSide(8);
+    ASSERT_TRUE(CImageLoadingThread::Start(run));
+    ASSERT_TRUE(held.waitUntilHeld());
+    ASSERT_TRUE(run->setDrawnSide(32));
+    held.release();
+    ASSERT_TRUE(CImageLoadingThread::Start(run));
+    ASSERT_TRUE(CMyThread::WaitForAll(20s));
+    ASSERT_TRUE(run->isReady(0));
+    ASSERT_TRUE(run->isReady(1));
+    EXPECT_EQ(run->thumbnail(0).getWidth(), 8u); // finished at the size it was begun at
+    EXPECT_EQ(run->thumbnail(1).getWidth(), 32u);
+
+    EXPECT_EQ(run->releaseUnneeded(), 1);
+    ASSERT_TRUE(CImageLoadingThread::Start(run));
+    ASSERT_TRUE(CMyThread::WaitForAll(20s));
+    ASSERT_TRUE(run->isReady(0));
+    EXPECT_EQ(run->thumbnail(0).getWidth(), 32u);
+    EXPECT_EQ(run->thumbnail(0).getHeight(), 24u);
+}
+
 // The window that started a run may let go of it at once: the worker holds the run until it
 // ends and frees it then.
 TEST_F(Worker, TheWorkerHoldsItsRunUntilItEndsWhoeverLetGoFirst)

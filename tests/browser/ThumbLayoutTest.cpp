@@ -126,5 +126,75 @@ TEST(ThumbLayout, HoveringABandScrollsUntilTheRowsEndIsInView)
     EXPECT_EQ(ThumbLayout::hoverScrollStep(12, kStrip, -300, false, false), 0);
 }
 
+TEST(ThumbLayout, TheNameTakesALineAtTheBottomOfTheCellUnlessTheCellIsTooSmall)
+{
+    EXPECT_EQ(ThumbLayout::pictureBox({30, 10, 134, 114}, 16), (IntRect{30, 10, 134, 98}));
+    EXPECT_EQ(ThumbLayout::labelBox({30, 10, 134, 114}, 16), (IntRect{30, 98, 134, 114}));
+    EXPECT_EQ(ThumbLayout::pictureBox({0, 0, 20, 20}, 16), (IntRect{0, 0, 20, 20}));
+    EXPECT_EQ(ThumbLayout::labelBox({0, 0, 20, 20}, 16).height(), 0);
+}
+
+struct ShownCase {
+    int count;
+    IntRect client;
+    int scroll;
+    int first, last;
+};
+
+void PrintTo(const ShownCase& c, std::ostream* os)
+{
+    *os << c.count << " cells, scroll " << c.scroll;
+}
+
+class ShownCells : public ::testing::TestWithParam<ShownCase> {};
+
+// The cells a paint draws are exactly those cellShows accepts.
+TEST_P(ShownCells, AreThoseThatReachIntoTheStrip)
+{
+    const ShownCase& c = GetParam();
+    int first = 0, last = -1;
+    ThumbLayout::shownCells(c.count, c.client, c.scroll, first, last);
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(last, c.last);
+    for (int i = 0; i < c.count; ++i)
+        EXPECT_EQ(ThumbLayout::cellShows(ThumbLayout::cellRect(i, c.client, c.scroll), c.client),
+                  i >= first && i <= last)
+            << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, ShownCells,
+                         ::testing::ValuesIn(std::vector<ShownCase>{
+                             {20, kStrip, 0, 0, 6},
+                             {3, kStrip, 0, 0, 2},
+                             {20, kStrip, -500, 4, 11},
+                             {20, kStrip, -133, 0, 7},  // cell 0 ends at x = 1
+                             {20, kStrip, -134, 1, 7},  // ... and at 0: gone
+                             {20, kStrip, -1000, 8, 15},
+                             {20, kStrip, -5000, 0, -1}, // far past the row: none
+                             {0, kStrip, 0, 0, -1},
+                             {20, {0, 0, 800, 200}, 7, 0, 4},
+                         }));
+
+TEST(ThumbLayout, ScrollingStopsAtTheFirstAndTheLastPicture)
+{
+    // 12 cells end at 30 + 12 x 114 - 10 = 1388: the last may come to 770, 618 pixels left.
+    EXPECT_EQ(ThumbLayout::minScroll(12, kStrip), -618);
+    EXPECT_EQ(ThumbLayout::minScroll(6, kStrip), 0); // the row fits: no scrolling at all
+    EXPECT_EQ(ThumbLayout::minScroll(0, kStrip), 0);
+    EXPECT_EQ(ThumbLayout::clampScroll(-700, 12, kStrip), -618);
+    EXPECT_EQ(ThumbLayout::clampScroll(100, 12, kStrip), 0);
+    EXPECT_EQ(ThumbLayout::clampScroll(-300, 12, kStrip), -300);
+    EXPECT_EQ(ThumbLayout::clampScroll(-300, 6, kStrip), 0);
+
+    // A cell brought into view moves the row as little as it can.
+    EXPECT_EQ(ThumbLayout::scrollToShow(3, 12, kStrip, 0), 0);     // already whole
+    EXPECT_EQ(ThumbLayout::scrollToShow(7, 12, kStrip, 0), -162);  // its right edge to 770
+    EXPECT_EQ(ThumbLayout::scrollToShow(11, 12, kStrip, 0), -618);
+    EXPECT_EQ(ThumbLayout::scrollToShow(2, 12, kStrip, -500), -228); // its left edge to 30
+    EXPECT_EQ(ThumbLayout::scrollToShow(0, 12, kStrip, -500), 0);
+    EXPECT_EQ(ThumbLayout::cellsPerPage(kStrip), 6);
+    EXPECT_EQ(ThumbLayout::cellsPerPage({0, 0, 100, 124}), 1);
+}
+
 } // namespace
 } // namespace tavol

@@ -1,5 +1,7 @@
 // Entry point of the desktop tests: a real QApplication on the offscreen platform.
 #include <FreeImage.h>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -14,6 +16,9 @@ int main(int argc, char** argv)
 #endif
     QApplication app(argc, argv);
     FreeImage_Initialise(FALSE);
+    // The shared thumbnail cache is found through this variable: no test writes to the user's.
+    const QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
     const int result = RUN_ALL_TESTS();
     FreeImage_DeInitialise();
     return result;

@@ -2,12 +2,15 @@
 
 #include "model/DrawableImage.h"
 #include "model/TavolDoc.h"
+#include "platform/CommandIds.h"
 #include "platform/FileNameImage.h"
+#include "platform/FileUri.h"
 #include "platform/RecordingMessageService.h"
 #include "support/ColourPictures.h"
 #include "support/Pictures.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -107,6 +110,9 @@ TEST_F(Drop, APictureThatCannotBeReadIsReportedAndStillMarksTheCompositionChange
     const std::string missing = dir.filePath("gone.jpg").toStdString();
     ASSERT_TRUE(dropPath(missing));
     EXPECT_EQ(doc.getObjectCount(), 0);
+    // Told once the drop has ended, not while its source waits for it.
+    EXPECT_TRUE(messages.texts().empty());
+    QApplication::processEvents();
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Unable to load image file " + missing});
     EXPECT_TRUE(doc.getChanged());
 }
@@ -129,24 +135,99 @@ TEST_F(Drop, AHeicPhotoDropsLikeAnyPicture)
     EXPECT_TRUE(messages.shown().empty());
 }
 
-TEST_F(Drop, OnlyFileNameImageIsTaken)
+// Files dragged from a file manager: several at once, the first centred where they were dropped
+// and the next half a centimetre further, the ones that cannot be read told together, all of it
+// one step of the history; taken as a copy, and the source told nothing was moved.
+TEST_F(Drop, FilesFromAnyProgramAreAddedAtTheDropPointAsOneStep)
 {
-    // A file from a file manager: refused while dragging, so nothing can be dropped.
+    const std::string text = dir.filePath("notes.jpg").toStdString();
+    ASSERT_TRUE(writeFile(text, "not a picture"));
+    const std::string missing = dir.filePath("gone.png").toStdString();
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(red))});
-    files.setText(QString::fromStdString(red));
-    EXPECT_FALSE(dragAndDrop(files));
-    QDropEvent stray(QPointF(400, 300), Qt::MoveAction, &files, Qt::LeftButton, Qt::NoModifier);
+    files.setData("text/uri-list", FileUri::uriList({red, text, blue, missing}));
+
+    const QPoint at(300, 250);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &drop);
+    EXPECT_EQ(drop.dropAction(), Qt::IgnoreAction);
+
+    ASSERT_EQ(doc.getObjectCount(), 2);
+    EXPECT_EQ(fileOf(0), red);
+    EXPECT_EQ(fileOf(1), blue);
+    EXPECT_EQ(doc.getZOrder(), (std::vector<int>{1, 0}));
+    EXPECT_EQ(view->selectedObject(), -1);
+    const IntRect shown = PageToScreen(view->pageRect(), view->pageRegion(), doc.objectAt(0)->m_position);
+    const IntPoint scroll = view->scrollPosition();
+    EXPECT_NEAR((shown.left + shown.right) / 2.0 - scroll.x, at.x(), 1.0);
+    EXPECT_NEAR((shown.top + shown.bottom) / 2.0 - scroll.y, at.y(), 1.0);
+    const auto centreX = [&](int i) { return (doc.objectAt(i)->m_position.left + doc.objectAt(i)->m_position.right) / 2; };
+    const auto centreY = [&](int i) { return (doc.objectAt(i)->m_position.top + doc.objectAt(i)->m_position.bottom) / 2; };
+    EXPECT_NEAR(centreX(1) - centreX(0), CTavolView::kCascade, 0.05);
+    EXPECT_NEAR(centreY(1) - centreY(0), CTavolView::kCascade, 0.05);
+
+    EXPECT_TRUE(messages.texts().empty());
+    QApplication::processEvents();
+    ASSERT_EQ(messages.texts().size(), 1u);
+    const std::string message = messages.texts().front();
+    EXPECT_NE(message.find("Unable to load image file " + text), std::string::npos) << message;
+    EXPECT_NE(message.find("Unable to load image file " + missing), std::string::npos) << message;
+    EXPECT_LT(message.find(text), message.find(missing));
+
+    EXPECT_EQ(doc.history().count(), 1);
+    EXPECT_EQ(doc.history().undoText(), QStringLiteral("Add pictures"));
+    doc.history().undo();
+    EXPECT_EQ(doc.getObjectCount(), 0);
+}
+
+TEST_F(Drop, DataWithoutAPictureFileIsRefused)
+{
+    QMimeData web;
+    web.setData("text/uri-list", "https://example.com/photo.jpg\r\n");
+    web.setText(QString::fromStdString(red));
+    EXPECT_FALSE(dragAndDrop(web));
+    QDropEvent stray(QPointF(400, 300), Qt::MoveAction, &web, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &stray);
     EXPECT_EQ(doc.getObjectCount(), 0);
     EXPECT_FALSE(doc.getChanged());
 
-    // The payload is read up to its zero byte.
+    // A drag that offers files only to be moved is refused: taking them would move them.
+    QMimeData files;
+    files.setData("text/uri-list", FileUri::uriList({red}));
+    QDragEnterEvent moveOnly(QPoint(400, 300), Qt::MoveAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &moveOnly);
+    EXPECT_FALSE(moveOnly.isAccepted());
+
+    // The payload of the strip is read up to its zero byte.
     QMimeData trailing;
     trailing.setData("FileNameImage", encodeFileNameImage(red) + QByteArray("ignored"));
     EXPECT_TRUE(dragAndDrop(trailing));
     ASSERT_EQ(doc.getObjectCount(), 1);
     EXPECT_EQ(fileOf(0), red);
+}
+
+// Files copied in a file manager and pasted come in as dropped files do, at their initial place.
+TEST_F(Drop, PastedFilesAreAddedAsOneStep)
+{
+    auto* files = new QMimeData;
+    files->setData("text/uri-list", FileUri::uriList({blue, red}));
+    QGuiApplication::clipboard()->setMimeData(files);
+    ASSERT_TRUE(view->OnCmdMsg(ID_EDIT_PASTE));
+    ASSERT_EQ(doc.getObjectCount(), 2);
+    EXPECT_EQ(fileOf(0), blue);
+    EXPECT_EQ(fileOf(1), red);
+    RecordingMessageService quiet;
+    CTavolDoc reference(quiet);
+    ASSERT_TRUE(reference.OnNewDocument());
+    ASSERT_TRUE(reference.addImage(blue));
+    EXPECT_EQ(doc.objectAt(0)->m_position, reference.objectAt(0)->m_position);
+    EXPECT_EQ(doc.history().count(), 1);
+    EXPECT_EQ(doc.history().undoText(), QStringLiteral("Paste picture"));
+    EXPECT_TRUE(messages.shown().empty());
+    QGuiApplication::clipboard()->clear();
 }
 
 TEST(FileNameImagePayload, IsThePathsBytesAndOneZeroByte)
