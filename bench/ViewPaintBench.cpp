@@ -39,24 +39,30 @@ using namespace tavol;
 constexpr int kPictureWidth = 6000, kPictureHeight = 4000; // 24 megapixels
 constexpr int kViewWidth = 1600, kViewHeight = 1000;
 
-// One 24-megapixel picture on disk, written once: a colour gradient, so drawing has real data.
+// A colour gradient of w x h as a BMP, so drawing has real data; aborts when it cannot be written.
+void writeGradient(const std::string& path, int w, int h)
+{
+    FIBITMAP* dib = FreeImage_Allocate(w, h, 24);
+    for (int y = 0; y < h; ++y) {
+        BYTE* line = FreeImage_GetScanLine(dib, y);
+        for (int x = 0; x < w; ++x) {
+            line[3 * x + FI_RGBA_RED] = BYTE(x * 255 / w);
+            line[3 * x + FI_RGBA_GREEN] = BYTE(y * 255 / h);
+            line[3 * x + FI_RGBA_BLUE] = BYTE((x + y) & 0xff);
+        }
+    }
+    if (!FreeImage_Save(FIF_BMP, dib, path.c_str(), 0))
+        std::abort();
+    FreeImage_Unload(dib);
+}
+
+// One 24-megapixel picture on disk, written once.
 const std::string& picturePath()
 {
     static QTemporaryDir dir;
     static const std::string path = [] {
         const std::string p = dir.filePath("photo.bmp").toStdString();
-        FIBITMAP* dib = FreeImage_Allocate(kPictureWidth, kPictureHeight, 24);
-        for (int y = 0; y < kPictureHeight; ++y) {
-            BYTE* line = FreeImage_GetScanLine(dib, y);
-            for (int x = 0; x < kPictureWidth; ++x) {
-                line[3 * x + FI_RGBA_RED] = BYTE(x * 255 / kPictureWidth);
-                line[3 * x + FI_RGBA_GREEN] = BYTE(y * 255 / kPictureHeight);
-                line[3 * x + FI_RGBA_BLUE] = BYTE((x + y) & 0xff);
-            }
-        }
-        if (!FreeImage_Save(FIF_BMP, dib, p.c_str(), 0))
-            std::abort();
-        FreeImage_Unload(dib);
+        writeGradient(p, kPictureWidth, kPictureHeight);
         return p;
     }();
     return path;
@@ -69,18 +75,7 @@ const std::string& smallPicturePath()
     static QTemporaryDir dir;
     static const std::string path = [] {
         const std::string p = dir.filePath("small.bmp").toStdString();
-        FIBITMAP* dib = FreeImage_Allocate(600, 400, 24);
-        for (int y = 0; y < 400; ++y) {
-            BYTE* line = FreeImage_GetScanLine(dib, y);
-            for (int x = 0; x < 600; ++x) {
-                line[3 * x + FI_RGBA_RED] = BYTE(x * 255 / 600);
-                line[3 * x + FI_RGBA_GREEN] = BYTE(y * 255 / 400);
-                line[3 * x + FI_RGBA_BLUE] = BYTE((x + y) & 0xff);
-            }
-        }
-        if (!FreeImage_Save(FIF_BMP, dib, p.c_str(), 0))
-            std::abort();
-        FreeImage_Unload(dib);
+        writeGradient(p, 600, 400);
         return p;
     }();
     return path;

@@ -334,8 +334,9 @@ std::string notFound(const std::string& path, const std::string& why)
     return message;
 }
 
-// The object of a record whose picture cannot be read: everything the record says, no pixels.
-std::unique_ptr<CDrawableImage> missingObject(const Record& r, const std::string& folder, const std::string& why)
+// An object that knows everything its record says (name, place, crop as written, turn) and holds
+// no pixels; the quarter turns are for the caller to give, as the object's pictures require.
+std::unique_ptr<CDrawableImage> recordObject(const Record& r, const std::string& folder)
 {
     auto image = std::make_unique<CDrawableImage>();
     image->Rename(r.path, folder);
@@ -344,6 +345,13 @@ std::unique_ptr<CDrawableImage> missingObject(const Record& r, const std::string
     image->m_crop_rect = r.crop;
     image->m_rotated = r.rotated;
     image->m_angle = r.angle;
+    return image;
+}
+
+// The object of a record whose picture cannot be read: everything the record says, no pixels.
+std::unique_ptr<CDrawableImage> missingObject(const Record& r, const std::string& folder, const std::string& why)
+{
+    auto image = recordObject(r, folder);
     std::string reason = why;
     if (reason.empty()) {
         std::error_code error;
@@ -775,14 +783,8 @@ CompositionReader::Result CompositionReader::readText(std::string_view bytes, co
                 objects.push_back(missingObject(r, folder, plans[i].failure));
                 continue;
             }
-            auto image = std::make_unique<CDrawableImage>();
+            auto image = recordObject(r, folder);
             image->setForOneRender(true);
-            image->Rename(r.path, folder);
-            image->m_position = r.position;
-            image->m_cropped = r.cropped;
-            image->m_crop_rect = r.crop;
-            image->m_rotated = r.rotated;
-            image->m_angle = r.angle;
             objects.push_back(std::move(image));
         }
         result.pictures =
