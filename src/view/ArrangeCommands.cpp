@@ -14,6 +14,9 @@ namespace tavol {
 
 namespace {
 
+// How many selected pictures Align and Distribute need.
+constexpr size_t kAlignNeeds = 2, kDistributeNeeds = 3;
+
 QWidget* parentOf(CTavolView& view)
 {
     QWidget* parent = view.host() ? view.host()->dialogParent() : nullptr;
@@ -57,34 +60,34 @@ bool collage(CTavolView& view)
                  layout::collage(layoutItems(doc, indices), doc.getPaperWidth(), doc.getPaperHeight(), options));
 }
 
-bool alignSelection(CTavolView& view, layout::Align how)
+// The selected pictures' rectangles handed to move (align or distribute) and given back to them,
+// when at least `least` are selected.
+template <typename Move>
+bool moveSelection(CTavolView& view, size_t least, Move move)
 {
     CTavolDoc& doc = *view.GetDocument();
     const std::vector<int> indices = view.selection();
-    if (indices.size() < 2)
+    if (indices.size() < least)
         return false;
     std::vector<PageRect> rects;
     for (int index : indices)
         rects.push_back(doc.objectAt(index)->m_position);
-    const std::vector<PageRect> aligned = layout::align(rects, how);
-    for (size_t k = 0; k < indices.size() && k < aligned.size(); ++k)
-        doc.objectAt(indices[k])->m_position = aligned[k];
+    const std::vector<PageRect> moved = move(rects);
+    for (size_t k = 0; k < indices.size() && k < moved.size(); ++k)
+        doc.objectAt(indices[k])->m_position = moved[k];
     return true;
+}
+
+bool alignSelection(CTavolView& view, layout::Align how)
+{
+    return moveSelection(view, kAlignNeeds, [how](const std::vector<PageRect>& rects) { return layout::align(rects, how); });
 }
 
 bool distributeSelection(CTavolView& view, bool horizontally)
 {
-    CTavolDoc& doc = *view.GetDocument();
-    const std::vector<int> indices = view.selection();
-    if (indices.size() < 3)
-        return false;
-    std::vector<PageRect> rects;
-    for (int index : indices)
-        rects.push_back(doc.objectAt(index)->m_position);
-    const std::vector<PageRect> spaced = layout::distribute(rects, horizontally);
-    for (size_t k = 0; k < indices.size() && k < spaced.size(); ++k)
-        doc.objectAt(indices[k])->m_position = spaced[k];
-    return true;
+    return moveSelection(view, kDistributeNeeds, [horizontally](const std::vector<PageRect>& rects) {
+        return layout::distribute(rects, horizontally);
+    });
 }
 
 } // namespace
@@ -156,9 +159,9 @@ int ArrangeCommands::selectionNeeded(int id)
     case ID_ARRANGE_ALIGN_TOP:
     case ID_ARRANGE_ALIGN_BOTTOM:
     case ID_ARRANGE_ALIGN_HCENTRE:
-    case ID_ARRANGE_ALIGN_VCENTRE: return 2;
+    case ID_ARRANGE_ALIGN_VCENTRE: return int(kAlignNeeds);
     case ID_ARRANGE_DISTRIBUTE_H:
-    case ID_ARRANGE_DISTRIBUTE_V: return 3;
+    case ID_ARRANGE_DISTRIBUTE_V: return int(kDistributeNeeds);
     default: return 0;
     }
 }

@@ -187,10 +187,15 @@ std::vector<PageRect> CTavolView::snapTargets() const
     return out;
 }
 
+IntRect CTavolView::bandRect() const
+{
+    return {std::min(m_press_point.x, m_band_end.x), std::min(m_press_point.y, m_band_end.y),
+            std::max(m_press_point.x, m_band_end.x), std::max(m_press_point.y, m_band_end.y)};
+}
+
 std::vector<int> CTavolView::touchedByBand() const
 {
-    const IntRect band{std::min(m_press_point.x, m_band_end.x), std::min(m_press_point.y, m_band_end.y),
-                       std::max(m_press_point.x, m_band_end.x), std::max(m_press_point.y, m_band_end.y)};
+    const IntRect band = bandRect();
     std::vector<int> out;
     // Top of the stack first, as clicks find them.
     for (int index : m_document->getZOrder()) {
@@ -450,8 +455,8 @@ void CTavolView::drawSelectionMarks(Surface& surface)
     if (m_banding && m_band_end != m_press_point) {
         painter.setPen(outline);
         painter.setBrush(QColor(0, 90, 200, 40));
-        painter.drawRect(QRect(QPoint(std::min(m_press_point.x, m_band_end.x), std::min(m_press_point.y, m_band_end.y)),
-                               QPoint(std::max(m_press_point.x, m_band_end.x), std::max(m_press_point.y, m_band_end.y))));
+        const IntRect band = bandRect();
+        painter.drawRect(QRect(QPoint(band.left, band.top), QPoint(band.right, band.bottom)));
     }
     painter.restore();
 }
@@ -529,14 +534,12 @@ void CTavolView::OnLButtonDown(const IntPoint& p)
             viewport()->setCursor(Qt::SizeAllCursor);
             if (m_rotate_mode) {
                 m_rotating = true;
-                m_rotate_start = p;
                 if (const CDrawableObject* object = selectedForEditing()) {
                     m_rotate_start_angle = object->m_angle;
                     m_rotate_start_rotated = object->m_rotated;
                 }
             } else {
                 m_resizing = true;
-                m_resize_point = p;
                 m_drag_start.clear();
                 if (const CDrawableObject* object = selectedForEditing())
                     m_drag_start.emplace_back(m_selected_object, object->m_position);
@@ -671,14 +674,13 @@ void CTavolView::OnMouseMove(const IntPoint& p)
             }
             object->UpdateScreenRect();
         }
-        m_resize_point = p;
         invalidate();
     }
     if (m_rotating) {
         if (object) {
             const IntRect& r = object->m_screen_rect;
             object->m_angle =
-                RotateDragAngle(m_rotate_start_angle, m_rotate_start, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}, p);
+                RotateDragAngle(m_rotate_start_angle, m_press_point, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}, p);
             // Brought back to where it started, the picture is as it was.
             object->m_rotated = m_rotate_start_rotated || object->m_angle != m_rotate_start_angle;
         }

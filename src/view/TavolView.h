@@ -209,8 +209,6 @@ private:
     bool m_resizing = false;
     bool m_rotating = false;
     IntPoint m_move_point;
-    IntPoint m_resize_point;
-    IntPoint m_rotate_start;
     // The turned picture's angle and rotated flag when the rotate drag began.
     double m_rotate_start_angle = 0;
     bool m_rotate_start_rotated = false;
@@ -230,7 +228,8 @@ private:
     uint32_t m_collage_seed = 0;
     // Every other picture's rectangle, what a drag snaps to.
     std::vector<PageRect> snapTargets() const;
-    // The pictures a rubber band from m_press_point to m_band_end touches.
+    // The rubber band from m_press_point to m_band_end, and the pictures it touches.
+    IntRect bandRect() const;
     std::vector<int> touchedByBand() const;
     void drawSelectionMarks(Surface& surface);
     // The press's drag changed the picture (or else it only raised it).

@@ -25,8 +25,7 @@ CliRun cli(const QStringList& args, const QString& workingDir)
 
 QByteArray readAll(const QString& path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return QByteArray::fromStdString(readFile(path.toStdString()));
 }
 
 // A folder with three photos: two lying (3:2), one upright (2:3).

@@ -25,8 +25,7 @@ CliRun cli(const QStringList& args, const QString& workingDir = QDir::tempPath()
 
 QByteArray readAll(const QString& path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return QByteArray::fromStdString(readFile(path.toStdString()));
 }
 
 void writeAll(const QString& path, const QByteArray& bytes)

@@ -9,22 +9,12 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace tavol {
 namespace {
 
 using namespace testing;
-
-std::string contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 const CDrawableImage& imageAt(const CTavolDoc& doc, int index)
 {
@@ -129,7 +119,7 @@ TEST_F(HeldPictures, ReducedCopiesKeepEveryNumberOfTheCompositionInTruePixels)
     // Saved as it was read, then after the same edits the same again.
     ASSERT_TRUE(whole.OnSaveDocument(path("whole.tavol")));
     ASSERT_TRUE(held.OnSaveDocument(path("held.tavol")));
-    EXPECT_EQ(contents(path("held.tavol")), contents(path("whole.tavol")));
+    EXPECT_EQ(readFile(path("held.tavol")), readFile(path("whole.tavol")));
     edit(whole);
     edit(held);
     // A picture added on the screen is placed by its true proportions too.
@@ -139,7 +129,7 @@ TEST_F(HeldPictures, ReducedCopiesKeepEveryNumberOfTheCompositionInTruePixels)
     EXPECT_TRUE(imageAt(held, 3).reduced());
     ASSERT_TRUE(whole.OnSaveDocument(path("whole.tavol")));
     ASSERT_TRUE(held.OnSaveDocument(path("held.tavol")));
-    EXPECT_EQ(contents(path("held.tavol")), contents(path("whole.tavol")));
+    EXPECT_EQ(readFile(path("held.tavol")), readFile(path("whole.tavol")));
 }
 
 TEST_F(HeldPictures, APictureShownLargerIsDecodedSharperAndOneGoneSinceIsToldWithoutLosingThePage)
@@ -174,7 +164,7 @@ TEST_F(HeldPictures, APictureShownLargerIsDecodedSharperAndOneGoneSinceIsToldWit
     QCoreApplication::processEvents();
     EXPECT_EQ(m_messages.texts().size(), 1u);
     ASSERT_TRUE(doc.OnSaveDocument(path("again.tavol")));
-    EXPECT_NE(contents(path("again.tavol")).find("image|b.png|5;15;12;20|"), std::string::npos);
+    EXPECT_NE(readFile(path("again.tavol")).find("image|b.png|5;15;12;20|"), std::string::npos);
 }
 
 TEST_F(HeldPictures, ClosingWhileLoadingGivesTheDecodesUpAndLosesNothing)
@@ -198,7 +188,7 @@ TEST_F(HeldPictures, ClosingWhileLoadingGivesTheDecodesUpAndLosesNothing)
     } // closed at once
     QCoreApplication::processEvents(); // the calls the decodes posted, if any, are dropped
     EXPECT_TRUE(m_messages.texts().empty());
-    EXPECT_EQ(contents(path("big.tavol")), text);
+    EXPECT_EQ(readFile(path("big.tavol")), text);
 }
 
 } // namespace

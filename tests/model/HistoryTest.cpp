@@ -8,23 +8,13 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace tavol {
 namespace {
 
 using namespace testing;
-
-std::string contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 CDrawableImage& imageAt(CTavolDoc& doc, int index)
 {
@@ -66,7 +56,7 @@ protected:
     std::string saved(const char* name)
     {
         EXPECT_TRUE(m_doc.OnSaveDocument(path(name)));
-        return contents(path(name));
+        return readFile(path(name));
     }
 
     QTemporaryDir m_dir;

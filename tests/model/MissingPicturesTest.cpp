@@ -47,8 +47,7 @@ protected:
     std::string saved(const char* name)
     {
         EXPECT_TRUE(m_doc.OnSaveDocument(path(name)));
-        QFile file(QString::fromStdString(path(name)));
-        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+        return readFile(path(name));
     }
 
     QTemporaryDir m_dir;

@@ -54,6 +54,19 @@ bool writeFile(const std::string& path, std::string_view bytes)
     return std::fclose(out) == 0 && written;
 }
 
+std::string readFile(const std::string& path)
+{
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return {};
+    std::string bytes;
+    char block[65536];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;)
+        bytes.append(block, n);
+    std::fclose(in);
+    return bytes;
+}
+
 std::string writeOrientedJpeg(const std::string& path, int w, int h, int orientation)
 {
     writeQuadrantPicture(path, w, h);

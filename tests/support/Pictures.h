@@ -23,6 +23,8 @@ std::string writeQuadrantPicture(const std::string& path, int w, int h);
 // Writes bytes to a file as they are, replacing it: a file named like a picture that holds none,
 // an empty one. False when the file cannot be written whole.
 bool writeFile(const std::string& path, std::string_view bytes);
+// A file's bytes, as they are; empty when it cannot be read.
+std::string readFile(const std::string& path);
 
 // The quadrant picture of w x h pixels as a JPEG whose EXIF orientation tag is orientation (1..8),
 // as cameras store a photo taken turned: the pixels as stored, the tag saying how to show them.
