@@ -43,8 +43,12 @@ bool apply(CTavolView& view, const std::vector<int>& indices, const layout::Resu
         return false;
     }
     applyArrangement(doc, indices, result);
-    if (!result.message.empty())
-        doc.messages().showMessage(result.message); // what was left where it was
+    if (!result.message.empty()) {
+        // What was left where it was, told over the page as it now stands.
+        view.invalidateCache();
+        view.viewport()->repaint();
+        doc.messages().showMessage(result.message);
+    }
     return true;
 }
 
