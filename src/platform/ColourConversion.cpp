@@ -355,7 +355,14 @@ const std::string& ColourConversion::srgbProfile()
     static const std::string bytes = [] {
         const Profile profile(makeSrgb());
         cmsSetProfileVersion(profile.handle, 2.1);
-        return saved(profile.handle);
+        std::string made = saved(profile.handle);
+        // Made now, the profile would carry this moment as its creation date (bytes 24 to 35 of the
+        // header), and a page written a second later would differ from the same page written now:
+        // it carries one fixed date instead. A version 2 profile has no ID over its bytes to mend.
+        constexpr unsigned char kCreated[12] = {0x07, 0xEA, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0}; // 2026-01-01
+        if (made.size() >= 36)
+            made.replace(24, sizeof kCreated, reinterpret_cast<const char*>(kCreated), sizeof kCreated);
+        return made;
     }();
     return bytes;
 }

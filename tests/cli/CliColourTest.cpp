@@ -6,6 +6,7 @@
 #include <FreeImagePlus.h>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -112,6 +113,19 @@ protected:
         return made;
     }
 };
+
+// The sRGB profile a page embeds is made by each run: it carries no creation date of its own,
+// so the same page rendered a second later is the same file, byte for byte.
+TEST_F(CliProfile, TheSamePageRenderedLaterIsTheSameFile)
+{
+    const QString page = composition();
+    ASSERT_EQ(cli({"render", page, "-o", path("first.png"), "--dpi", "20"}).exitCode, 0);
+    QThread::msleep(1100);
+    ASSERT_EQ(cli({"render", page, "-o", path("later.png"), "--dpi", "20"}).exitCode, 0);
+    const std::string first = readFile(path("first.png").toStdString());
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(first == readFile(path("later.png").toStdString()));
+}
 
 // --profile converts the page into the profile and embeds it; one that cannot be used is refused
 // before anything is rendered, and nothing is written.
