@@ -3,6 +3,7 @@
 #include "crop/CropDlg.h"
 #include "crop/CropWnd.h"
 #include "model/DrawableImage.h"
+#include "model/PictureDecoding.h"
 #include "model/TavolDoc.h"
 #include "platform/CommandIds.h"
 #include "platform/MessageService.h"
@@ -335,7 +336,7 @@ bool ViewCommands::OnCropImage(CTavolView& view)
         std::string reason;
         // Asked for the turned picture's fit: the cover is as the file stores it.
         fipImage display;
-        if (CDrawableImage::decodeCopy(image->location(), coverW, coverH, image->quarterTurns(), sharper, display,
+        if (decodeCopy(image->location(), coverW, coverH, image->quarterTurns(), sharper, display,
                                        storedW, storedH, reason) &&
             (turned ? storedH : storedW) == image->trueWidth() && (turned ? storedW : storedH) == image->trueHeight())
             moveBitmap(picture, sharper);

@@ -3,6 +3,7 @@
 
 #include "browser/ThumbnailReader.h"
 #include "model/DrawableImage.h"
+#include "model/PictureDecoding.h"
 #include "model/TavolDoc.h"
 #include "platform/ColourConversion.h"
 #include "platform/RecordingMessageService.h"
@@ -112,7 +113,7 @@ TEST_P(TaggedPictures, ReadBackInSrgbOnEveryPath)
     fipImage copy, display;
     int w = 0, h = 0;
     std::string reason;
-    ASSERT_TRUE(CDrawableImage::decodeCopy(path, 80, 60, 1, copy, display, w, h, reason)) << reason;
+    ASSERT_TRUE(decodeCopy(path, 80, 60, 1, copy, display, w, h, reason)) << reason;
     fipImage upright = copy;
     upright.rotate(-90); // decodeCopy turned it a quarter counter-clockwise
     expectPatches(upright, kPatches, c.tolerance + 4, "background copy");
