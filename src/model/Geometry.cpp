@@ -28,27 +28,29 @@ IntRect PageToScreen(const IntRect& pr, const PageRect& region, const PageRect& 
     return out;
 }
 
+namespace {
+
+// Shifts [low, high] back within [0, extent], the low end first: one longer than extent ends at it.
+void keptWithin(double& low, double& high, double extent)
+{
+    if (low < 0) {
+        high -= low;
+        low = 0;
+    }
+    if (high > extent) {
+        const double excess = high - extent;
+        low -= excess;
+        high = extent;
+    }
+}
+
+} // namespace
+
 PageRect keptOnPaper(const PageRect& rect, double paperWidth, double paperHeight)
 {
     PageRect p = rect;
-    if (p.left < 0) {
-        p.right -= p.left;
-        p.left = 0;
-    }
-    if (p.right > paperWidth) {
-        const double excess = p.right - paperWidth;
-        p.left -= excess;
-        p.right = paperWidth;
-    }
-    if (p.top < 0) {
-        p.bottom -= p.top;
-        p.top = 0;
-    }
-    if (p.bottom > paperHeight) {
-        const double excess = p.bottom - paperHeight;
-        p.top -= excess;
-        p.bottom = paperHeight;
-    }
+    keptWithin(p.left, p.right, paperWidth);
+    keptWithin(p.top, p.bottom, paperHeight);
     return p;
 }
 

@@ -646,12 +646,12 @@ void CTavolView::dropEvent(QDropEvent* event)
     Added added;
     if (const std::optional<std::string> path = fileNameImagePath(event->mimeData())) {
         // A picture of the strip takes its initial place, wherever it was dropped.
-        added = addPictureFiles({*path}, std::nullopt, {});
+        added = addPictureFiles({*path}, std::nullopt, {}, false);
     } else {
         const std::vector<std::string> paths = FileUri::pathsOf(event->mimeData());
         if (paths.empty())
             return;
-        added = addPictureFiles(paths, event->position().toPoint(), {});
+        added = addPictureFiles(paths, event->position().toPoint(), {}, false);
     }
     // Told once the drop has ended: the program the files came from waits for its end.
     if (!added.failures.empty())
@@ -686,14 +686,14 @@ int CTavolView::addPictures(const std::vector<std::string>& paths, std::optional
 {
     if (!m_document)
         return 0;
-    const Added added = addPictureFiles(paths, at, step);
+    const Added added = addPictureFiles(paths, at, step, true);
     if (!added.failures.empty())
         m_document->messages().showMessage(added.failures);
     return added.count;
 }
 
 CTavolView::Added CTavolView::addPictureFiles(const std::vector<std::string>& paths, std::optional<QPoint> at,
-                                              const QString& step)
+                                              const QString& step, bool stepAside)
 {
     const int before = m_document->getObjectCount();
     std::string failures;
@@ -717,7 +717,7 @@ CTavolView::Added CTavolView::addPictureFiles(const std::vector<std::string>& pa
         }
         if (placed > 0)
             object.MoveBy(kCascade * placed, kCascade * placed);
-        if (!at)
+        if (stepAside && !at)
             stepAsideFromOthers(object);
     }
     const int added = m_document->getObjectCount() - before;

@@ -177,7 +177,10 @@ private:
     };
     // Moves a picture just added on along the cascade while another lies at its place.
     void stepAsideFromOthers(CDrawableObject& object);
-    Added addPictureFiles(const std::vector<std::string>& paths, std::optional<QPoint> at, const QString& step);
+    // A drop places each picture from the page alone; the commands (stepAside) go on along the
+    // cascade past the pictures already there.
+    Added addPictureFiles(const std::vector<std::string>& paths, std::optional<QPoint> at, const QString& step,
+                          bool stepAside);
 
     // The commands are the view's own, kept in their table.
     friend class ViewCommands;

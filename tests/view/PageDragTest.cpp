@@ -16,6 +16,8 @@
 namespace tavol {
 namespace {
 
+using namespace testing;
+
 // Three pictures on an A4 landscape page (29.7 x 21 cm) laid out at 10 pixels a centimetre from
 // the origin: A at (2..10, 2..8), B at (8..16, 6..12), C at (18..24, 10..14). Created in this
 // order, C is on top.

@@ -170,7 +170,7 @@ TEST_F(PageView, ClickSelectsTheUpperPictureAndBringsItToTheFront)
 }
 
 // Only what changes the composition is asked about when it closes: a click on the topmost
-// picture, a second click that lets it go, a click on the paper and a press and release without
+// picture, a second click on it, a click on the paper and a press and release without
 // moving change nothing; a drag does.
 TEST_F(PageView, AClickThatChangesNothingAsksNothingADragDoes)
 {
@@ -262,9 +262,9 @@ TEST_F(PageView, MoveDragKeepsThePictureInsideThePaperAndMarksAChange)
     EXPECT_DOUBLE_EQ(position(C).bottom, 21.0);
     EXPECT_EQ(doc.history().count(), 2); // one step a drag
     EXPECT_EQ(doc.history().undoText(), QStringLiteral("Move picture"));
-    // A click that moves nothing lets it go, and adds no step.
+    // A click that moves nothing keeps it selected, and adds no step.
     click(centreOf(C));
-    EXPECT_EQ(view->selectedObject(), -1);
+    EXPECT_EQ(view->selectedObject(), C);
     EXPECT_EQ(doc.history().count(), 2);
     EXPECT_DOUBLE_EQ(position(C).bottom, 21.0);
     EXPECT_NEAR(position(C).right - position(C).left, 6.0, 1e-9);
