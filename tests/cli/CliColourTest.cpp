@@ -154,5 +154,48 @@ TEST_F(CliProfile, ConvertsIntoAnOutputProfileOrRefusesIt)
     EXPECT_TRUE(near(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue), fromSrgb(wideGamutProfile(), kPatches[2]), 8));
 }
 
+struct LargeProfile {
+    const char* name;
+    size_t bytes;
+    bool written;
+};
+
+void PrintTo(const LargeProfile& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LargeOutputProfiles : public CliProfile, public ::testing::WithParamInterface<LargeProfile> {};
+
+// A JPEG file holds a profile of at most 255 segments of 65519 bytes: a larger one is refused
+// before anything is drawn, and nothing is written; one within that is embedded whole.
+TEST_P(LargeOutputProfiles, AreEmbeddedInAJpegFileOnlyWhole)
+{
+    const LargeProfile& c = GetParam();
+    const QString page = composition(), icc = path("large.icc"), out = path("page.jpg");
+    const std::string profile = paddedProfile(wideGamutProfile(), c.bytes);
+    ASSERT_TRUE(writeFile(icc.toStdString(), profile));
+    const CliRun run = cli({"render", page, "-o", out, "--width", "200", "--profile", icc});
+    if (!c.written) {
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.toStdString(), "Generation of file " + out.toStdString() + " failed\nThe colour profile " +
+                                             icc.toStdString() +
+                                             " is too large for a JPEG file: it holds at most 16707345 bytes of one.\n");
+        EXPECT_FALSE(QFile::exists(out));
+        return;
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    fipImage written;
+    ASSERT_TRUE(written.load(out.toLocal8Bit().constData()));
+    const FIICCPROFILE* embedded = FreeImage_GetICCProfile(written);
+    ASSERT_TRUE(embedded && embedded->size > 0);
+    EXPECT_TRUE(std::string(static_cast<const char*>(embedded->data), embedded->size) == profile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, LargeOutputProfiles,
+                         ::testing::Values(LargeProfile{"WithinTheSegments", 16600000, true},
+                                           LargeProfile{"BeyondTheSegments", 16800000, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace tavol
