@@ -192,10 +192,11 @@ struct ColourConversionMaker {
         return maker;
     }
 
-    // What an entry holds: its key and reason, and the conversion's tables and target profile.
+    // What an entry holds: its key (in the map and in the order), its reason, and the
+    // conversion's tables and target profile.
     static size_t costOf(const std::string& key, const Entry& entry)
     {
-        size_t cost = key.size() + entry.problem.size() + sizeof(Entry);
+        size_t cost = 2 * key.size() + entry.problem.size() + sizeof(Entry);
         if (entry.made)
             cost += entry.made->heldBytes();
         return cost;

@@ -133,7 +133,9 @@ TEST_F(CliProfile, ConvertsIntoAnOutputProfileOrRefusesIt)
 {
     const QString page = composition();
     const QString wide = path("wide.icc"), grey = path("grey.icc"), out = path("page.jpg");
-    ASSERT_TRUE(writeFile(wide.toStdString(), wideGamutProfile()));
+    // Made once: a profile made a second later carries another creation time.
+    const std::string wideBytes = wideGamutProfile();
+    ASSERT_TRUE(writeFile(wide.toStdString(), wideBytes));
     ASSERT_TRUE(writeFile(grey.toStdString(), greyProfile()));
 
     const CliRun refused = cli({"render", page, "-o", out, "--width", "200", "--profile", grey});
@@ -148,10 +150,10 @@ TEST_F(CliProfile, ConvertsIntoAnOutputProfileOrRefusesIt)
     ASSERT_TRUE(written.load(out.toLocal8Bit().constData()));
     const FIICCPROFILE* profile = FreeImage_GetICCProfile(written);
     ASSERT_TRUE(profile && profile->size > 0);
-    EXPECT_EQ(std::string(static_cast<const char*>(profile->data), profile->size), wideGamutProfile());
+    EXPECT_EQ(std::string(static_cast<const char*>(profile->data), profile->size), wideBytes);
     RGBQUAD q{};
     written.getPixelColor(100, written.getHeight() / 2, &q);
-    EXPECT_TRUE(near(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue), fromSrgb(wideGamutProfile(), kPatches[2]), 8));
+    EXPECT_TRUE(near(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue), fromSrgb(wideBytes, kPatches[2]), 8));
 }
 
 struct LargeProfile {

@@ -211,7 +211,7 @@ const GreyPath kGreyPaths[] = {
          {
              QPdfWriter writer(QString::fromStdString(pdf));
              writer.setResolution(300);
-             writer.setPageLayout(QPageLayout(QPageSize(QPageSizeF(QSizeF(100, 100), QPageSize::Millimeter)),
+             writer.setPageLayout(QPageLayout(QPageSize(QSizeF(100, 100), QPageSize::Millimeter),
                                               QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
              if (!PrintAtResolution(t.doc, 50, writer, {}, t.messages))
                  return -1;
