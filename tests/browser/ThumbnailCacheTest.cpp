@@ -314,9 +314,8 @@ TEST_F(Cache, ASizeFolderThatIsALinkIsNeitherReadNorWritten)
     EXPECT_TRUE(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
-// A PNG file of a 2 x 2 picture with the text chunks given, compressed (zTXt) or not (tEXt),
-// after its header chunk.
-std::string pngWithTexts(const std::vector<std::tuple<std::string, std::string, bool>>& texts)
+// A PNG file of a 2 x 2 black picture, as FreeImage writes it.
+std::string dotPng()
 {
     fipImage dot(FIT_BITMAP, 2, 2, 24);
     FIMEMORY* memory = FreeImage_OpenMemory();
@@ -326,6 +325,13 @@ std::string pngWithTexts(const std::vector<std::tuple<std::string, std::string, 
     EXPECT_TRUE(FreeImage_AcquireMemory(memory, &data, &size));
     const std::string png(reinterpret_cast<const char*>(data), size);
     FreeImage_CloseMemory(memory);
+    return png;
+}
+
+// dotPng with the text chunks given, compressed (zTXt) or not (tEXt), after its header chunk.
+std::string pngWithTexts(const std::vector<std::tuple<std::string, std::string, bool>>& texts)
+{
+    const std::string png = dotPng();
     std::string out = png.substr(0, 33);
     for (const auto& [key, value, compressed] : texts) {
         std::string chunk = (compressed ? "zTXt" : "tEXt") + key + '\0';
@@ -494,14 +500,8 @@ TEST_F(Cache, APictureThatCannotBeReadIsRecordedAsFailed)
 
 TEST(PngTexts, StandInTextChunksAfterTheHeaderAndRefuseWhatCannot)
 {
-    fipImage dot(FIT_BITMAP, 2, 2, 24);
-    FIMEMORY* memory = FreeImage_OpenMemory();
-    ASSERT_TRUE(FreeImage_SaveToMemory(FIF_PNG, dot, memory, 0));
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    ASSERT_TRUE(FreeImage_AcquireMemory(memory, &data, &size));
-    const std::string png(reinterpret_cast<const char*>(data), size);
-    FreeImage_CloseMemory(memory);
+    const std::string png = dotPng();
+    ASSERT_GT(png.size(), 33u);
 
     const std::string written = PngText::withText(png, {{"Thumb::URI", "file:///x.jpg"}, {"Empty", ""}});
     EXPECT_EQ(PngText::read(written, {"Thumb::URI", "Empty"}), (PngText::Keys{{"Thumb::URI", "file:///x.jpg"}, {"Empty", ""}}));
