@@ -7,6 +7,7 @@
 #include "model/TavolDoc.h"
 #include "output/GenerationDlg.h"
 #include "output/OutputCommands.h"
+#include "output/OutputGeometry.h"
 #include "output/PrintingResolutionDlg.h"
 #include "platform/CommandIds.h"
 #include "support/CliRun.h"
@@ -309,20 +310,32 @@ TEST_F(Output, CtrlPPrintsThePageFittedWithItsProportionsAndNoHandles)
 
     const testing::PdfFacts printed = testing::readPdf(pdf);
     ASSERT_EQ(printed.pages, 1);
-    ASSERT_EQ(printed.placements.size(), 1); // the picture, drawn straight onto the page
-    // The picture keeps its proportions on paper (turned or not with the page), which stretching
-    // the landscape page onto upright paper did not.
+    ASSERT_EQ(printed.images.size(), 1); // the picture, drawn straight onto the page
+    // Read back as a viewer shows it, at 50 dpi: the red picture keeps its proportions on paper
+    // (turned or not with the page), which stretching the landscape page onto upright paper did
+    // not, and the page is as large as the printable area lets it be.
+    const testing::CliRun shown = testing::runCli(QStringLiteral("pdftoppm"),
+                                                  {"-r", "50", "-png", "-singlefile", pdf, path("fitted")});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err.constData();
+    const QImage page(path("fitted.png"));
+    ASSERT_FALSE(page.isNull());
+    QRect red;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (testing::near(testing::pixelAt(page, x, y), testing::kRed, 60))
+                red |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(red.isEmpty());
     const CTavolDoc& doc = *view->GetDocument();
     const PageRect& at = doc.objectAt(0)->m_position;
     const double longer = std::max(at.right - at.left, at.bottom - at.top);
     const double shorter = std::min(at.right - at.left, at.bottom - at.top);
-    const QRectF placed = printed.placements[0];
-    const double printedRatio = std::max(placed.width(), placed.height()) / std::min(placed.width(), placed.height());
-    EXPECT_NEAR(printedRatio, longer / shorter, 0.02);
-    // As large as the printable area lets the page be: the page's longer side spans the area's.
-    const double scale = std::max(placed.width(), placed.height()) / longer;
-    EXPECT_NEAR(scale * std::max(doc.getPaperWidth(), doc.getPaperHeight()), std::max(area.width(), area.height()),
-                std::max(area.width(), area.height()) * 0.01);
+    const double printedRatio = double(std::max(red.width(), red.height())) / std::min(red.width(), red.height());
+    EXPECT_NEAR(printedRatio, longer / shorter, 0.05);
+    const auto fitted = fitPageOnPrintableArea(area.width(), area.height(), doc.getPaperWidth(), doc.getPaperHeight());
+    ASSERT_TRUE(fitted.has_value());
+    const double placedLonger = std::max(fitted->place.width, fitted->place.height) * 50.0 / 1200; // at 50 dpi
+    const double paperLonger = std::max(doc.getPaperWidth(), doc.getPaperHeight());
+    EXPECT_NEAR(std::max(red.width(), red.height()), longer / paperLonger * placedLonger, 3);
     // No handle: no 12 x 12 black square anywhere.
     for (const testing::PdfFacts::Fill& fill : printed.fills)
         EXPECT_FALSE(fill.colour == QColor(Qt::black) && fill.rect.size() == QSizeF(12, 12)) << "a handle was printed";

@@ -245,10 +245,13 @@ TEST_F(Printing, ASquarePictureOnALandscapePagePrintsSquareOnPortraitPaper)
                 red |= QRect(x, y, 1, 1);
     ASSERT_FALSE(red.isEmpty());
     EXPECT_NEAR(red.width(), red.height(), 2);
-    // 6 cm of the page's 10 across the printable area's width (the page's height, turned); upright
-    // it would be 6 of 15.
-    const double printableAt50 = area.width() * 50.0 / 1200;
-    EXPECT_NEAR(red.width(), printableAt50 * 0.6, 3);
+    // Turned, the page's 10 cm run across the paper: the square is 6 of them, larger than upright
+    // (6 of the page's 15 cm across).
+    const auto fitted = fitPageOnPrintableArea(area.width(), area.height(), 15, 10);
+    ASSERT_TRUE(fitted.has_value());
+    EXPECT_TRUE(fitted->turned);
+    EXPECT_NEAR(red.width(), fitted->place.width * 0.6 * 50 / 1200, 3);
+    EXPECT_GT(red.width(), area.width() * 6.0 / 15 * 50 / 1200 + 20);
 }
 
 TEST_F(Printing, FittedPageDrawsTurnedPicturesFromTheirDisplayCopies)

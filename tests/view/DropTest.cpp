@@ -288,7 +288,7 @@ TEST_F(Drop, TenThousandMissingFilesAreToldInOneShortMessage)
     EXPECT_EQ(doc.getObjectCount(), 1);
     QApplication::processEvents();
     ASSERT_EQ(messages.texts().size(), 1u);
-    const std::string& message = messages.texts().front();
+    const std::string message = messages.texts().front();
     size_t named = 0;
     for (size_t from = message.find("Unable to load image file "); from != std::string::npos;
          from = message.find("Unable to load image file ", from + 1))
