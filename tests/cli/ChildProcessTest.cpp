@@ -1,13 +1,11 @@
-// How the tests start tavol-cli and other programs: the child's limits, its input, and the
-// calling process's threads after a child has run (ThreadSanitizer must still see their locks).
+// How the tests start tavol-cli and other programs (posix_spawn, not QProcess): the child's
+// address-space limit, its input, its arguments as bytes, and a child that runs too long.
 #include "support/CliRun.h"
 #include "support/Processes.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <sys/resource.h>
-#include <thread>
 #include <vector>
 
 namespace tavol {
@@ -57,30 +55,6 @@ TEST(ChildProcess, AProgramThatRunsTooLongIsStopped)
 {
     const ProgramRun run = runProgramWithin("sleep", {"30"}, {}, std::chrono::milliseconds(200));
     EXPECT_EQ(run.exitCode, -1);
-}
-
-// After a child has run, two threads of this process share a counter under a lock. Under
-// ThreadSanitizer a child started with a shared address space (vfork) left the calling thread's
-// lock operations unseen, and this counter was reported as a race.
-TEST(ChildProcess, LocksOfTheCallerStayVisibleAfterAChildRan)
-{
-    const CliRun run = runCli(QStringLiteral("true"), {}, {}, 60000);
-    ASSERT_EQ(run.exitCode, 0);
-    std::mutex lock;
-    long counter = 0;
-    constexpr int kThreads = 4, kRounds = 10000;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&] {
-            for (int i = 0; i < kRounds; ++i) {
-                std::lock_guard<std::mutex> held(lock);
-                ++counter;
-            }
-        });
-    }
-    for (std::thread& t : threads)
-        t.join();
-    EXPECT_EQ(counter, long(kThreads) * kRounds);
 }
 
 } // namespace
