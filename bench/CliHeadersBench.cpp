@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,9 +94,12 @@ int main(int argc, char** argv)
 {
     initialiseInterleaved(argc, argv);
     setup();
-    for (const auto& [name, function] : {std::pair{"cli_info_24x24MP", BM_Info}, std::pair{"cli_save_24x24MP", BM_Save},
-                                         std::pair{"cli_render_24x24MP", BM_Render},
-                                         std::pair{"cli_new_100x24MP", BM_New100}})
+    using Function = void (*)(benchmark::State&);
+    const std::pair<const char*, Function> benchmarks[] = {{"cli_info_24x24MP", BM_Info},
+                                                           {"cli_save_24x24MP", BM_Save},
+                                                           {"cli_render_24x24MP", BM_Render},
+                                                           {"cli_new_100x24MP", BM_New100}};
+    for (const auto& [name, function] : benchmarks)
         benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)
             ->Repetitions(3)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
     FastestReporter reporter;
