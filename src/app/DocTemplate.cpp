@@ -228,14 +228,13 @@ void CDocTemplate::tellMissing(CTavolDoc* document)
     const std::vector<int> missing = document->missingPictures();
     if (missing.empty())
         return;
-    // Once, in one message: at most ten named, then how many more.
-    constexpr size_t kNamed = 10;
+    // Once, in one message: a few named, then how many more.
     std::string text = std::to_string(missing.size()) + (missing.size() == 1 ? " picture" : " pictures") + " of " +
                        document->GetPathName() + (missing.size() == 1 ? " was" : " were") + " not found:";
-    for (size_t k = 0; k < missing.size() && k < kNamed; ++k)
-        text += "\n" + static_cast<const CDrawableImage&>(*document->objectAt(missing[k])).location();
-    if (missing.size() > kNamed)
-        text += "\nand " + std::to_string(missing.size() - kNamed) + " more";
+    std::vector<std::string> locations;
+    for (const int index : missing)
+        locations.push_back(static_cast<const CDrawableImage&>(*document->objectAt(index)).location());
+    text += "\n" + fewAndMore(locations, "\n");
     text += "\n\nEach is kept in its place as a placeholder, and saved as it was. Look for them now?";
     if (m_messages.showMessage(text, MessageButtons::YesNo, "Missing pictures") == MessageAnswer::Yes)
         showMissingPictures(document);

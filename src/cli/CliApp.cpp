@@ -236,6 +236,7 @@ int CliApp::info(const std::vector<std::string>& args)
     if (!a.error.empty() || a.positional.size() != 1)
         return badArguments(a.error.empty() ? "info takes one composition" : a.error);
     CTavolDoc doc(m_messages);
+    doc.setHeadersOnly(true); // sizes and turns are all it tells of the pictures
     if (const int opened = openComposition(doc, a.positional[0], m_messages); opened != Done)
         return opened;
     std::printf("%s\n", compositionJson(doc).c_str());
@@ -257,6 +258,7 @@ int CliApp::create(const std::vector<std::string>& args)
     if (layout && a.positional.empty())
         return badArguments("--layout needs pictures to arrange");
     CTavolDoc doc(m_messages);
+    doc.setHeadersOnly(true); // places and layouts need sizes and turns, never pixels
     doc.OnNewDocument();
     if (a.options.count("--paper")) {
         const std::optional<PaperText> paper = parsePaper(a.options.at("--paper"));
@@ -295,6 +297,7 @@ int CliApp::save(const std::vector<std::string>& args)
     if (!a.error.empty() || a.positional.size() != 1 || !a.options.count("-o"))
         return badArguments(a.error.empty() ? "save takes one composition and -o OUT.tavol" : a.error);
     CTavolDoc doc(m_messages);
+    doc.setHeadersOnly(true); // the records are written again, the pixels are never needed
     if (const int opened = openComposition(doc, a.positional[0], m_messages); opened != Done)
         return opened;
     return doc.OnSaveDocument(a.options.at("-o")) ? Done : Failed;
@@ -437,7 +440,7 @@ int CliApp::render(const std::vector<std::string>& args)
         return Failed;
     }
     const std::string profile = a.options.count("--profile") ? a.options.at("--profile") : std::string();
-    return GenerateImage(doc, size->width, size->height, out, RenderOverlay{}, m_messages, showWait, nullptr, profile)
+    return GenerateImage(doc, size->width, size->height, out, m_messages, showWait, profile)
                ? Done
                : Failed;
 }
@@ -511,7 +514,7 @@ int CliApp::print(const std::vector<std::string>& args)
                 m_messages.showMessage(failed + "\n" + problem);
             return fitIfNeeded;
         };
-        printed = PrintAtResolution(doc, dpi, writer, RenderOverlay{}, m_messages, showWait, scaling);
+        printed = PrintAtResolution(doc, dpi, writer, m_messages, showWait, scaling);
     }
     if (!printed)
         return Failed;

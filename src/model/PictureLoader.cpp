@@ -422,7 +422,7 @@ void PictureLoader::setColourNote(ColourNote note)
 }
 
 bool PictureLoader::readSize(const std::string& path, int& width, int& height, Orientation orientation,
-                             std::string* reason, const std::atomic<bool>* cancel)
+                             std::string* reason, const std::atomic<bool>* cancel, int* tagQuarterTurns)
 {
     const FreeImageMessages quiet; // what the library says about a header is not worth telling
     PictureFile file(path);
@@ -437,6 +437,8 @@ bool PictureLoader::readSize(const std::string& path, int& width, int& height, O
     height = int(header.height);
     if (turnsUpright(header.fif, orientation) && swapsSides(header.orientation))
         std::swap(width, height);
+    if (tagQuarterTurns)
+        *tagQuarterTurns = header.fif == FIF_JPEG ? quarterTurnsForTag(header.orientation) : 0;
     return true;
 }
 

@@ -94,10 +94,11 @@ public:
 
     // The picture's size from its header, in the orientation asked for.
     // False when the file is not a readable picture or one too large (reason, when given, says
-    // why, as load does).
+    // why, as load does). tagQuarterTurns, when given, receives the quarter turns the file's
+    // orientation tag asks for, as load gives them.
     static bool readSize(const std::string& path, int& width, int& height,
                          Orientation orientation = Orientation::Upright, std::string* reason = nullptr,
-                         const std::atomic<bool>* cancel = nullptr);
+                         const std::atomic<bool>* cancel = nullptr, int* tagQuarterTurns = nullptr);
 
     // The processor time a decode of a picture of this many pixels may take, in seconds: a floor
     // for small pictures, and a few seconds for every 100 megapixels.

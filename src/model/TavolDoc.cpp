@@ -193,20 +193,24 @@ bool CTavolDoc::addImage(const std::string& path, std::string* failure)
     try {
         auto image = std::make_unique<CDrawableImage>();
         prepare(*image);
-        // On a screen, a copy as large as the picture's first place shows it.
-        CDrawableImage::CoverChoice cover;
-        if (m_shown_page)
-            cover = [this](int storedW, int storedH, int& coverW, int& coverH) {
-                // The place it gets depends on its upright size only, and the orientation tag is
-                // known once the header is: worked out on a probe of that size.
-                CDrawableImage probe;
-                probe.m_paper_width = m_paper_width;
-                probe.m_paper_height = m_paper_height;
-                probe.setStoredSize(storedW, storedH);
-                probe.InitPosition();
-                coverForShownPage(probe, coverW, coverH);
-            };
-        if (!image->LoadImageFileUpright(path, cover)) {
+        if (m_shown_page || m_headers_only) {
+            // The header tells the true size and the orientation tag, all the place needs; the
+            // pixels, if any are wanted, are decoded off this thread.
+            int storedW = 0, storedH = 0, tagTurns = 0;
+            std::string said;
+            const std::string location = CDrawableImage::locate(path, FilePath::absolute("."));
+            if (!PictureLoader::readSize(location, storedW, storedH, PictureLoader::Orientation::AsStored, &said,
+                                         nullptr, &tagTurns) ||
+                storedW <= 0 || storedH <= 0 || double(storedW) * storedH > PictureLoader::kMaxPixels) {
+                if (said.empty() && storedW > 0 && storedH > 0)
+                    said = PictureLoader::kTooLarge;
+                report(formatMessage("Unable to load image file %s", path) + (said.empty() ? "" : "\n" + said));
+                return false;
+            }
+            image->Rename(path, FilePath::absolute("."));
+            image->setStoredSize(storedW, storedH);
+            image->ApplyQuarterTurns(tagTurns);
+        } else if (!image->LoadImageFileUpright(path)) {
             const std::string& said = image->loadFailure();
             report(formatMessage("Unable to load image file %s", path) + (said.empty() ? "" : "\n" + said));
             return false;
@@ -217,6 +221,7 @@ bool CTavolDoc::addImage(const std::string& path, std::string* failure)
         m_z_order.reserve(m_z_order.size() + 1);
         m_object.push_back(std::move(image)); // cannot throw any more: the room is there
         m_z_order.insert(m_z_order.begin(), getObjectCount() - 1);
+        requestPictures();
         return true;
     } catch (const std::bad_alloc&) {
         // Nothing was added: the document is as it was.
@@ -330,7 +335,7 @@ bool CTavolDoc::OnOpenDocument(const std::string& path)
     CompositionReader::Result read;
     try {
         read = CompositionReader::read(path, m_paper_width, m_paper_height, m_load_threads, m_render_only,
-                                       m_shown_page && !m_render_only, m_keep_missing);
+                                       (m_shown_page || m_headers_only) && !m_render_only, m_keep_missing);
     } catch (const std::bad_alloc&) {
         read = {};
         read.status = CompositionReader::Status::OutOfMemory;

@@ -127,10 +127,20 @@ public:
     CDrawableObject* objectAt(int index) { return m_object[size_t(index)].get(); }
     const std::vector<int>& getZOrder() const { return m_z_order; }
 
+    // Pictures are read from their headers only (true size, orientation tag) and never decoded:
+    // for work that needs no pixels (describing or writing a composition), whose memory and time
+    // then follow the file, not the photos. Opening and adding keep every record as they would
+    // with the pixels. Set before opening or adding.
+    void setHeadersOnly(bool headersOnly) { m_headers_only = headersOnly; }
+
     // Adds the picture of a file on top of the others, at its initial place. A file that cannot
     // be read is reported ("Unable to load image file %s" and why) and adds nothing; with failure
     // given, the report is put there instead of shown, so that a caller adding several files can
-    // tell them all at once.
+    // tell them all at once. When the document decodes in the background, or reads headers only,
+    // only the header is read here: the object is added at once holding no pixels, and on a
+    // screen its picture is decoded on the document's threads and arrives like those of a
+    // composition being opened (picturesArrived); a file whose header reads but whose pixels do
+    // not is reported then.
     bool addImage(const std::string& path, std::string* failure = nullptr);
     void duplicateObject(int index);
     void deleteObject(int index);
@@ -201,6 +211,7 @@ private:
     int m_load_threads = 0;
     CompositionReader::PageSizeFor m_render_only;
     bool m_keep_missing = false;
+    bool m_headers_only = false;
     // The file as it was when last opened or saved, to tell a save over another's work.
     struct FileStamp {
         std::string path; // empty when unknown

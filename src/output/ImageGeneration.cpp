@@ -87,8 +87,7 @@ std::string outputSizeProblem(double w, double h)
            " and the whole at most " + std::to_string(kMaxOutputPixels) + " pixels.";
 }
 
-QImage renderPage(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& overlay, std::vector<IntRect>* handles,
-                  std::string* failure)
+QImage renderPage(CTavolDoc& doc, const OutputSize& size, std::string* failure, PageFrame frame)
 {
     std::string reason = outputSizeProblem(size.width, size.height);
     QImage page;
@@ -109,12 +108,12 @@ QImage renderPage(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& o
                 steps.beforePictures = [&] {
                     surface.FillSolidRect({0, 0, size.width, size.height}, doc.getBackgroundColor());
                 };
-                std::vector<IntRect> drawn =
-                    renderComposition(doc, surface, {0, 0, size.width - 1, size.height - 1}, overlay, steps);
+                // Nothing selected: output shows the composition, not the page view's marks.
+                RenderOverlay overlay;
+                overlay.printFrame = frame == PageFrame::Drawn;
+                renderComposition(doc, surface, {0, 0, size.width - 1, size.height - 1}, overlay, steps);
                 if (surface.failed())
                     reason = surface.failure();
-                else if (handles)
-                    *handles = std::move(drawn);
             }
         } catch (const std::bad_alloc&) {
             reason = kNotEnoughMemory;
@@ -181,9 +180,8 @@ std::shared_ptr<const ColourConversion> outputColours(const std::string& path, s
     return conversion;
 }
 
-bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, const RenderOverlay& overlay,
-                   MessageService& messages, const WaitNotice& wait, std::vector<IntRect>* handles,
-                   const std::string& outputProfile)
+bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, MessageService& messages,
+                   const WaitNotice& wait, const std::string& outputProfile)
 {
     if (path.empty())
         return false;
@@ -217,7 +215,7 @@ bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, const 
             if (drawn) {
                 paperWidth = drawn->getPaperWidth();
                 paperHeight = drawn->getPaperHeight();
-                page = renderPage(*drawn, {w, h}, overlay, handles, &reason);
+                page = renderPage(*drawn, {w, h}, &reason);
             }
         }
         fipImage bitmap; // reads the page's memory: destroyed before the page

@@ -17,17 +17,20 @@ class ColourConversion;
 class CTavolDoc;
 class MessageService;
 
+// Whether a rendered page gets the 1-pixel black frame on its outermost pixels (print at a
+// resolution) or not (output pictures).
+enum class PageFrame { None, Drawn };
+
 // Renders the whole page of the document at exactly size.width x size.height pixels, the page
 // mapped onto (0, 0, w - 1, h - 1) so that the last row and column show the page: the paper colour
-// everywhere, then output rendering with the overlay, pictures resampled with the averaging
-// filter. A composition opened for one render decodes its pictures on the way; an editing
+// everywhere, then output rendering, pictures resampled with the averaging filter, then the frame
+// when asked. Nothing that only the page view shows (handles, band, guides) is drawn. A composition opened for one render decodes its pictures on the way; an editing
 // document is drawn as it is, every picture from its full-resolution picture (its
-// full-resolution flag is set for the drawing and put back to what it was afterwards). handles, when given, receives the
-// selected picture's handle rectangles on the page. A null image when the size is not allowed or
+// full-resolution flag is set for the drawing and put back to what it was afterwards). A null image when the size is not allowed or
 // the memory cannot be had, or a picture cannot be drawn; failure, when given, then receives the
 // reason. User-interface thread (it draws the document's objects).
-QImage renderPage(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& overlay,
-                  std::vector<IntRect>* handles = nullptr, std::string* failure = nullptr);
+QImage renderPage(CTavolDoc& doc, const OutputSize& size, std::string* failure = nullptr,
+                  PageFrame frame = PageFrame::None);
 
 // Why a picture of w x h pixels cannot be rendered (outputSizeAllowed), as a sentence; empty when
 // it can.
@@ -82,9 +85,8 @@ private:
 // generated in file %s"; everything but the drawing and the write is refused before anything is
 // drawn. An empty path renders nothing and reports nothing.
 // The composition is not changed. True when the file was written.
-bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, const RenderOverlay& overlay,
-                   MessageService& messages, const WaitNotice& wait = {}, std::vector<IntRect>* handles = nullptr,
-                   const std::string& outputProfile = {});
+bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, MessageService& messages,
+                   const WaitNotice& wait = {}, const std::string& outputProfile = {});
 
 // The conversion from sRGB into the ICC profile in the file at path, for output; null with problem
 // set to the reason, a sentence, when the file cannot be read or holds no profile output can be

@@ -66,8 +66,8 @@ bool OutputCommands::OnGenerateImage(const OutputContext& context, const QString
         return false;
     if (storeFolder)
         storeFolder(dialog.m_folder);
-    GenerateImage(doc, dialog.m_image_width, dialog.m_image_height, dialog.m_full_path.toStdString(), context.overlay,
-                  messages, waitWindow(context), nullptr, dialog.m_profile.toStdString());
+    GenerateImage(doc, dialog.m_image_width, dialog.m_image_height, dialog.m_full_path.toStdString(), messages,
+                  waitWindow(context), dialog.m_profile.toStdString());
     return true;
 }
 
@@ -92,6 +92,11 @@ bool OutputCommands::OnPrintAtResolution(const OutputContext& context)
             printer->setPageOrientation(doc.getPaperWidth() > doc.getPaperHeight() ? QPageLayout::Landscape
                                                                                    : QPageLayout::Portrait);
         chosen = askPrinter(*printer, context.parent);
+        if (chosen && printer->outputFormat() == QPrinter::PdfFormat) {
+            // A file has no border that cannot be printed: the page may use the whole sheet.
+            printer->setPageMargins(QMarginsF(0, 0, 0, 0));
+            printer->setFullPage(true);
+        }
         return chosen ? &*printer : nullptr;
     };
     PrintScaling scaling;
@@ -104,15 +109,14 @@ bool OutputCommands::OnPrintAtResolution(const OutputContext& context)
     // A page too large for true size, not printed fitted either, counts as printed nothing; the
     // dialog was confirmed all the same.
     const PrintOutcome outcome =
-        PrintAtResolution(doc, dialog.m_resolution, choosePrinter, context.overlay, messages, waitWindow(context),
-                          scaling);
+        PrintAtResolution(doc, dialog.m_resolution, choosePrinter, messages, waitWindow(context), scaling);
     return outcome != PrintOutcome::Cancelled || chosen;
 }
 
 bool OutputCommands::OnPrint(const OutputContext& context, QPrinter& printer)
 {
     std::string failure;
-    if (printStretchedPage(context.doc, printer, context.overlay, &failure))
+    if (printFittedPage(context.doc, printer, &failure))
         return true;
     // Why nothing or not all was printed: a picture that cannot be read any more, the printer.
     if (!failure.empty())

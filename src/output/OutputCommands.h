@@ -1,7 +1,5 @@
 #pragma once
 
-#include "output/OutputRendering.h"
-
 #include <QString>
 #include <functional>
 
@@ -18,7 +16,6 @@ struct OutputContext {
     explicit OutputContext(CTavolDoc& document) : doc(document) {}
 
     CTavolDoc& doc;
-    RenderOverlay overlay;  // the selection's handles and the rotate mode, as the page shows them
     QWidget* parent = nullptr; // owner of the dialogs
     // The wait window: shown with a text and painted before showWait returns, then hidden.
     // Either may be empty.
@@ -52,8 +49,10 @@ public:
     // that resolution with a frame behind the wait window, the print dialog, then the picture
     // fitted into the printable area of the chosen printer, or at its true size centred on the
     // paper when the dialog asked for it. A page too large for true size is told by how much,
-    // with the choice to print it fitted instead (Yes) or not at all (No). False when either
-    // dialog was cancelled.
+    // with the choice to print it fitted instead (Yes) or not at all (No), unless only paper lies
+    // beyond the printable area (then it is printed cut, and the user told so). A printer that
+    // writes a PDF file is given no margins: a file has no border it cannot print. False when
+    // either dialog was cancelled.
     static bool OnPrintAtResolution(const OutputContext& context);
 
     // The print dialog, then OnPrint on the chosen printer (Print Setup's when there is one, so
@@ -63,8 +62,9 @@ public:
     // The preview window, which draws its page through OnPrint on the same printer as Print...
     static bool OnFilePrintPreview(const OutputContext& context);
 
-    // One page: the composition stretched to the printable area, with the page frame and the
-    // overlay, each picture at most at the resolution it prints at. False when the printer did
+    // One page: the composition fitted to the printable area with its proportions kept (turned
+    // when that fits better), with the page frame, each picture at most at the resolution it
+    // prints at. False when the printer did
     // not start or a picture cannot be read any more (then told through the message service).
     static bool OnPrint(const OutputContext& context, QPrinter& printer);
 };

@@ -95,9 +95,9 @@ unsigned dotsPerMetre(int pixels, double cm)
     return dpm >= 1 && dpm <= 4e9 ? unsigned(dpm) : 0;
 }
 
-std::optional<PrintPlacement> placeOnPrintableArea(int HR, int VR, int w, int h)
+std::optional<PrintPlacement> placeOnPrintableArea(int HR, int VR, double w, double h)
 {
-    if (HR <= 0 || VR <= 0 || w <= 0 || h <= 0)
+    if (HR <= 0 || VR <= 0 || !positive(w) || !positive(h))
         return std::nullopt;
     const int m = std::min(HR, VR) / 20;
     const double innerW = HR - 2 * m, innerH = VR - 2 * m;
@@ -107,6 +107,22 @@ std::optional<PrintPlacement> placeOnPrintableArea(int HR, int VR, int w, int h)
     }
     const int pad = int(roundHalfUp((innerH - innerW / w * h) * 0.5));
     return PrintPlacement{m, m + pad, int(innerW), int(innerH) - 2 * pad};
+}
+
+std::optional<FittedPage> fitPageOnPrintableArea(int HR, int VR, double pageWidth, double pageHeight)
+{
+    if (HR <= 0 || VR <= 0 || !positive(pageWidth) || !positive(pageHeight))
+        return std::nullopt;
+    const double upright = std::min(HR / pageWidth, VR / pageHeight);
+    const double turned = std::min(HR / pageHeight, VR / pageWidth);
+    FittedPage out;
+    out.turned = turned > upright;
+    const double s = out.turned ? turned : upright;
+    const double across = out.turned ? pageHeight : pageWidth, down = out.turned ? pageWidth : pageHeight;
+    // Never past the area for a rounding's sake, never empty.
+    const int w = std::clamp(int(roundHalfUp(across * s)), 1, HR), h = std::clamp(int(roundHalfUp(down * s)), 1, VR);
+    out.place = {(HR - w) / 2, (VR - h) / 2, w, h};
+    return out;
 }
 
 std::optional<TrueSizePlacement> placeTrueSize(const PrintableArea& area, double pageWidth, double pageHeight)
@@ -139,6 +155,16 @@ std::optional<TrueSizePlacement> placeTrueSize(const PrintableArea& area, double
         };
         out.place = {centred(area.paperWidth, area.left, area.width, wp),
                      centred(area.paperHeight, area.top, area.height, hp), wp, hp};
+    } else if (w <= area.paperWidth + area.dpiX / 144 && h <= area.paperHeight + area.dpiY / 144) {
+        // Centred on the sheet; what lies beyond the printable area is the printer's border.
+        out.onSheet = true;
+        const int wp = int(roundHalfUp(w)), hp = int(roundHalfUp(h));
+        const int x = int(roundHalfUp((area.paperWidth - wp) / 2.0)) - area.left;
+        const int y = int(roundHalfUp((area.paperHeight - hp) / 2.0)) - area.top;
+        const int x0 = std::max(x, 0), x1 = std::min(x + wp, area.width);
+        const int y0 = std::max(y, 0), y1 = std::min(y + hp, area.height);
+        out.place = {x0, y0, x1 - x0, y1 - y0};
+        out.shown = {double(x0 - x) / wp, double(y0 - y) / hp, double(x1 - x) / wp, double(y1 - y) / hp};
     }
     return out;
 }

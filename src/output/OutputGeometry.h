@@ -84,7 +84,28 @@ struct PrintPlacement {
 // ratios pad is negative and the picture reaches a few pixels into the margin; that is kept.
 // Example: 1654 x 2339 on 4800 x 6800 -> (240, 345) 4320 x 6110; on 4800 x 6600 pad is -3 ->
 // (237, 240) 4326 x 6120. Nothing for an empty area or picture.
-std::optional<PrintPlacement> placeOnPrintableArea(int HR, int VR, int w, int h);
+// w and h may be any lengths in the picture's proportions (pixels, centimetres).
+std::optional<PrintPlacement> placeOnPrintableArea(int HR, int VR, double w, double h);
+
+// A page placed on a printer's printable area as large as it goes with its proportions kept.
+struct FittedPage {
+    // Device pixels from the printable area's top-left: the rectangle the page covers there.
+    PrintPlacement place;
+    // Turned a quarter clockwise: the page's top runs down the right side of place, its left edge
+    // along place's top, so place is as wide as the page is tall (in proportion).
+    bool turned = false;
+    friend bool operator==(const FittedPage&, const FittedPage&) = default;
+};
+
+// Fits a page of pageWidth x pageHeight (centimetres) into a printable area of HR x VR device
+// pixels (square ones), proportions kept, with no margin of its own: the scale is
+// s = min(HR / pageWidth, VR / pageHeight), the page covers w = round(pageWidth x s) by
+// h = round(pageHeight x s) at ((HR - w) / 2, (VR - h) / 2), integer halves. Turned a quarter the
+// page is fitted the same way with its sides swapped, and it is turned when that scale is larger
+// (a landscape page on portrait paper), never on a tie. Example: 15 x 10 cm on 4800 x 6600 ->
+// turned, (200, 0) 4400 x 6600 (unturned it would be 4800 x 3200). Nothing for an empty area or a
+// page that is not a finite positive size.
+std::optional<FittedPage> fitPageOnPrintableArea(int HR, int VR, double pageWidth, double pageHeight);
 
 // A printer's paper as its device gives it: the whole sheet, paperWidth x paperHeight device
 // pixels, and the printable area on it, width x height device pixels from (left, top) of the
@@ -109,6 +130,14 @@ struct TrueSizePlacement {
     // that fits.
     double tooWide = 0;
     double tooTall = 0;
+    // A page that does not fit the printable area but fits the sheet: centred on the sheet as a
+    // page that fits is, only its part on the printable area can be printed. place is then that
+    // part, in device pixels as above, and shown the same part of the page as fractions of its
+    // width and height (0 to 1 from its top-left), so the caller can tell what would be cut.
+    bool onSheet = false;
+    struct Part {
+        double left = 0, top = 0, right = 1, bottom = 1;
+    } shown;
 };
 
 // Places a page of pageWidth x pageHeight cm at 100 %: w = round(pageWidth / 2.54 x dpiX) by
@@ -120,7 +149,9 @@ struct TrueSizePlacement {
 // printable area when the printer's margins are not even; a page larger than the area by that
 // half point is centred on the area, floor((width - w) / 2). Likewise down. A page that does not
 // fit says by how much each side is larger than the printable area:
-// pageWidth - width / dpiX x 2.54 for a side too wide. Nothing for an empty area, a resolution or
+// pageWidth - width / dpiX x 2.54 for a side too wide; when it is within the sheet (by the same
+// half point) it is onSheet, with the part the printable area shows. Nothing for an empty area, a
+// resolution or
 // a page that is not a finite positive number.
 // Example: 10 x 15 cm on A4 portrait at 1200 dpi (9921 x 14031, printable from (200, 200) 9521 x
 // 13631) -> 4724 x 7087 at (2399, 3272), centred on the sheet.

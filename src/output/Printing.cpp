@@ -9,6 +9,7 @@
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -16,11 +17,9 @@
 
 namespace tavol {
 
-QImage renderPrintPicture(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& overlay, std::string* failure)
+QImage renderPrintPicture(CTavolDoc& doc, const OutputSize& size, std::string* failure)
 {
-    RenderOverlay framed = overlay;
-    framed.printFrame = true;
-    return renderPage(doc, size, framed, nullptr, failure);
+    return renderPage(doc, size, failure, PageFrame::Drawn);
 }
 
 bool printPicture(QPagedPaintDevice& device, const QImage& picture, const PrintPlacement& place)
@@ -63,16 +62,49 @@ PrintableArea printableAreaOf(const QPagedPaintDevice& device)
             double(device.logicalDpiY())};
 }
 
-bool PrintAtResolution(CTavolDoc& doc, double dpi, QPagedPaintDevice& device, const RenderOverlay& overlay,
-                       MessageService& messages, const WaitNotice& wait, const PrintScaling& scaling)
+namespace {
+
+// The part of a rendered page that printing at true size keeps when the printer's border cuts the
+// rest (shown as fractions of the page), in the picture's pixels; empty when anything but the
+// paper colour lies in the cut part. The picture's outermost pixels are the print frame, drawn by
+// output itself, and do not count.
+QRect keptOfCutPage(const QImage& picture, const TrueSizePlacement::Part& shown, COLORREF paper)
 {
-    return PrintAtResolution(doc, dpi, [&device] { return &device; }, overlay, messages, wait, scaling) ==
+    const int w = picture.width(), h = picture.height();
+    const int left = std::clamp(int(std::lround(shown.left * w)), 0, w);
+    const int right = std::clamp(int(std::lround(shown.right * w)), left, w);
+    const int top = std::clamp(int(std::lround(shown.top * h)), 0, h);
+    const int bottom = std::clamp(int(std::lround(shown.bottom * h)), top, h);
+    if (right <= left || bottom <= top)
+        return {};
+    const QRgb paperColour = qRgb(GetRValue(paper), GetGValue(paper), GetBValue(paper));
+    const QImage page = picture.convertToFormat(QImage::Format_RGB32);
+    const auto bare = [&](const QRgb* row, int from, int to) {
+        for (int x = std::max(from, 1); x < std::min(to, w - 1); ++x)
+            if ((row[x] | 0xff000000u) != paperColour)
+                return false;
+        return true;
+    };
+    for (int y = 1; y < h - 1; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        const bool rowKept = y >= top && y < bottom;
+        if (rowKept ? !bare(row, 0, left) || !bare(row, right, w) : !bare(row, 0, w))
+            return {};
+    }
+    return QRect(left, top, right - left, bottom - top);
+}
+
+} // namespace
+
+bool PrintAtResolution(CTavolDoc& doc, double dpi, QPagedPaintDevice& device, MessageService& messages,
+                       const WaitNotice& wait, const PrintScaling& scaling)
+{
+    return PrintAtResolution(doc, dpi, [&device] { return &device; }, messages, wait, scaling) ==
            PrintOutcome::Printed;
 }
 
 PrintOutcome PrintAtResolution(CTavolDoc& doc, double dpi, const std::function<QPagedPaintDevice*()>& chooseDevice,
-                               const RenderOverlay& overlay, MessageService& messages, const WaitNotice& wait,
-                               const PrintScaling& scaling)
+                               MessageService& messages, const WaitNotice& wait, const PrintScaling& scaling)
 {
     const auto size = printSizeForResolution(doc.getPaperWidth(), doc.getPaperHeight(), dpi);
     const std::string failed = formatMessage("Printing at %s dpi failed", shortestDouble(dpi));
@@ -107,7 +139,7 @@ PrintOutcome PrintAtResolution(CTavolDoc& doc, double dpi, const std::function<Q
             if (copy)
                 drawnSize = printSizeForResolution(copy->getPaperWidth(), copy->getPaperHeight(), dpi);
             if (drawn && drawnSize)
-                picture = renderPrintPicture(*drawn, *drawnSize, overlay, &reason);
+                picture = renderPrintPicture(*drawn, *drawnSize, &reason);
             if (drawn) {
                 paperWidth = drawn->getPaperWidth();
                 paperHeight = drawn->getPaperHeight();
@@ -121,6 +153,7 @@ PrintOutcome PrintAtResolution(CTavolDoc& doc, double dpi, const std::function<Q
         if (!device)
             return PrintOutcome::Cancelled;
         std::optional<PrintPlacement> place;
+        bool cut = false;
         if (scaling.trueSize) {
             // The page's own centimetres, those of the paper the picture was rendered for.
             const auto trueSize = placeTrueSize(printableAreaOf(*device), paperWidth, paperHeight);
@@ -128,10 +161,19 @@ PrintOutcome PrintAtResolution(CTavolDoc& doc, double dpi, const std::function<Q
                 messages.showMessage(failed + "\nThe printer did not take the page.");
                 return PrintOutcome::Failed;
             }
-            if (trueSize->fits)
+            QRect kept;
+            if (trueSize->onSheet && trueSize->place.width > 0 && trueSize->place.height > 0)
+                kept = keptOfCutPage(picture, trueSize->shown, doc.getBackgroundColor());
+            if (trueSize->fits) {
                 place = trueSize->place;
-            else if (!scaling.fitInstead || !scaling.fitInstead(trueSizeProblem(trueSize->tooWide, trueSize->tooTall)))
+            } else if (!kept.isEmpty()) {
+                // Only paper is lost: the page keeps its true size and loses its bare edge.
+                picture = picture.copy(kept);
+                place = trueSize->place;
+                cut = true;
+            } else if (!scaling.fitInstead || !scaling.fitInstead(trueSizeProblem(trueSize->tooWide, trueSize->tooTall))) {
                 return PrintOutcome::Cancelled;
+            }
         }
         if (!place)
             place = placeOnPrintableArea(device->width(), device->height(), picture.width(), picture.height());
@@ -139,6 +181,8 @@ PrintOutcome PrintAtResolution(CTavolDoc& doc, double dpi, const std::function<Q
             messages.showMessage(failed + "\nThe printer did not take the page.");
             return PrintOutcome::Failed;
         }
+        if (cut)
+            messages.showMessage(kTrueSizeCut);
         return PrintOutcome::Printed;
     } catch (const std::bad_alloc&) {
         messages.showMessage(failed + "\n" + kNotEnoughMemory);
@@ -146,39 +190,57 @@ PrintOutcome PrintAtResolution(CTavolDoc& doc, double dpi, const std::function<Q
     }
 }
 
-std::vector<IntRect> printStretched(CTavolDoc& doc, Surface& surface, const IntRect& area, const RenderOverlay& overlay)
+void printFitted(CTavolDoc& doc, Surface& surface, const IntRect& area)
 {
-    surface.FillSolidRect(area, doc.getBackgroundColor());
-    // An editing document is drawn from a copy opened for the area, so that no picture is held
-    // or handed to the device larger than it prints: one that is smaller keeps its own pixels
-    // and the device scales it.
+    const auto fitted = fitPageOnPrintableArea(area.width(), area.height(), doc.getPaperWidth(), doc.getPaperHeight());
+    if (!fitted)
+        return; // no room: nothing of the page can be shown
+    const PrintPlacement& p = fitted->place;
+    // The page's own rectangle, upright; turned, its width runs down the device.
+    const int across = fitted->turned ? p.height : p.width, down = fitted->turned ? p.width : p.height;
+    QPainter& painter = surface.painter();
+    painter.save();
+    painter.translate(area.left + p.x, area.top + p.y);
+    if (fitted->turned) {
+        // Clockwise: the page's top edge runs down the right side of its place.
+        painter.translate(p.width, 0);
+        painter.rotate(90);
+    }
+    surface.FillSolidRect({0, 0, across, down}, doc.getBackgroundColor());
+    // An editing document is drawn from a copy opened for the fitted page, so that no picture is
+    // held or handed to the device larger than it prints: one that is smaller keeps its own
+    // pixels and the device scales it.
     std::unique_ptr<CTavolDoc> copy;
     CTavolDoc* drawn = &doc;
     if (!doc.pictureSupply()) {
         std::string reason;
-        copy = RenderOnlyDocument::open(doc, RenderOnlyDocument::fixedPage({area.width(), area.height()}), false, reason);
+        copy = RenderOnlyDocument::open(doc, RenderOnlyDocument::fixedPage({across, down}), false, reason);
         if (!copy) {
+            painter.restore();
             surface.fail(reason);
-            return {};
+            return;
         }
         drawn = copy.get();
     }
-    RenderOverlay framed = overlay;
+    RenderOverlay framed;
     framed.printFrame = true;
-    return renderComposition(*drawn, surface, {area.left, area.top, area.right - 1, area.bottom - 1}, framed);
+    renderComposition(*drawn, surface, {0, 0, across - 1, down - 1}, framed);
+    painter.restore();
 }
 
-bool printStretchedPage(CTavolDoc& doc, QPagedPaintDevice& device, const RenderOverlay& overlay, std::string* failure)
+bool printFittedPage(CTavolDoc& doc, QPagedPaintDevice& device, std::string* failure)
 {
     std::string reason;
+    const auto fitted = fitPageOnPrintableArea(device.width(), device.height(), doc.getPaperWidth(), doc.getPaperHeight());
     // The copy is opened before the device starts, so that a picture that cannot be read any
     // more stops the print before a page is begun.
     std::unique_ptr<CTavolDoc> copy;
     CTavolDoc* drawn = &doc;
     try {
-        if (!doc.pictureSupply()) {
-            copy = RenderOnlyDocument::open(doc, RenderOnlyDocument::fixedPage({device.width(), device.height()}), false,
-                                            reason);
+        if (!doc.pictureSupply() && fitted) {
+            const int across = fitted->turned ? fitted->place.height : fitted->place.width;
+            const int down = fitted->turned ? fitted->place.width : fitted->place.height;
+            copy = RenderOnlyDocument::open(doc, RenderOnlyDocument::fixedPage({across, down}), false, reason);
             drawn = copy.get();
         }
     } catch (const std::bad_alloc&) {
@@ -199,7 +261,7 @@ bool printStretchedPage(CTavolDoc& doc, QPagedPaintDevice& device, const RenderO
     bool ok = false;
     try {
         Surface surface(painter);
-        printStretched(*drawn, surface, {0, 0, device.width(), device.height()}, overlay);
+        printFitted(*drawn, surface, {0, 0, device.width(), device.height()});
         ok = !surface.failed();
         if (!ok)
             reason = surface.failure();

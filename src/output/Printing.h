@@ -20,12 +20,14 @@ class Surface;
 // its QPrinter, the command line and the tests a PDF. User-interface thread (they draw the
 // document's objects).
 
-// Print at a resolution, first half: the page rendered at size like an output picture (background,
-// filtered pictures, overlay), with the 1-pixel black frame on its outermost pixels. A null image when the size is not allowed, the memory cannot be had or a picture cannot be
-// drawn; failure, when given, then receives the reason.
-QImage renderPrintPicture(CTavolDoc& doc, const OutputSize& size, const RenderOverlay& overlay,
-                          std::string* failure = nullptr);
+// Output shows the composition, never what only the page view shows (the selection's handles, the
+// band, guides): none of these functions is told what is selected.
 
+// Print at a resolution, first half: the page rendered at size like an output picture (background,
+// filtered pictures), with the 1-pixel black frame on its outermost pixels. A null image when the
+// size is not allowed, the memory cannot be had or a picture cannot be drawn; failure, when given,
+// then receives the reason.
+QImage renderPrintPicture(CTavolDoc& doc, const OutputSize& size, std::string* failure = nullptr);
 // Print at a resolution, second half: one page on the device with the picture stretched into
 // place (device pixels of the printable area), every source pixel, no smoothing. False when
 // nothing could be drawn (empty picture or place, a device that does not start). Ends the
@@ -42,7 +44,8 @@ struct PrintScaling {
     // At 100 % (placeTrueSize: the page's centimetres are the paper's, centred on the sheet)
     // instead of fitted into the printable area with a margin (placeOnPrintableArea).
     bool trueSize = false;
-    // Asked with trueSizeProblem's text when the page is larger than the printable area: true
+    // Asked with trueSizeProblem's text when the page is larger than the printable area and cannot
+    // be printed cut to it (see PrintAtResolution): true
     // prints it fitted instead; false, or none given, prints nothing (PrintOutcome::Cancelled,
     // nothing reported: the answer's owner says what it wants to).
     std::function<bool(const std::string& problem)> fitInstead;
@@ -55,9 +58,17 @@ struct PrintScaling {
 // "Printing at %s dpi failed" (%s the resolution) with the reason on the next line, as does a page
 // that cannot be rendered (memory, a picture that cannot be drawn) or printed.
 // wait is told before and after the rendering; scaling says how the page lands on the paper.
+// At true size, a page larger than the printable area but not than the sheet is printed at its
+// true size all the same, cut to the printable area, when the rendered page holds nothing but
+// the paper colour (its frame aside) where it is cut; the user is then told kTrueSizeCut.
 // True when the page was printed.
-bool PrintAtResolution(CTavolDoc& doc, double dpi, QPagedPaintDevice& device, const RenderOverlay& overlay,
-                       MessageService& messages, const WaitNotice& wait = {}, const PrintScaling& scaling = {});
+bool PrintAtResolution(CTavolDoc& doc, double dpi, QPagedPaintDevice& device, MessageService& messages,
+                       const WaitNotice& wait = {}, const PrintScaling& scaling = {});
+
+// What the user is told of a page printed at true size cut to the printable area.
+inline constexpr const char* kTrueSizeCut =
+    "The page was printed at its true size without its outer edge, which the printer cannot print: "
+    "nothing but the paper colour lies there.";
 
 // What became of a print at a resolution whose device is chosen after the rendering.
 enum class PrintOutcome { Printed, Failed, Cancelled };
@@ -69,25 +80,23 @@ enum class PrintOutcome { Printed, Failed, Cancelled };
 // too large for true size whose fitInstead says no is Cancelled. The device must stay alive until
 // this returns.
 PrintOutcome PrintAtResolution(CTavolDoc& doc, double dpi, const std::function<QPagedPaintDevice*()>& chooseDevice,
-                               const RenderOverlay& overlay, MessageService& messages, const WaitNotice& wait = {},
-                               const PrintScaling& scaling = {});
+                               MessageService& messages, const WaitNotice& wait = {}, const PrintScaling& scaling = {});
 
-// The framework's print path, for one page of area.width() x area.height() device pixels starting
-// at area's top-left: the area filled with the paper colour, then output rendering with the page
-// mapped onto (left, top, right - 1, bottom - 1), so the page and its frame cover exactly the area
-// and horizontal and vertical scales follow the area's own proportions. An editing document is
-// drawn from a copy opened for one render of the area (RenderOnlyDocument): each picture is
-// decoded no larger than the area shows it and resampled down to its rectangle there, never up
-// (a smaller picture keeps its pixels and the device scales it), so no picture reaches the device
-// at more than the resolution it prints at. Returns the handle rectangles. A picture that cannot
-// be had leaves the surface failed with the reason.
-std::vector<IntRect> printStretched(CTavolDoc& doc, Surface& surface, const IntRect& area,
-                                    const RenderOverlay& overlay);
+// The framework's print path, for one page fitted into area (device pixels) with its proportions
+// kept, turned when that fits better (fitPageOnPrintableArea): the fitted rectangle filled with the
+// paper colour, then output rendering with the page mapped onto it less its last row and column,
+// so the page and its frame cover exactly that rectangle. An editing document is drawn from a copy
+// opened for one render of the fitted rectangle (RenderOnlyDocument): each picture is decoded no
+// larger than the page shows it and resampled down to its rectangle there, never up (a smaller
+// picture keeps its pixels and the device scales it), so no picture reaches the device at more
+// than the resolution it prints at. A picture that cannot be had leaves the surface failed with
+// the reason.
+void printFitted(CTavolDoc& doc, Surface& surface, const IntRect& area);
 
-// The same onto a whole paged device (its printable area); ends the device's document.
+// The same onto a whole paged device (its printable area); ends the device's document. Print and
+// Print Preview both draw through it, so the preview shows what prints.
 // False when the device does not start or a picture cannot be had (then nothing is printed when
 // that is known before drawing); failure, when given, then receives the reason.
-bool printStretchedPage(CTavolDoc& doc, QPagedPaintDevice& device, const RenderOverlay& overlay,
-                        std::string* failure = nullptr);
+bool printFittedPage(CTavolDoc& doc, QPagedPaintDevice& device, std::string* failure = nullptr);
 
 } // namespace tavol

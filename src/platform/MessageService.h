@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tavol {
 
@@ -22,6 +23,12 @@ public:
 
 // The reason added to a failure's message when memory ran out.
 inline constexpr const char* kNotEnoughMemory = "There is not enough memory.";
+
+// A message naming many things stays short enough to read (and to fit a screen): the first
+// kListedInMessage items joined by separator, then "and N more" after one more separator when there
+// are more.
+inline constexpr size_t kListedInMessage = 10;
+std::string fewAndMore(const std::vector<std::string>& items, const std::string& separator);
 
 // The program's texts carry one %s for a file name or path.
 std::string formatMessage(const std::string& pattern, const std::string& value);

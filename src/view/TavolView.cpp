@@ -696,12 +696,12 @@ CTavolView::Added CTavolView::addPictureFiles(const std::vector<std::string>& pa
                                               const QString& step, bool stepAside)
 {
     const int before = m_document->getObjectCount();
-    std::string failures;
+    std::vector<std::string> failures;
     m_document->beginChange();
     for (const std::string& path : paths) {
         std::string failure;
         if (!m_document->addImage(path, &failure)) {
-            failures += (failures.empty() ? "" : "\n\n") + failure;
+            failures.push_back(std::move(failure));
             continue;
         }
         // Placed from the page as this view shows it now.
@@ -731,7 +731,8 @@ CTavolView::Added CTavolView::addPictureFiles(const std::vector<std::string>& pa
     m_drag.setSelection({});
     m_cache_dirty = true;
     invalidate();
-    return {added, failures};
+    // However many could not be read, one message of a readable length tells them.
+    return {added, fewAndMore(failures, "\n\n")};
 }
 
 } // namespace tavol

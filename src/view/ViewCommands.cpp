@@ -604,9 +604,6 @@ bool ViewCommands::OnRepaint(CTavolView&)
 OutputContext ViewCommands::outputContext(CTavolView& view)
 {
     OutputContext context(*view.GetDocument());
-    // The output shows the selection's handles as the page does.
-    context.overlay.selected = view.selectedForEditing() ? view.selectedObject() : -1;
-    context.overlay.rotateMode = view.m_rotate_mode;
     context.parent = dialogParent(view);
     if (ViewHost* host = view.host()) {
         context.showWait = [host](const QString& text) { host->showWaitWindow(text); };

@@ -7,8 +7,10 @@
 #include "model/TavolDoc.h"
 #include "output/GenerationDlg.h"
 #include "output/OutputCommands.h"
+#include "output/OutputGeometry.h"
 #include "output/PrintingResolutionDlg.h"
 #include "platform/CommandIds.h"
+#include "support/CliRun.h"
 #include "support/Modal.h"
 #include "support/Pdf.h"
 #include "support/Pictures.h"
@@ -242,7 +244,7 @@ TEST_F(Output, TheWaitWindowIsOnTheScreenWhenShowReturns)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(Output, PrintAtAResolutionPrintsTheFramedPageWithTheSelectionsHandles)
+TEST_F(Output, PrintAtAResolutionPrintsTheFramedPageWithoutTheSelectionsHandles)
 {
     QPoint picture;
     CTavolView* view = startSelected(picture);
@@ -265,8 +267,9 @@ TEST_F(Output, PrintAtAResolutionPrintsTheFramedPageWithTheSelectionsHandles)
     const CTavolDoc& doc = *view->GetDocument();
     const IntRect shown = PageToScreen({0, 0, 1168, 826}, {0, doc.getPaperHeight(), 0, doc.getPaperWidth()},
                                        doc.objectAt(0)->m_position);
-    EXPECT_TRUE(dark(testing::pixelAt(page, shown.left, shown.top)));  // the handle on its corner
-    EXPECT_TRUE(dark(testing::pixelAt(page, shown.right, shown.bottom)));
+    // Where the handles are on the screen, beside the picture's corners, the paper shows.
+    EXPECT_TRUE(testing::near(testing::pixelAt(page, shown.left - 4, shown.top - 4), testing::kWhite));
+    EXPECT_TRUE(testing::near(testing::pixelAt(page, shown.right + 4, shown.bottom + 4), testing::kWhite));
     EXPECT_TRUE(testing::near(testing::pixelAt(page, (shown.left + shown.right) / 2, shown.top + 20), testing::kRed));
     expectViewResponds(view, picture);
 }
@@ -294,14 +297,14 @@ TEST_F(Output, CancellingEitherPrintingDialogPrintsNothing)
     expectViewResponds(view, picture, false);
 }
 
-TEST_F(Output, CtrlPPrintsThePageStretchedToThePrintableAreaWithFrameAndHandles)
+TEST_F(Output, CtrlPPrintsThePageFittedWithItsProportionsAndNoHandles)
 {
     QPoint picture;
     CTavolView* view = startSelected(picture);
     ASSERT_NE(view, nullptr);
     for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_DIRECT})
         EXPECT_TRUE(frame()->commandUI(id).enabled) << id;
-    const QString pdf = path("stretched.pdf");
+    const QString pdf = path("fitted.pdf");
     QSize area;
     testing::answerPrintDialog(pdf, [&](QPrintDialog* dialog) { area = {dialog->printer()->width(), dialog->printer()->height()}; });
     frame()->activateWindow();
@@ -310,33 +313,93 @@ TEST_F(Output, CtrlPPrintsThePageStretchedToThePrintableAreaWithFrameAndHandles)
 
     const testing::PdfFacts printed = testing::readPdf(pdf);
     ASSERT_EQ(printed.pages, 1);
-    EXPECT_EQ(printed.images.size(), 1); // the picture, drawn straight onto the page
-    // The frame: black lines one pixel wide on the outermost device pixels of the printable area.
-    const double right = area.width() - 1, bottom = area.height() - 1;
-    int frameLines = 0, handles = 0, onCorners = 0;
+    ASSERT_EQ(printed.images.size(), 1); // the picture, drawn straight onto the page
+    // Read back as a viewer shows it, at 50 dpi: the red picture keeps its proportions on paper
+    // (turned or not with the page), which stretching the landscape page onto upright paper did
+    // not, and the page is as large as the printable area lets it be.
+    const testing::CliRun shown = testing::runCli(QStringLiteral("pdftoppm"),
+                                                  {"-r", "50", "-png", "-singlefile", pdf, path("fitted")});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err.constData();
+    const QImage page(path("fitted.png"));
+    ASSERT_FALSE(page.isNull());
+    QRect red;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (testing::near(testing::pixelAt(page, x, y), testing::kRed, 60))
+                red |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(red.isEmpty());
     const CTavolDoc& doc = *view->GetDocument();
-    const IntRect placed = PageToScreen({0, 0, int(right), int(bottom)},
-                                        {0, doc.getPaperHeight(), 0, doc.getPaperWidth()}, doc.objectAt(0)->m_position);
-    for (const testing::PdfFacts::Fill& fill : printed.fills) {
-        if (fill.colour != QColor(Qt::black))
-            continue;
-        const QRectF r = fill.rect;
-        const bool across = r.height() == 1 && r.width() >= right - 1 && (r.top() == 0 || r.top() == bottom);
-        const bool down = r.width() == 1 && r.height() >= bottom - 1 && (r.left() == 0 || r.left() == right);
-        frameLines += across || down;
-        // The selected picture's eight handles: 12 x 12 black squares, four on its corners.
-        if (r.size() != QSizeF(12, 12))
-            continue;
-        ++handles;
-        for (const QPointF corner : {QPointF(placed.left, placed.top), QPointF(placed.right, placed.top),
-                                     QPointF(placed.left, placed.bottom), QPointF(placed.right, placed.bottom)})
-            onCorners += (r.center() - corner).manhattanLength() <= 3;
-    }
-    EXPECT_EQ(frameLines, 4);
-    EXPECT_EQ(handles, 8);
-    EXPECT_EQ(onCorners, 4);
+    const PageRect& at = doc.objectAt(0)->m_position;
+    const double longer = std::max(at.right - at.left, at.bottom - at.top);
+    const double shorter = std::min(at.right - at.left, at.bottom - at.top);
+    const double printedRatio = double(std::max(red.width(), red.height())) / std::min(red.width(), red.height());
+    EXPECT_NEAR(printedRatio, longer / shorter, 0.05);
+    const auto fitted = fitPageOnPrintableArea(area.width(), area.height(), doc.getPaperWidth(), doc.getPaperHeight());
+    ASSERT_TRUE(fitted.has_value());
+    const double placedLonger = std::max(fitted->place.width, fitted->place.height) * 50.0 / 1200; // at 50 dpi
+    const double paperLonger = std::max(doc.getPaperWidth(), doc.getPaperHeight());
+    EXPECT_NEAR(std::max(red.width(), red.height()), longer / paperLonger * placedLonger, 3);
+    // No handle: no 12 x 12 black square anywhere.
+    for (const testing::PdfFacts::Fill& fill : printed.fills)
+        EXPECT_FALSE(fill.colour == QColor(Qt::black) && fill.rect.size() == QSizeF(12, 12)) << "a handle was printed";
     expectViewResponds(view, picture);
 }
+
+// Each way of output with a picture selected on the page, as the user does it: the selection is
+// not part of what is output.
+struct SelectedOutputCase {
+    const char* name;
+    bool generate; // Generate image, else Print at a resolution
+};
+
+void PrintTo(const SelectedOutputCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const SelectedOutputCase kSelectedOutput[] = {{"Generate image", true}, {"Print at a resolution", false}};
+
+class OutputOfASelection : public Output, public ::testing::WithParamInterface<SelectedOutputCase> {};
+
+TEST_P(OutputOfASelection, IsWhatTheCommandLineMakesOfTheSavedComposition)
+{
+    const SelectedOutputCase& c = GetParam();
+    QPoint picture;
+    CTavolView* view = startSelected(picture);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->selectedObject(), 0);
+    const QString saved = path("one.tavol");
+    ASSERT_FALSE(view->GetDocument()->getChanged());
+    const QString fromDesktop = path(c.generate ? "desktop.png" : "desktop.pdf");
+    const QString fromCli = path(c.generate ? "cli.png" : "cli.pdf");
+    if (c.generate) {
+        answerGeneration(dir.path() + "/", "desktop.png");
+        frame()->commandAction(ID_OUTPUT_GENERATEIMAGE)->trigger();
+    } else {
+        answerResolution("200", fromDesktop);
+        frame()->commandAction(ID_OUTPUT_PRINT)->trigger();
+    }
+    const testing::CliRun run = testing::runCli(
+        QStringLiteral(TAVOL_CLI), {c.generate ? "render" : "print", saved, "-o", fromCli, "--dpi", "200"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    if (c.generate) {
+        QFile desktop(fromDesktop), cli(fromCli);
+        ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(cli.open(QIODevice::ReadOnly));
+        const QByteArray expected = cli.readAll();
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_TRUE(desktop.readAll() == expected) << "the desktop's file differs from the command line's";
+    } else {
+        // The printed page picture, whatever paper each was printed on.
+        const testing::PdfFacts desktop = testing::readPdf(fromDesktop), cli = testing::readPdf(fromCli);
+        ASSERT_EQ(desktop.pictures.size(), 1);
+        ASSERT_EQ(cli.pictures.size(), 1);
+        EXPECT_TRUE(desktop.pictures[0] == cli.pictures[0]) << "the desktop's page differs from the command line's";
+    }
+    EXPECT_EQ(view->selectedObject(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, OutputOfASelection, ::testing::ValuesIn(kSelectedOutput));
 
 TEST_F(Output, PrintGoesToThePrinterOfPrintSetup)
 {
@@ -456,11 +519,33 @@ protected:
     QPageLayout offered;
 };
 
-TEST_F(TrueSizePrint, APageThatFitsPrintsAtItsOwnCentimetres)
+// Pages that fit the paper of the PDF printer, which has no margins: each at its own centimetres,
+// the one as large as the paper on the whole sheet, nothing of it cut.
+struct FittingPage {
+    const char* name;
+    double width, height; // cm
+    QSize pixels;         // rendered at 100 dpi
+    bool wholeSheet;
+};
+
+void PrintTo(const FittingPage& c, std::ostream* os)
 {
+    *os << c.name;
+}
+
+const FittingPage kFittingPages[] = {
+    {"a photo", 10, 15, {394, 591}, false},
+    {"as large as the paper", 21, 29.7, {827, 1169}, true},
+};
+
+class TrueSizeFits : public TrueSizePrint, public ::testing::WithParamInterface<FittingPage> {};
+
+TEST_P(TrueSizeFits, APageThatFitsPrintsAtItsOwnCentimetres)
+{
+    const FittingPage& c = GetParam();
     CTavolView* view = startOnOnePicture();
     ASSERT_NE(view, nullptr);
-    view->GetDocument()->changePaperSize(10, 15, false);
+    view->GetDocument()->changePaperSize(c.width, c.height, false);
     const QString pdf = path("true.pdf");
     answerTrueSize(pdf);
     frame()->commandAction(ID_OUTPUT_PRINT)->trigger();
@@ -468,12 +553,19 @@ TEST_F(TrueSizePrint, APageThatFitsPrintsAtItsOwnCentimetres)
     EXPECT_EQ(offered.orientation(), QPageLayout::Portrait); // offered turned like the page
 
     const testing::PdfFacts printed = testing::readPdf(pdf);
-    ASSERT_EQ(printed.images, QList<QSize>{QSize(394, 591)});
+    ASSERT_EQ(printed.images, QList<QSize>{c.pixels});
     ASSERT_EQ(printed.placements.size(), 1);
     // Qt's PDF printer draws at 1200 dpi: 72 / 1200 points a device pixel.
-    EXPECT_NEAR(printed.placements[0].width() * 72 / 1200, 10 / 2.54 * 72, 0.1);
-    EXPECT_NEAR(printed.placements[0].height() * 72 / 1200, 15 / 2.54 * 72, 0.1);
+    const QRectF placed = printed.placements[0];
+    EXPECT_NEAR(placed.width() * 72 / 1200, c.width / 2.54 * 72, 0.1);
+    EXPECT_NEAR(placed.height() * 72 / 1200, c.height / 2.54 * 72, 0.1);
+    if (c.wholeSheet) {
+        EXPECT_NEAR(placed.x(), 0, 3);
+        EXPECT_NEAR(placed.y(), 0, 3);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, TrueSizeFits, ::testing::ValuesIn(kFittingPages));
 
 TEST_F(TrueSizePrint, APageTooLargeIsToldByHowMuchAndPrintedFittedOnlyOnYes)
 {
@@ -488,8 +580,8 @@ TEST_F(TrueSizePrint, APageTooLargeIsToldByHowMuchAndPrintedFittedOnlyOnYes)
     const auto& question = messages.shown()[0];
     EXPECT_EQ(question.buttons, MessageButtons::YesNo);
     EXPECT_EQ(question.caption, "True size");
-    // A4 turned landscape, less the PDF printer's margins.
-    const QRectF printable = offered.paintRect(QPageLayout::Millimeter);
+    // A4 turned landscape, all of it: a PDF file has no margins.
+    const QRectF printable = offered.fullRect(QPageLayout::Millimeter);
     ASSERT_EQ(offered.orientation(), QPageLayout::Landscape);
     const auto tenths = [](double cm) { return QString::number(std::round(cm * 10) / 10, 'f', 1).toStdString(); };
     EXPECT_EQ(question.text, "The page is " + tenths(50 - printable.width() / 10) + " cm wider and " +

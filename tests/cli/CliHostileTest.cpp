@@ -200,7 +200,8 @@ TEST_F(CliHostile, HostilePicturesAreRefusedWithTheirReason)
 }
 
 // A picture the limit allows but the memory cannot hold (2^28 pixels of 24 bits, 768 MiB, in an
-// address space of 512 MiB) is refused for what it is: not a missing file, not enough memory.
+// address space of 512 MiB): new and info, which need only its header, work within that memory;
+// the render, which decodes it, is refused for what it is: not a missing file, not enough memory.
 TEST_F(CliHostile, APictureTheMemoryCannotHoldSaysSo)
 {
     if (kSanitized)
@@ -208,9 +209,9 @@ TEST_F(CliHostile, APictureTheMemoryCannotHoldSaysSo)
     ASSERT_TRUE(writeFile(path("deep.png").toStdString(), pngBytes(16384, 16384)));
     write("uses.tavol", "29.7\n21\n1\nimage|deep.png|1;5;1;5|false|0;0;0;0|false|0\nz order\n0\n");
     CliRun run = cli({"new", "-o", path("x.tavol"), path("deep.png")}, 512 * kMiB, 60000);
-    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(("Unable to load image file " + path("deep.png") + "\nThere is not enough memory.").toUtf8()))
-        << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    EXPECT_TRUE(QFile::exists(path("x.tavol")));
     // Its header is sound: the render fails when it decodes it.
     run = cli({"render", path("uses.tavol"), "-o", path("x.png")}, 512 * kMiB, 60000);
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
@@ -218,7 +219,8 @@ TEST_F(CliHostile, APictureTheMemoryCannotHoldSaysSo)
         << run.err.toStdString();
     run = cli({"info", path("uses.tavol")}, 512 * kMiB, 60000);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains("\"missing\":true,\"reason\":\"There is not enough memory.\"")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("\"picture\":{\"width\":16384,\"height\":16384}")) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains("\"missing\"")) << run.out.toStdString();
 }
 
 TEST_F(CliHostile, PaperBeyondTheLimitIsRefused)

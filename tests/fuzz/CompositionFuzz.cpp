@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     });
     if (render.OnOpenDocument(input)) {
         std::string failure;
-        renderPage(render, {64, 45}, {}, nullptr, &failure);
+        renderPage(render, {64, 45}, &failure);
     }
     return 0;
 }

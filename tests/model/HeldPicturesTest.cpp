@@ -4,9 +4,9 @@
 #include "model/TavolDoc.h"
 #include "platform/RecordingMessageService.h"
 #include "support/Pictures.h"
+#include "support/RunUntil.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,16 +19,6 @@ using namespace testing;
 const CDrawableImage& imageAt(const CTavolDoc& doc, int index)
 {
     return static_cast<const CDrawableImage&>(*doc.objectAt(index));
-}
-
-// Runs the event loop until done() holds or a minute has gone; whether it holds.
-template <typename Done>
-bool runUntil(Done done)
-{
-    const QDeadlineTimer deadline(60000); // a bound for a stuck decode, not a measure: sanitizers are slow
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return done();
 }
 
 class HeldPictures : public ::testing::Test {
@@ -126,10 +116,47 @@ TEST_F(HeldPictures, ReducedCopiesKeepEveryNumberOfTheCompositionInTruePixels)
     writeQuadrantPicture(path("d.jpg"), 2401, 1599);
     ASSERT_TRUE(whole.addImage(path("d.jpg")));
     ASSERT_TRUE(held.addImage(path("d.jpg")));
+    ASSERT_TRUE(runUntil([&] { return imageAt(held, 3).hasPicture(); }));
     EXPECT_TRUE(imageAt(held, 3).reduced());
     ASSERT_TRUE(whole.OnSaveDocument(path("whole.tavol")));
     ASSERT_TRUE(held.OnSaveDocument(path("held.tavol")));
     EXPECT_EQ(readFile(path("held.tavol")), readFile(path("whole.tavol")));
+}
+
+// Adding a picture on a screen reads its header only: the object is there at once, in the place
+// its true size gives, while its picture is decoded on the document's threads; the picture then
+// arrives and the views are told.
+TEST_F(HeldPictures, AddingReturnsWithAPlaceholderAndThePictureArrives)
+{
+    writeQuadrantPicture(path("big.jpg"), 2401, 1599);
+    writeOrientedJpeg(path("side.jpg"), 2400, 1600, 6);
+    CTavolDoc whole(m_messages), held(m_messages);
+    forSmallScreen(held);
+    int told = 0;
+    held.setPicturesHandler([&] { ++told; });
+    for (CTavolDoc* doc : {&whole, &held}) {
+        ASSERT_TRUE(doc->OnNewDocument());
+        ASSERT_TRUE(doc->addImage(path("big.jpg")));
+        ASSERT_TRUE(doc->addImage(path("side.jpg")));
+    }
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(imageAt(held, i).hasPicture()) << i;
+        EXPECT_EQ(imageAt(held, i).trueWidth(), imageAt(whole, i).trueWidth()) << i;
+        EXPECT_EQ(imageAt(held, i).trueHeight(), imageAt(whole, i).trueHeight()) << i;
+        EXPECT_EQ(imageAt(held, i).quarterTurns(), imageAt(whole, i).quarterTurns()) << i;
+        EXPECT_EQ(held.objectAt(i)->m_position, whole.objectAt(i)->m_position) << i;
+    }
+    EXPECT_EQ(told, 0);
+    ASSERT_TRUE(runUntil([&] { return imageAt(held, 0).hasPicture() && imageAt(held, 1).hasPicture(); }));
+    EXPECT_GT(told, 0);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(imageAt(held, i).reduced()) << i;
+        // Turned upright like the whole picture: its proportions are the whole one's.
+        const double heldRatio = double(imageAt(held, i).image().getWidth()) / imageAt(held, i).image().getHeight();
+        const double wholeRatio = double(imageAt(whole, i).image().getWidth()) / imageAt(whole, i).image().getHeight();
+        EXPECT_NEAR(heldRatio, wholeRatio, 0.02) << i;
+    }
+    EXPECT_TRUE(m_messages.texts().empty());
 }
 
 TEST_F(HeldPictures, APictureShownLargerIsDecodedSharperAndOneGoneSinceIsToldWithoutLosingThePage)

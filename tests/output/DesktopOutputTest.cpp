@@ -117,10 +117,7 @@ TEST_P(SameFileAsTheCommandLine, GenerateImageWritesWhatRenderWritesOfTheSavedCo
     const auto size = outputSizeForResolution(doc.getPaperWidth(), doc.getPaperHeight(), c.dpi);
     ASSERT_TRUE(size);
     const std::string fromDesktop = path(std::string("desktop-") + c.file);
-    // The selected picture's handles come from the same object index as on the page.
-    std::vector<IntRect> handles;
-    ASSERT_TRUE(GenerateImage(doc, size->width, size->height, fromDesktop, {}, messages, {}, &handles));
-    EXPECT_TRUE(handles.empty());
+    ASSERT_TRUE(GenerateImage(doc, size->width, size->height, fromDesktop, messages));
     const QByteArray expected = bytesOf(fromCli);
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_TRUE(bytesOf(fromDesktop) == expected) << "the desktop's file differs from the command line's";
@@ -147,7 +144,7 @@ TEST_F(DesktopOutput, PrintAtAResolutionPrintsWhatPrintPrintsOfTheSavedCompositi
         writer.setCreator("Tavol");
         writer.setResolution(1200);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
-        ASSERT_TRUE(PrintAtResolution(doc, 60, writer, {}, messages));
+        ASSERT_TRUE(PrintAtResolution(doc, 60, writer, messages));
     }
     // Both files, but for the moment each was made at, hold the same bytes.
     auto timeless = [](QByteArray bytes) {
@@ -156,18 +153,6 @@ TEST_F(DesktopOutput, PrintAtAResolutionPrintsWhatPrintPrintsOfTheSavedCompositi
     const QByteArray expected = timeless(bytesOf(fromCli));
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_TRUE(timeless(pdf.data()) == expected) << "the desktop's PDF differs from the command line's";
-}
-
-TEST_F(DesktopOutput, TheSelectionsHandlesAreThoseOfItsObject)
-{
-    const auto size = outputSizeForResolution(29.7, 21.0, 40);
-    const RenderOverlay selected{0, false, false, -1};
-    std::vector<IntRect> handles;
-    ASSERT_TRUE(GenerateImage(doc, size->width, size->height, path("page.png"), selected, messages, {}, &handles));
-    // Picture 0 lies at (1, 7, 1, 9) cm: its top-left handle is centred on that corner.
-    const IntRect corner = PageToScreen({0, 0, size->width - 1, size->height - 1}, {0, 21.0, 0, 29.7}, {1, 7, 1, 9});
-    ASSERT_EQ(handles.size(), 8u);
-    EXPECT_EQ(handles[0], (IntRect{corner.left - 6, corner.top - 6, corner.left + 6, corner.top + 6}));
 }
 
 // A picture deleted after the composition was opened: each output way says which and why, and
@@ -186,7 +171,7 @@ void PrintTo(const GoneCase& c, std::ostream* os)
 const GoneCase kGone[] = {
     {"Generate image",
      [](CTavolDoc& doc, const std::string& folder, MessageService& messages, std::string&) {
-         return GenerateImage(doc, 297, 210, folder + "/out.jpg", {}, messages);
+         return GenerateImage(doc, 297, 210, folder + "/out.jpg", messages);
      },
      "Generation of file %F/out.jpg failed"},
     {"Print at a resolution",
@@ -194,7 +179,7 @@ const GoneCase kGone[] = {
          QPrinter printer(QPrinter::HighResolution);
          printer.setOutputFormat(QPrinter::PdfFormat);
          printer.setOutputFileName(QString::fromStdString(folder + "/out.pdf"));
-         return PrintAtResolution(doc, 50, printer, {}, messages);
+         return PrintAtResolution(doc, 50, printer, messages);
      },
      "Printing at 50 dpi failed"},
     {"File > Print",
@@ -202,7 +187,7 @@ const GoneCase kGone[] = {
          QPrinter printer(QPrinter::HighResolution);
          printer.setOutputFormat(QPrinter::PdfFormat);
          printer.setOutputFileName(QString::fromStdString(folder + "/out.pdf"));
-         return printStretchedPage(doc, printer, {}, &failure);
+         return printFittedPage(doc, printer, &failure);
      },
      ""},
 };
@@ -256,7 +241,7 @@ TEST_F(DesktopOutput, FilePrintEmbedsNoPictureLargerThanItPrints)
     const IntRect big = PageToScreen(area, {0, 21.0, 0, 29.7}, {2, 5, 2, 6});
     const IntRect small = PageToScreen(area, {0, 21.0, 0, 29.7}, {8, 20, 10, 26});
     ASSERT_LT(big.width(), 1600 / 2); // printed at less than half the photo's pixels
-    ASSERT_TRUE(printStretchedPage(doc, printer, {}));
+    ASSERT_TRUE(printFittedPage(doc, printer));
 
     const PdfFacts pdf = readPdf(file);
     EXPECT_EQ(pdf.pages, 1);

@@ -25,10 +25,21 @@ protected:
         doc.setBackgroundColor(kPaper);
     }
 
-    QImage render(int w, int h, const RenderOverlay& overlay = {}, std::vector<IntRect>* handles = nullptr)
+    QImage render(int w, int h)
     {
-        QImage page = renderPage(doc, {w, h}, overlay, handles);
+        QImage page = renderPage(doc, {w, h});
         EXPECT_EQ(page.size(), QSize(w, h));
+        return page;
+    }
+
+    // The page as the page view draws it with the overlay (its selection's handles), on paper,
+    // at w x h; handles receives their rectangles.
+    QImage renderWithOverlay(int w, int h, const RenderOverlay& overlay, std::vector<IntRect>& handles)
+    {
+        QImage page(w, h, QImage::Format_RGB32);
+        Surface surface(page);
+        surface.FillSolidRect({0, 0, w, h}, kPaper);
+        handles = renderComposition(doc, surface, {0, 0, w - 1, h - 1}, overlay);
         return page;
     }
 };
@@ -68,11 +79,11 @@ TEST_F(Generation, StackingOrderDrawsTheTopPictureLast)
     EXPECT_EQ(pixelAt(render(20, 10), 10, 5), kRed);
 }
 
-TEST_F(Generation, SelectedPictureShowsItsHandles)
+TEST_F(Generation, SelectedPictureShowsItsHandlesOnThePageView)
 {
     placeSolid(kRed, {1, 4, 2, 6}); // pixels (20, 10) to (60, 40)
     std::vector<IntRect> handles;
-    const QImage page = render(100, 50, RenderOverlay{0, false, false, -1}, &handles);
+    const QImage page = renderWithOverlay(100, 50, RenderOverlay{0, false, false, -1}, handles);
     ASSERT_EQ(handles.size(), 8u);
     EXPECT_EQ(handles[0], (IntRect{14, 4, 26, 16}));
     EXPECT_EQ(handles[5], (IntRect{54, 19, 66, 31})); // middle of the right edge
@@ -83,11 +94,11 @@ TEST_F(Generation, SelectedPictureShowsItsHandles)
     EXPECT_EQ(pixelAt(page, 40, 25), kRed);
 }
 
-TEST_F(Generation, RotateModeShowsCircles)
+TEST_F(Generation, RotateModeShowsCirclesOnThePageView)
 {
     placeSolid(kRed, {1, 4, 2, 6});
     std::vector<IntRect> handles;
-    const QImage page = render(100, 50, RenderOverlay{0, true, false, -1}, &handles);
+    const QImage page = renderWithOverlay(100, 50, RenderOverlay{0, true, false, -1}, handles);
     ASSERT_EQ(handles.size(), 8u);
     EXPECT_EQ(handles[2], (IntRect{52, 32, 68, 48}));
     EXPECT_TRUE(handles[4].isEmpty());
@@ -184,7 +195,7 @@ TEST_F(Generation, WritesA24BitPictureThatKnowsItsResolution)
     doc.setPaperSize(29.7, 21.0);
     placeSolid(kRed, {5, 10, 5, 10});
     const std::string out = path("page.jpg");
-    ASSERT_TRUE(GenerateImage(doc, 2339, 1654, out, {}, messages));
+    ASSERT_TRUE(GenerateImage(doc, 2339, 1654, out, messages));
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Image has been generated in file " + out});
     fipImage written;
     ASSERT_TRUE(written.load(out.c_str()));
@@ -203,7 +214,7 @@ TEST_F(Generation, PngNameWritesA24BitPng)
     placeSolid(kRed, {0, 5, 0, 5});
     const std::string out = path("page.png");
     bool waited = false, released = false;
-    ASSERT_TRUE(GenerateImage(doc, 100, 50, out, {}, messages, [&](bool waiting) {
+    ASSERT_TRUE(GenerateImage(doc, 100, 50, out, messages, [&](bool waiting) {
         (waiting ? waited : released) = true;
     }));
     EXPECT_TRUE(waited && released);
@@ -263,7 +274,7 @@ TEST_P(GenerationFailure, ReportsAndLeavesTheExistingFileAlone)
         }
     }
     const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-    EXPECT_FALSE(GenerateImage(doc, c.w, c.h, out, {}, messages));
+    EXPECT_FALSE(GenerateImage(doc, c.w, c.h, out, messages));
     ASSERT_EQ(messages.texts().size(), 1u);
     const std::string text = messages.texts()[0];
     EXPECT_EQ(text.substr(0, text.find('\n')), "Generation of file " + out + " failed");
@@ -286,7 +297,7 @@ TEST_F(Generation, ReplacesAnExistingFileWhole)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write(QByteArray(1 << 20, 'x')); // longer than the new file
     old.close();
-    ASSERT_TRUE(GenerateImage(doc, 100, 50, out, {}, messages));
+    ASSERT_TRUE(GenerateImage(doc, 100, 50, out, messages));
     fipImage written;
     ASSERT_TRUE(written.load(out.c_str()));
     EXPECT_EQ(written.getWidth(), 100u);
@@ -300,7 +311,7 @@ TEST_F(Generation, A3At600DpiIsWithinTheLimits)
     const auto size = outputSizeForResolution(29.7, 42.0, 600);
     ASSERT_TRUE(size.has_value());
     const std::string out = path("a3.jpg");
-    ASSERT_TRUE(GenerateImage(doc, size->width, size->height, out, {}, messages));
+    ASSERT_TRUE(GenerateImage(doc, size->width, size->height, out, messages));
     fipImage written;
     ASSERT_TRUE(written.load(out.c_str()));
     EXPECT_EQ(written.getWidth(), 7016u);
@@ -331,7 +342,7 @@ TEST(PageTo24Bits, ConvertsInPlaceWithFreeImagesRowOrder)
 
 TEST_F(Generation, EmptyPathDoesNothing)
 {
-    EXPECT_FALSE(GenerateImage(doc, 100, 50, "", {}, messages));
+    EXPECT_FALSE(GenerateImage(doc, 100, 50, "", messages));
     EXPECT_TRUE(messages.texts().empty());
 }
 

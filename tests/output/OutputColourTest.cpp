@@ -81,7 +81,7 @@ class SrgbFiles : public OutputColours, public ::testing::WithParamInterface<con
 TEST_P(SrgbFiles, EmbedTheSrgbProfile)
 {
     const std::string out = path(std::string("page.") + GetParam());
-    ASSERT_TRUE(GenerateImage(doc, 100, 50, out, {}, messages)) << messages.texts().front();
+    ASSERT_TRUE(GenerateImage(doc, 100, 50, out, messages)) << messages.texts().front();
     EXPECT_EQ(embeddedProfile(out), ColourConversion::srgbProfile());
     // The picture's top-left patch and the paper, as sRGB (the JPEG moves them a little).
     EXPECT_TRUE(near(filePixel(out, 12, 12), kPatches[0], 8));
@@ -95,7 +95,7 @@ TEST_F(OutputColours, AnOutputProfileConvertsThePageAndIsEmbedded)
 {
     const std::string wide = wideGamutProfile();
     const std::string out = path("page.png");
-    ASSERT_TRUE(GenerateImage(doc, 100, 50, out, {}, messages, {}, nullptr, writeProfile(wide)));
+    ASSERT_TRUE(GenerateImage(doc, 100, 50, out, messages, {}, writeProfile(wide)));
     EXPECT_EQ(embeddedProfile(out), wide);
     EXPECT_TRUE(near(filePixel(out, 12, 12), fromSrgb(wide, kPatches[0]), 3));
     EXPECT_TRUE(near(filePixel(out, 90, 25), fromSrgb(wide, kPatches[3]), 1));
@@ -123,7 +123,7 @@ TEST_P(RefusedOutputProfiles, AreRefusedBeforeDrawing)
     const std::string out = path("page.jpg");
     const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     bool drawn = false;
-    EXPECT_FALSE(GenerateImage(doc, 100, 50, out, {}, messages, [&drawn](bool) { drawn = true; }, nullptr, profile));
+    EXPECT_FALSE(GenerateImage(doc, 100, 50, out, messages, [&drawn](bool) { drawn = true; }, profile));
     EXPECT_FALSE(drawn);
     EXPECT_EQ(messages.texts(),
               std::vector<std::string>{"Generation of file " + out + " failed\nThe colour profile " + profile + c.reason});

@@ -149,13 +149,71 @@ TEST(PrintPlacement, NothingForAnEmptyAreaOrPicture)
     EXPECT_FALSE(placeOnPrintableArea(4800, -1, 100, 100).has_value());
 }
 
+struct FitCase {
+    const char* name;
+    int HR, VR;
+    double pageWidth, pageHeight; // cm
+    FittedPage expected;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const FitCase kFitCases[] = {
+    // s = min(4800 / 21, 6600 / 29.7) = 222.2: 4666.7 -> 4667 across, centred by integer halves.
+    {"A4 upright on upright paper", 4800, 6600, 21, 29.7, {{66, 0, 4667, 6600}, false}},
+    // Upright 320 a centimetre (4800 x 3200), turned 440 (4400 x 6600): turned.
+    {"landscape photo on upright paper", 4800, 6600, 15, 10, {{200, 0, 4400, 6600}, true}},
+    {"upright photo on landscape paper", 6600, 4800, 10, 15, {{0, 200, 6600, 4400}, true}},
+    {"landscape page on landscape paper", 6600, 4800, 29.7, 21, {{0, 66, 6600, 4667}, false}},
+    // A square page fits the same either way: never turned on a tie.
+    {"square page", 4800, 6600, 10, 10, {{0, 900, 4800, 4800}, false}},
+    // Long and narrow: upright 100 a centimetre (5000 x 500), turned 33.3 (167 x 1000).
+    {"panorama on a wide area", 5000, 1000, 50, 5, {{0, 250, 5000, 500}, false}},
+    {"panorama on a tall area", 1000, 5000, 50, 5, {{250, 0, 500, 5000}, true}},
+};
+
+class FitPage : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitPage, KeepsProportionsAndTurnsWhenThatIsLarger)
+{
+    const FitCase& c = GetParam();
+    const auto fitted = fitPageOnPrintableArea(c.HR, c.VR, c.pageWidth, c.pageHeight);
+    ASSERT_TRUE(fitted.has_value());
+    EXPECT_EQ(*fitted, c.expected);
+    // Inside the area, in the page's proportions (turned ones swapped) to within a pixel.
+    const PrintPlacement& p = fitted->place;
+    EXPECT_GE(p.x, 0);
+    EXPECT_GE(p.y, 0);
+    EXPECT_LE(p.x + p.width, c.HR);
+    EXPECT_LE(p.y + p.height, c.VR);
+    const double across = fitted->turned ? c.pageHeight : c.pageWidth;
+    const double down = fitted->turned ? c.pageWidth : c.pageHeight;
+    EXPECT_NEAR(p.width * down, p.height * across, std::max(across, down));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FitPage, ::testing::ValuesIn(kFitCases));
+
+TEST(FitPage, NothingForAnEmptyAreaOrPage)
+{
+    EXPECT_FALSE(fitPageOnPrintableArea(0, 6600, 21, 29.7).has_value());
+    EXPECT_FALSE(fitPageOnPrintableArea(4800, -1, 21, 29.7).has_value());
+    EXPECT_FALSE(fitPageOnPrintableArea(4800, 6600, 0, 29.7).has_value());
+    EXPECT_FALSE(fitPageOnPrintableArea(4800, 6600, 21, kNaN).has_value());
+    EXPECT_FALSE(fitPageOnPrintableArea(4800, 6600, kInf, 29.7).has_value());
+}
+
 struct TrueSizeCase {
     const char* name;
     PrintableArea area;
     double pageWidth, pageHeight; // cm
     bool fits;
-    PrintPlacement place;   // when it fits
+    PrintPlacement place;   // when it fits, or the part the printable area shows when on the sheet
     const char* problem;    // what the user is told when it does not
+    bool onSheet = false;
+    TrueSizePlacement::Part shown{};
 };
 
 void PrintTo(const TrueSizeCase& c, std::ostream* os)
@@ -183,6 +241,11 @@ const TrueSizeCase kTrueSizeCases[] = {
     {"taller only", kHundredPerCm, 15, 30, false, {}, "The page is 1.3 cm taller than the printable area of the paper."},
     {"landscape page on portrait paper", kA4At1200, 29.7, 21, false, {},
      "The page is 9.5 cm wider than the printable area of the paper."},
+    // The whole sheet with the printer's margins: 2100 x 2970 at (0, 0) of the sheet, the printable
+    // area 50 in from every side shows the page from 50 to 2050 across, 50 to 2920 down.
+    {"as large as the sheet", kHundredPerCm, 21, 29.7, false, {0, 0, 2000, 2870},
+     "The page is 1.0 cm wider and 1.0 cm taller than the printable area of the paper.", true,
+     {50.0 / 2100, 50.0 / 2970, 2050.0 / 2100, 2920.0 / 2970}},
     {"other resolutions across and down", {1000, 2000, 0, 0, 1000, 2000, 127, 254}, 20, 20, true, {0, 0, 1000, 2000},
      ""},
 };
@@ -202,6 +265,14 @@ TEST_P(TrueSizePlacementTest, ThePagesCentimetresAreThePapers)
         EXPECT_EQ(trueSizeProblem(placed->tooWide, placed->tooTall), "");
     } else {
         EXPECT_EQ(trueSizeProblem(placed->tooWide, placed->tooTall), c.problem);
+    }
+    EXPECT_EQ(placed->onSheet, c.onSheet);
+    if (c.onSheet) {
+        EXPECT_EQ(placed->place, c.place);
+        EXPECT_DOUBLE_EQ(placed->shown.left, c.shown.left);
+        EXPECT_DOUBLE_EQ(placed->shown.top, c.shown.top);
+        EXPECT_DOUBLE_EQ(placed->shown.right, c.shown.right);
+        EXPECT_DOUBLE_EQ(placed->shown.bottom, c.shown.bottom);
     }
 }
 

@@ -1,31 +1,24 @@
 #include "support/CliRun.h"
 
-#include <QProcess>
+#include "support/Processes.h"
+
+#include <QFile>
 
 namespace tavol::testing {
 
 CliRun runCli(const QString& program, const QStringList& args, const QString& workingDir, int timeoutMs,
               rlim_t addressSpace)
 {
-    QProcess process;
-    if (!workingDir.isEmpty())
-        process.setWorkingDirectory(workingDir);
-    if (addressSpace > 0) {
-        process.setChildProcessModifier([addressSpace] {
-            const rlimit limit{addressSpace, addressSpace};
-            ::setrlimit(RLIMIT_AS, &limit);
-        });
-    }
-    process.start(program, args);
+    std::vector<std::string> words;
+    for (const QString& a : args)
+        words.push_back(QFile::encodeName(a).toStdString());
+    const ProgramRun ran = runProgramWithin(QFile::encodeName(program).toStdString(), words,
+                                            QFile::encodeName(workingDir).toStdString(),
+                                            std::chrono::milliseconds(timeoutMs), addressSpace);
     CliRun run;
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
+    run.exitCode = ran.exitCode;
+    run.out = QByteArray::fromStdString(ran.out);
+    run.err = QByteArray::fromStdString(ran.err);
     return run;
 }
 

@@ -15,7 +15,8 @@ struct CliRun {
 };
 
 // Runs program with args from workingDir (empty: this process's folder) and waits at most
-// timeoutMs. With addressSpace above 0 the child runs inside that address-space limit.
+// timeoutMs. With addressSpace above 0 the child runs inside that address-space limit. The child
+// is started as runProgramWithin starts it (posix_spawn).
 CliRun runCli(const QString& program, const QStringList& args, const QString& workingDir = {}, int timeoutMs = 300000,
               rlim_t addressSpace = 0);
 

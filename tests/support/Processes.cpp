@@ -16,6 +16,12 @@ namespace tavol::testing {
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& workingDir,
                       int timeoutSeconds)
 {
+    return runProgramWithin(program, args, workingDir, std::chrono::seconds(timeoutSeconds));
+}
+
+ProgramRun runProgramWithin(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& workingDir, std::chrono::milliseconds timeout, rlim_t addressSpace)
+{
     ProgramRun run;
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0)
@@ -27,17 +33,24 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // A child that reads its input finds it empty instead of waiting on the test's terminal.
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
     if (!workingDir.empty())
         posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
+    // The limit is set by sh's ulimit (in KiB), which then execs the program in its own place.
+    std::vector<std::string> words;
+    if (addressSpace > 0)
+        words = {"/bin/sh", "-c", "ulimit -v " + std::to_string(addressSpace / 1024) + " && exec \"$@\"", "sh"};
+    words.push_back(program);
+    words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
+    for (std::string& w : words)
+        argv.push_back(w.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     close(err[1]);
@@ -47,7 +60,7 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
         return run;
     }
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
     int open = 2;

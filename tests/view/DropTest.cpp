@@ -5,9 +5,11 @@
 #include "platform/CommandIds.h"
 #include "platform/FileNameImage.h"
 #include "platform/FileUri.h"
+#include "platform/MessageService.h"
 #include "platform/RecordingMessageService.h"
 #include "support/ColourPictures.h"
 #include "support/Pictures.h"
+#include "support/RunUntil.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -250,6 +252,74 @@ TEST_F(Drop, PicturesAddedOneAfterAnotherGoOnAlongTheCascade)
         EXPECT_NEAR(p.right - p.left, initial.right - initial.left, 1e-9) << "picture " << k;
     }
     EXPECT_TRUE(messages.shown().empty());
+}
+
+// On a screen the document decodes in the background: many files pasted or dropped are placed
+// at once, each from its header, and their pictures arrive afterwards, none decoded on the
+// window's thread.
+TEST_F(Drop, ManyPastedFilesArePlacedAtOnceAndTheirPicturesArriveAfterwards)
+{
+    doc.setShownPage([](double, double, int& w, int& h) {
+        w = 300;
+        h = 212;
+        return true;
+    });
+    std::vector<std::string> paths;
+    constexpr int kCount = 16;
+    for (int i = 0; i < kCount; ++i)
+        paths.push_back(writeQuadrantPicture(dir.filePath(QStringLiteral("p%1.jpg").arg(i)).toStdString(), 2000, 1500));
+    auto* files = new QMimeData;
+    files->setData("text/uri-list", FileUri::uriList(paths));
+    QGuiApplication::clipboard()->setMimeData(files);
+    ASSERT_TRUE(view->OnCmdMsg(ID_EDIT_PASTE));
+    ASSERT_EQ(doc.getObjectCount(), kCount);
+    const auto imageAt = [&](int i) -> const CDrawableImage& { return static_cast<const CDrawableImage&>(*doc.objectAt(i)); };
+    for (int i = 0; i < kCount; ++i) {
+        // Placed by its true size, its pixels still to come.
+        EXPECT_FALSE(imageAt(i).hasPicture()) << i;
+        EXPECT_EQ(imageAt(i).trueWidth(), 2000) << i;
+        EXPECT_EQ(fileOf(i), paths[size_t(i)]);
+    }
+    EXPECT_EQ(doc.history().count(), 1);
+    view->viewport()->grab(); // the page painted with the pictures still to come
+    EXPECT_TRUE(runUntil([&] {
+        for (int i = 0; i < doc.getObjectCount(); ++i)
+            if (!imageAt(i).hasPicture())
+                return false;
+        return true;
+    }));
+    EXPECT_TRUE(imageAt(0).reduced()); // held as large as the page shows it
+    EXPECT_TRUE(messages.shown().empty());
+    QGuiApplication::clipboard()->clear();
+}
+
+// However many files cannot be read, one message tells them: a few named, then how many more.
+TEST_F(Drop, TenThousandMissingFilesAreToldInOneShortMessage)
+{
+    std::vector<std::string> paths{red};
+    for (int i = 0; i < 10000; ++i)
+        paths.push_back(dir.filePath(QStringLiteral("gone%1.jpg").arg(i)).toStdString());
+    QMimeData files;
+    files.setData("text/uri-list", FileUri::uriList(paths));
+    const QPoint at(300, 250);
+    QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &drop);
+    EXPECT_EQ(doc.getObjectCount(), 1);
+    QApplication::processEvents();
+    ASSERT_EQ(messages.texts().size(), 1u);
+    const std::string message = messages.texts().front();
+    size_t named = 0;
+    for (size_t from = message.find("Unable to load image file "); from != std::string::npos;
+         from = message.find("Unable to load image file ", from + 1))
+        ++named;
+    EXPECT_EQ(named, kListedInMessage);
+    EXPECT_NE(message.find("Unable to load image file " + paths[1] + "\n"), std::string::npos) << message;
+    const std::string more = "\n\nand " + std::to_string(10000 - kListedInMessage) + " more";
+    ASSERT_GE(message.size(), more.size());
+    EXPECT_EQ(message.substr(message.size() - more.size()), more);
 }
 
 TEST(FileNameImagePayload, IsThePathsBytesAndOneZeroByte)
