@@ -30,6 +30,16 @@ bool runUntil(Done done)
     return done();
 }
 
+// Held for a page of 300 x 212 pixels (A4 landscape on a small screen).
+void forSmallScreen(CTavolDoc& doc)
+{
+    doc.setShownPage([](double, double, int& w, int& h) {
+        w = 300;
+        h = 212;
+        return true;
+    });
+}
+
 enum class Step { Crop, Uncrop, FirstCopy, Sharper, Undo, Redo };
 
 const char* nameOf(Step step)
@@ -123,11 +133,7 @@ COLORREF sample(const fipImage& shown)
 TEST_P(PictureThroughHistory, ShowsWhatItsStateSaysAfterEveryStep)
 {
     CTavolDoc doc(m_messages);
-    doc.setShownPage([](double, double, int& w, int& h) {
-        w = 300;
-        h = 212;
-        return true;
-    });
+    forSmallScreen(doc);
     ASSERT_TRUE(doc.OnOpenDocument(composition()));
     auto& image = static_cast<CDrawableImage&>(*doc.objectAt(0));
     bool arrived = false;
@@ -213,11 +219,7 @@ TEST(PicturesArriving, ASecondResultDeliveredWhileAFailureIsToldIsTakenAfterIt)
     EventsWhileShown messages;
     CTavolDoc doc(messages);
     doc.setLoadThreads(1);
-    doc.setShownPage([](double, double, int& w, int& h) {
-        w = 300;
-        h = 212;
-        return true;
-    });
+    forSmallScreen(doc);
     ASSERT_TRUE(doc.OnOpenDocument(path("page.tavol")));
     ASSERT_TRUE(runUntil([&] { return doc.picturesLoading() == 0; }));
     auto& image = static_cast<CDrawableImage&>(*doc.objectAt(0));
