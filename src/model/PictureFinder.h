@@ -13,7 +13,8 @@ namespace tavol {
 class CTavolDoc;
 
 // Finds the files of missing pictures again by their names, for relinking: in one folder, or in
-// folders and all their subfolders. Core code, any thread; the desktop runs a search on a thread
+// folders and all their subfolders; and chooses among the files found by what the composition
+// knows beyond the names (choose: pure, so the dialog and the command line only show its answer). Core code, any thread; the desktop runs a search on a thread
 // of its own and shows its progress, the command line runs it in place.
 class PictureFinder {
 public:

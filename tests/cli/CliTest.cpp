@@ -99,7 +99,9 @@ TEST(Cli, NewBuildsACompositionOfFullPaths)
     QTemporaryDir dir;
     writeQuadrantPicture(dir.filePath("a.png").toStdString(), 40, 30);
     writeQuadrantPicture(dir.filePath("b.png").toStdString(), 30, 40);
-    const QString out = dir.filePath("new.tavol");
+    // Written into another folder: pictures in the composition's own folder are named relative to it.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("out"));
+    const QString out = dir.filePath("out/new.tavol");
     const CliRun made = cli({"new", "-o", out, "--paper", "21x29.7", "a.png", "b.png"}, dir.path());
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     const CliRun info = cli({"info", out});
@@ -154,12 +156,13 @@ TEST(Cli, NamesThatAreNotUtf8)
 
     run = runProgram(TAVOL_CLI, {"info", composition});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("/ph\\udce9\\udcff.png\""), std::string::npos) << run.out;
+    // Beside the composition: named relative to it, its bytes kept.
+    EXPECT_NE(run.out.find("\"file\":\"ph\\udce9\\udcff.png\""), std::string::npos) << run.out;
     QJsonParseError error;
     const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error);
     ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
     const QString file = json.object()["objects"].toArray()[0].toObject()["file"].toString();
-    EXPECT_EQ(file, QString::fromStdString(folder) + "/ph" + QChar(0xdce9) + QChar(0xdcff) + ".png");
+    EXPECT_EQ(file, QStringLiteral("ph") + QChar(0xdce9) + QChar(0xdcff) + ".png");
 
     const std::string page = folder + "/out\xff.png";
     run = runProgram(TAVOL_CLI, {"render", composition, "-o", page, "--width", "297"});
