@@ -798,8 +798,8 @@ CompositionReader::Result CompositionReader::readText(std::string_view bytes, co
         std::string_view entry;
         long long size[3];
         while (in.readLine(entry) && parseIntegers(entry, size) && size[0] >= 0 &&
-               size[0] < (long long)records.size() && size[1] > 0 && size[2] > 0 &&
-               double(size[1]) * double(size[2]) <= PictureLoader::kMaxPixels)
+               size[0] < (long long)records.size() && size[1] > 0 && size[2] > 0 && size[1] <= INT32_MAX &&
+               size[2] <= INT32_MAX && double(size[1]) * double(size[2]) <= PictureLoader::kMaxPixels)
             formerSize[size_t(size[0])] = {int(size[1]), int(size[2])};
     }
 

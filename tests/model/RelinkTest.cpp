@@ -269,6 +269,52 @@ TEST(RelinkCopyUnknown, KeepsTheCropInPixelsAndSaysSo)
         << notes[0];
 }
 
+// What follows the stacking order is taken only when well formed; nothing there refuses a file.
+struct SizesCase {
+    const char* name;
+    const char* after; // what follows the stacking order
+    int width, height; // the former size the missing picture gets
+};
+
+void PrintTo(const SizesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SavedSizes : public TestWithParam<SizesCase> {};
+
+TEST_P(SavedSizes, AreTakenOnlyWhenWellFormed)
+{
+    const RelinkFolder folder;
+    writeQuadrantPicture(folder.path("album/here.png"), 20, 10);
+    ASSERT_TRUE(writeFile(folder.page(), std::string("29.7\n21\n2\n") +
+                                             "image|here.png|1;5;1;9|true|1;5;1;9|false|0\n"
+                                             "image|gone.png|1;5;11;19|true|10;30;20;60|false|0\n"
+                                             "z order\n0\n1\n" +
+                                             GetParam().after));
+    RecordingMessageService messages;
+    CTavolDoc doc(messages);
+    ASSERT_TRUE(folder.open(doc));
+    ASSERT_EQ(doc.missingPictures(), std::vector<int>{1});
+    EXPECT_EQ(imageAt(doc, 1).formerWidth(), GetParam().width);
+    EXPECT_EQ(imageAt(doc, 1).formerHeight(), GetParam().height);
+}
+
+const SizesCase kSizesCases[] = {
+    {"none", "", 0, 0},
+    {"plain", "picture sizes\n1;400;300\n", 400, 300},
+    {"after_a_paper_colour", "background\n1;2;3\npicture sizes\n0;20;10\n1;400;300\n", 400, 300},
+    {"without_a_last_line_end", "picture sizes\n1;400;300", 400, 300},
+    {"an_index_beyond_the_pictures", "picture sizes\n2;400;300\n", 0, 0},
+    {"a_negative_width", "picture sizes\n1;-400;300\n", 0, 0},
+    {"beyond_any_picture", "picture sizes\n1;99999999999;1\n", 0, 0},
+    {"a_fourth_number", "picture sizes\n1;400;300;2\n", 0, 0},
+    {"a_bad_line_ends_the_section", "picture sizes\n0;20;10\nzz\n1;400;300\n", 0, 0},
+    {"another_keyword_first", "captions\npicture sizes\n1;400;300\n", 0, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Files, SavedSizes, ValuesIn(kSizesCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Which file a missing picture is, by more than its name.
 struct ChoiceCase {
     const char* name;
