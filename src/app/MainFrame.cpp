@@ -4,13 +4,12 @@
 #include "app/ChildFrame.h"
 #include "app/CommandRouter.h"
 #include "app/DocTemplate.h"
+#include "app/FrameSettings.h"
 #include "app/InfoDlg.h"
 #include "app/KeyLockState.h"
 #include "app/MenuResources.h"
 #include "app/MsgDlg.h"
 #include "app/Profile.h"
-#include "app/WebAddress.h"
-#include "app/SettingsRegistry.h"
 #include "app/WindowsDialog.h"
 #include "browser/ThumbBar.h"
 #include "browser/ThumbWnd.h"
@@ -40,35 +39,21 @@
 
 namespace tavol {
 
-namespace {
-
-const char* const kSettingsKey = "Software\\Ombrelay\\Settings";
-const char* const kFolderValue = "FolderGenerated";
-const char* const kWorkspace = "Workspace";
-// The folder the thumbnail pane showed last, as the file system's bytes.
-const char* const kPictureFolderSection = "Settings";
-const char* const kPictureFolderEntry = "ThumbnailFolder";
-
-} // namespace
-
 CMainFrame::CMainFrame(CProfile& profile, MessageService& messages)
-    : m_profile(profile), m_messages(messages),
-      m_app_look(profile.GetProfileInt(kWorkspace, "ApplicationLook", kDefaultLook)),
+    : m_messages(messages),
+      m_settings(profile), m_app_look(m_settings.applicationLook()),
       m_actions(*this, [this](int id) { routeCommand(id); }),
       m_menus(*this, m_actions, [this] { refreshCommandUI(); }, [this](QMenu* menu) { fillBarsMenu(menu); }),
       m_user_toolbars(*this, profile, m_actions, [this](QToolBar* toolbar) { emit toolbarCreated(toolbar); }),
       m_wait(*this), m_output(*this)
 {
     m_closing = false;
-    loadLastOutputFolder();
-    CTavolView::setSnapping(profile.GetProfileInt(kWorkspace, "Snapping", 1) != 0);
 }
 
 CMainFrame::~CMainFrame()
 {
-    saveLastOutputFolder();
-    m_profile.WriteProfileInt(kWorkspace, "Snapping", CTavolView::snapping() ? 1 : 0);
-    savePictureFolder();
+    m_settings.setPictureFolder(m_panes.shownFolder());
+    m_settings.saveOnExit();
     // The windows go while this frame is still whole, and without telling it.
     if (m_template)
         m_template->disconnect(this);
@@ -79,23 +64,9 @@ CMainFrame::~CMainFrame()
     }
 }
 
-void CMainFrame::loadLastOutputFolder()
-{
-    CSettingsRegistry registry;
-    if (registry.UseKey(kSettingsKey, false))
-        m_last_output_folder = registry.ReadText(kFolderValue, "");
-}
-
-void CMainFrame::savePictureFolder()
-{
-    const std::string folder = m_panes.shownFolder();
-    if (!folder.empty())
-        m_profile.WriteProfileBinary(kPictureFolderSection, kPictureFolderEntry, folder);
-}
-
 void CMainFrame::restorePictureFolder()
 {
-    const std::string folder = m_profile.GetProfileString(kPictureFolderSection, kPictureFolderEntry);
+    const std::string folder = m_settings.pictureFolder();
     if (FilePath::isFolder(folder))
         m_panes.showFolder(folder);
 }
@@ -114,13 +85,6 @@ void CMainFrame::addPictureFromStrip(const std::string& path)
         m_template->OpenDocumentFile({});
     if (CTavolView* view = activeView())
         view->addPictures({path});
-}
-
-void CMainFrame::saveLastOutputFolder()
-{
-    CSettingsRegistry registry;
-    if (registry.UseKey(kSettingsKey, true))
-        registry.WriteText(kFolderValue, m_last_output_folder);
 }
 
 QAction* CMainFrame::commandAction(int id) const
@@ -240,13 +204,13 @@ bool CMainFrame::LoadFrame()
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
 
     // The panes exist before the saved layout is restored, so their places come back.
-    m_panes.createNavigationPane(*this, m_profile.GetProfileInt(kWorkspace, "OutlookAnimation", 1) != 0);
+    m_panes.createNavigationPane(*this, m_settings.outlookAnimation());
     m_panes.createThumbnailPane(*this, ThumbnailCache::defaultRoot());
     if (CThumbBar* pane = m_panes.thumbnailPane())
         connect(pane->strip(), &CThumbWnd::pictureActivated, this, &CMainFrame::addPictureFromStrip);
 
     m_user_toolbars.restore();
-    const std::string state = m_profile.GetProfileString(kWorkspace, "WindowState");
+    const std::string state = m_settings.windowState();
     if (!state.empty())
         restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)));
 
@@ -491,7 +455,7 @@ void CMainFrame::OnApplicationLook(int id)
     AppLook::apply(id, *this);
     update();
     repaint();
-    m_profile.WriteProfileInt(kWorkspace, "ApplicationLook", id);
+    m_settings.setApplicationLook(id);
     QApplication::restoreOverrideCursor();
 }
 
@@ -515,7 +479,7 @@ bool CMainFrame::OnCmdMsg(int id)
         return true;
     }
     case ID_HELP_INFO: {
-        const std::string address = m_profile.GetProfileString("Settings", "WebAddress", kDefaultWebAddress);
+        const std::string address = m_settings.webAddress();
         CInfoDlg dialog(QString::fromStdString(address), this);
         dialog.exec();
         return true;
@@ -592,7 +556,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         }
     }
     m_closing = true;
-    m_profile.WriteProfileString(kWorkspace, "WindowState", saveState().toBase64().toStdString());
+    m_settings.setWindowState(saveState().toBase64().toStdString());
     if (m_template)
         m_template->CloseAllDocuments();
     m_user_toolbars.closeDialog();

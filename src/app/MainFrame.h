@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ActionSet.h"
+#include "app/FrameSettings.h"
 #include "app/FramePanes.h"
 #include "app/MenuBuilder.h"
 #include "app/MenuResources.h"
@@ -50,7 +51,7 @@ class MessageService;
 class CMainFrame : public QMainWindow, public CommandTarget, public ClosingState, public ViewHost {
     Q_OBJECT
 public:
-    static constexpr int kDefaultLook = 214;
+    static constexpr int kDefaultLook = FrameSettings::kDefaultLook;
     static constexpr int kFirstUserToolbar = UserToolbars::kFirst;
     static constexpr int kLastUserToolbar = UserToolbars::kLast;
 
@@ -102,8 +103,10 @@ public:
     bool isClosingAll() const override { return m_closing; }
 
     // ViewHost: what the page views ask of the frame.
-    std::string lastOutputFolder() const override { return m_last_output_folder; }
-    void setLastOutputFolder(const std::string& folder) override { m_last_output_folder = folder; }
+    std::string lastOutputFolder() const override { return m_settings.lastOutputFolder(); }
+    void setLastOutputFolder(const std::string& folder) override { m_settings.setLastOutputFolder(folder); }
+    bool snapping() const override { return m_settings.snapping(); }
+    void setSnapping(bool on) override { m_settings.setSnapping(on); }
     void showContextMenu(const char* name, const QPoint& globalPosition, CTavolView* view) override;
     void showThumbnailPane() override;
     QWidget* dialogParent() override { return this; }
@@ -152,19 +155,16 @@ private:
     void updateTitle();
     void fillBarsMenu(QMenu* menu);
     void refreshIndicators();
-    void loadLastOutputFolder();
-    void saveLastOutputFolder();
-    void savePictureFolder();
 
-    CProfile& m_profile;
     MessageService& m_messages;
+    // Every setting the frame reads or writes.
+    FrameSettings m_settings;
     CDocTemplate* m_template = nullptr;
     CommandTarget* m_app = nullptr;
     std::function<QPrinter*()> m_setup_printer;
 
     int m_app_look;
     bool m_closing = false;
-    std::string m_last_output_folder;
 
     QMdiArea* m_mdi = nullptr;
     QToolBar* m_toolbar = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/PictureView.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace tavol {
 
@@ -52,7 +53,13 @@ void CImageLoadingThread::Run(const std::shared_ptr<ThumbnailRun>& run)
         r.m_stop_picture.store(false);
         if (r.cancelled())
             break;
-        readCell(run, next, keep.contains(next), side);
+        try {
+            readCell(run, next, keep.contains(next), side);
+        } catch (const std::exception&) {
+            // A picture or a cache entry that asks for more memory than there is: that cell goes
+            // without a thumbnail, the others are read, and nothing leaves the worker.
+            r.m_marks[size_t(next)] |= ThumbnailRun::kFailed;
+        }
         r.m_working.store(-1);
     }
     r.m_working.store(-1);

@@ -42,7 +42,12 @@ bool CMyThread::Start(std::function<void()> body)
     g_running.fetch_add(1, std::memory_order_acq_rel);
     try {
         std::thread([body = std::move(body)]() mutable {
-            body();
+            // An exception leaving a thread ends the program, and every unsaved composition with
+            // it: whatever a body did not handle ends only the body.
+            try {
+                body();
+            } catch (...) {
+            }
             // What the body holds (a run, its pictures) goes before the worker counts out, so
             // whoever waits for the count may release the picture library afterwards.
             body = nullptr;

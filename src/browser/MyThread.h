@@ -21,7 +21,8 @@ class CMyThread {
 public:
     CMyThread() = delete;
 
-    // Runs body on a new detached thread. False, with nothing counted, when no thread can be made
+    // Runs body on a new detached thread; an exception body lets out ends body, not the
+    // program. False, with nothing counted, when no thread can be made
     // (the system's limit): the caller goes without.
     static bool Start(std::function<void()> body);
 

@@ -1,8 +1,9 @@
 #include "browser/PngText.h"
 
-#include <QByteArray>
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <zlib.h>
 
 namespace tavol {
 
@@ -24,26 +25,38 @@ void appendBigEndian(std::string& to, uint32_t value)
     to += char(value);
 }
 
-// A zlib stream inflated; nothing when it is not one. Qt's uncompress takes a zlib stream after a
-// four-byte size hint, which it grows past as needed.
+// A zlib stream inflated into text, if it inflates whole to at most kMaxValueBytes: inflated
+// into a buffer of that size, so a stream that would grow past it is given up there.
 bool inflate(std::string_view stream, std::string& text)
 {
-    QByteArray framed(4, '\0');
-    framed[3] = char(0x40); // a hint of 64 bytes: values here are short
-    framed.append(stream.data(), qsizetype(stream.size()));
-    const QByteArray out = qUncompress(framed);
-    if (out.isEmpty())
+    std::string out(PngText::kMaxValueBytes + 1, '\0');
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
         return false;
-    text.assign(out.constData(), size_t(out.size()));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+    z.avail_in = uInt(std::min(stream.size(), size_t(UINT32_MAX)));
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    const int result = ::inflate(&z, Z_FINISH);
+    const size_t made = out.size() - z.avail_out;
+    inflateEnd(&z);
+    if (result != Z_STREAM_END || made > PngText::kMaxValueBytes)
+        return false;
+    out.resize(made);
+    text = std::move(out);
     return true;
 }
 
-void readChunk(std::string_view type, std::string_view data, PngText::Keys& keys)
+// The value of a text chunk whose key was asked for and not yet read.
+void readChunk(std::string_view type, std::string_view data, const std::vector<std::string>& wanted,
+               PngText::Keys& keys)
 {
     const size_t keyEnd = data.find('\0');
     if (keyEnd == std::string_view::npos || keyEnd == 0)
         return;
-    const std::string key(data.substr(0, keyEnd));
+    const std::string_view key = data.substr(0, keyEnd);
+    if (std::find(wanted.begin(), wanted.end(), key) == wanted.end() || keys.count(std::string(key)))
+        return;
     std::string_view rest = data.substr(keyEnd + 1);
     std::string value;
     if (type == "tEXt") {
@@ -67,7 +80,8 @@ void readChunk(std::string_view type, std::string_view data, PngText::Keys& keys
         else if (!inflate(rest, value))
             return;
     }
-    keys.emplace(key, std::move(value));
+    if (value.size() <= PngText::kMaxValueBytes)
+        keys.emplace(key, std::move(value));
 }
 
 bool latin1Key(const std::string& key)
@@ -100,7 +114,7 @@ unsigned PngText::crc(std::string_view bytes)
     return c ^ 0xFFFFFFFFu;
 }
 
-PngText::Keys PngText::read(std::string_view png)
+PngText::Keys PngText::read(std::string_view png, const std::vector<std::string>& wanted)
 {
     Keys keys;
     if (png.substr(0, kSignature.size()) != kSignature)
@@ -112,7 +126,7 @@ PngText::Keys PngText::read(std::string_view png)
         if (type == "IDAT" || type == "IEND" || length > png.size() - at - 8)
             break;
         if (type == "tEXt" || type == "zTXt" || type == "iTXt")
-            readChunk(type, png.substr(at + 8, length), keys);
+            readChunk(type, png.substr(at + 8, length), wanted, keys);
         at += 12 + size_t(length);
     }
     return keys;

@@ -168,13 +168,35 @@ std::string ThumbnailCache::failurePath(const std::string& uri) const
            md5.toStdString() + ".png";
 }
 
+bool ThumbnailCache::ownFolders(const std::string& file, bool make) const
+{
+    if (m_root.empty() || file.size() <= m_root.size() + 1 || file.compare(0, m_root.size(), m_root) != 0 ||
+        file[m_root.size()] != '/')
+        return false;
+    for (size_t slash = file.find('/', m_root.size() + 1); slash != std::string::npos;
+         slash = file.find('/', slash + 1)) {
+        const std::string folder = file.substr(0, slash);
+        struct stat info {};
+        if (::lstat(folder.c_str(), &info) != 0) {
+            if (!make || errno != ENOENT || (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) ||
+                ::lstat(folder.c_str(), &info) != 0)
+                return false;
+        }
+        if (!S_ISDIR(info.st_mode)) // a link too: lstat does not follow it
+            return false;
+    }
+    return true;
+}
+
 bool ThumbnailCache::readFresh(const std::string& file, const Source& source, fipImage* thumbnail, int& width,
                                int& height) const
 {
     std::string png;
+    if (!ownFolders(file, false))
+        return false;
     if (RegularFile::read(file, kMaxEntryBytes, png) != RegularFile::Status::Ok)
         return false;
-    const PngText::Keys keys = PngText::read(png);
+    const PngText::Keys keys = PngText::read(png, {kUriKey, kMTimeKey, kSizeKey, kWidthKey, kHeightKey});
     const auto key = [&keys](const char* name) {
         const auto found = keys.find(name);
         return found == keys.end() ? std::string() : found->second;
@@ -227,8 +249,7 @@ bool ThumbnailCache::writeEntry(const std::string& file, const std::string& png)
 {
     if (png.empty())
         return false;
-    const std::string folder = file.substr(0, file.rfind('/'));
-    if (!makeFolders(folder))
+    if (!makeFolders(m_root) || !ownFolders(file, true))
         return false;
     // Written beside its place and renamed over it: a reader sees the whole entry or none.
     std::string temporary = file + ".tavol-XXXXXX";

@@ -18,7 +18,9 @@ namespace tavol {
 // round.
 //
 // Entries are written whole or not at all (a temporary file in the same folder, renamed), with
-// mode 0600, in folders made with mode 0700. Files inside the cache are never given entries.
+// mode 0600, in folders made with mode 0700. Files inside the cache are never given entries, and
+// the folders inside it are its own: a size folder that is a symbolic link, which would lead
+// reads and writes elsewhere, is neither read nor written.
 // The root is handed in; nothing is written until an entry is stored.
 //
 // The object holds only its root: every call works on the file system alone, so any thread may
@@ -86,6 +88,9 @@ private:
     // Reads an entry whose keys match source; pixels only when wanted.
     bool readFresh(const std::string& file, const Source& source, fipImage* thumbnail, int& width, int& height) const;
     bool writeEntry(const std::string& file, const std::string& png) const;
+    // Whether every folder between the root and file is a folder, not a link; missing ones are
+    // made (mode 0700) when make is set.
+    bool ownFolders(const std::string& file, bool make) const;
 
     std::string m_root;
     std::string m_resolved_root; // the root with links resolved, when it exists

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "model/DrawableObject.h"
+#include "model/HeldPicture.h"
+#include "model/PictureDecoding.h"
 
 #include <FreeImagePlus.h>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,14 +12,13 @@
 
 namespace tavol {
 
-class ColourConversion;
-
-// A picture read from a file, placed on the page. Holds the picture's true size and a copy of it,
-// the whole picture or one decoded smaller for the size it is shown at (the desktop never needs
-// more pixels than the screen shows), as four FreeImage bitmaps (32 bits, or 24 for photos
-// decoded in the background): the copy, its cropped part, and a copy of each whose longer side is
-// at most 550 pixels, which rotated pictures draw from on screen. While its picture is still being decoded an object holds no pixels at all and
-// draws as a grey placeholder; everything else about it (place, crop, turns) works already.
+// A picture read from a file, placed on the page: its geometry (place, crop, rotation), its
+// state for the undo history, and how it draws. Its pixels, true size and quarter turns are held
+// by a HeldPicture: the whole picture or a copy decoded smaller for the size it is shown at (the
+// desktop never needs more pixels than the screen shows). While its picture is still being
+// decoded an object holds no pixels at all and draws as a grey placeholder; everything else about
+// it (place, crop, turns) works already. User-interface thread, or the decoding thread a render
+// hands it to.
 //
 // Geometry never sees the copy's pixels: m_crop_rect is in the picture's true pixels after any
 // quarter turns, left, top, right, bottom with right and bottom outside, and the ratio an object
@@ -26,7 +26,7 @@ class ColourConversion;
 // cleared.
 class CDrawableImage : public CDrawableObject {
 public:
-    static constexpr int kDisplaySize = 550;
+    static constexpr int kDisplaySize = tavol::kDisplaySize;
 
     CDrawableImage();
     CDrawableImage(const CDrawableImage& other);
@@ -52,7 +52,7 @@ public:
                        int coverHeight = 0);
     // The size to decode a picture at, chosen from its size as stored (see PictureLoader::
     // CoverChoice): 0 x 0 for the whole picture. Called on the decoding thread.
-    using CoverChoice = std::function<void(int storedWidth, int storedHeight, int& coverWidth, int& coverHeight)>;
+    using CoverChoice = HeldPicture::CoverChoice;
     // A picture newly added to a composition: read as stored, then turned upright by the quarter
     // turns its orientation tag asks for. The object keeps them as its own quarter turns, so the
     // composition file records them and reading it back shows the same. cover, when given, picks
@@ -65,24 +65,14 @@ public:
     // turns (a turn the user made meanwhile), cropped by its crop. Without a display copy the one
     // held stays when the copy held was large enough to make it. False when it was not taken.
     bool adoptCopy(fipImage& copy, fipImage& display, int quarterTurns, int storedWidth, int storedHeight);
-    // The picture at location decoded for an object: at least coverWidth x coverHeight as stored
-    // (0 x 0 for the whole picture), 24 bits per pixel as photos are decoded or else 32, reduced
-    // once read when the format cannot be decoded smaller, then turned by quarterTurns, with its
-    // display copy unless withDisplay is false (a sharper copy: the display copy of the copy held
-    // serves). Any thread: the picture work stays off the user-interface thread.
-    // storedWidth and storedHeight receive the true size as stored, reason why it failed.
-    static bool decodeCopy(const std::string& location, int coverWidth, int coverHeight, int quarterTurns,
-                           fipImage& copy, fipImage& display, int& storedWidth, int& storedHeight,
-                           std::string& reason, const std::atomic<bool>* cancel = nullptr,
-                           bool withDisplay = true);
     // The true size before any pixel is had (the header read when a composition is opened):
     // the picture as stored, before the object's quarter turns.
-    void setStoredSize(int width, int height);
+    void setStoredSize(int width, int height) { m_held.setStoredSize(width, height); }
     // An object made for one render at full resolution (the command line) makes no display
     // copies, keeps its pictures as decoded until ResampleShownPicture, converts their colours
     // only in ConvertShownColours, and draws turned pictures from the full ones. Set before
     // loading.
-    void setForOneRender(bool oneRender) { m_one_render = oneRender; }
+    void setForOneRender(bool oneRender) { m_held.setOneRender(oneRender); }
 
     // For a document opened for one render: the picture this object draws (the crop while
     // cropped) is resampled once, with an averaging filter, to exactly width x height, the size
@@ -94,7 +84,7 @@ public:
     void ConvertShownColours();
 
     // After LoadImageFile failed: what the picture library said about the file, empty if nothing.
-    const std::string& loadFailure() const { return m_load_failure; }
+    const std::string& loadFailure() const { return m_held.loadFailure(); }
 
     // A picture whose file could not be read when its composition was opened: the object keeps
     // its record (name, place, crop, angle, quarter turns) as the file gave it, holds no pixels
@@ -148,21 +138,21 @@ public:
         int quarterTurns = 0;
         friend bool operator==(const State&, const State&) = default;
     };
-    State state() const { return {m_position, m_cropped, m_crop_rect, m_rotated, m_angle, m_quarter_turns}; }
+    State state() const { return {m_position, m_cropped, m_crop_rect, m_rotated, m_angle, quarterTurns()}; }
     // Puts the object back in a state it had: the pictures turned by the quarter turns that
     // differ, the crop made again only when its rectangle differs.
     void restore(const State& state);
 
     // The picture's true size after the object's quarter turns.
-    int trueWidth() const { return m_true_width; }
-    int trueHeight() const { return m_true_height; }
+    int trueWidth() const { return m_held.trueWidth(); }
+    int trueHeight() const { return m_held.trueHeight(); }
     // The true size of what the object shows: its crop while cropped by a rectangle that lies on
     // the picture, else the whole picture.
     void shownTrueSize(double& width, double& height) const;
     // Whether pixels are held (false while the picture is being decoded or could not be).
-    bool hasPicture() const { return m_image.isValid(); }
+    bool hasPicture() const { return m_held.hasPicture(); }
     // Whether the copy held has fewer pixels than the picture.
-    bool reduced() const;
+    bool reduced() const { return m_held.reduced(); }
     // For an object drawn at width x height device pixels: the size to decode the picture at, as
     // stored, so that what it shows has that many pixels and a quarter more (the next steps of a
     // zoom need no other). False when the copy held has enough.
@@ -170,17 +160,18 @@ public:
     // Where the picture's file is read from.
     std::string location() const { return locate(m_file_name, m_relative_to); }
 
-    const fipImage& image() const { return m_image; }
-    const fipImage& croppedImage() const { return m_cropped_image; }
-    const fipImage& displayImage() const { return m_display_image; }
-    const fipImage& displayCroppedImage() const { return m_display_cropped_image; }
+    const HeldPicture& held() const { return m_held; }
+    const fipImage& image() const { return m_held.image(); }
+    const fipImage& croppedImage() const { return m_held.croppedImage(); }
+    const fipImage& displayImage() const { return m_held.displayImage(); }
+    const fipImage& displayCroppedImage() const { return m_held.displayCroppedImage(); }
     // What the object shows, at full resolution: the crop while cropped, else the picture.
-    const fipImage& shownImage() const { return m_cropped ? m_cropped_image : m_image; }
+    const fipImage& shownImage() const { return m_held.shown(m_cropped); }
     // The picture a rotated object draws: full resolution or display copy, cropped or not.
     const fipImage& rotatedSource() const;
 
     // Quarter turns made since the picture was read from its file, 0 to 3.
-    int quarterTurns() const { return m_quarter_turns; }
+    int quarterTurns() const { return m_held.quarterTurns(); }
     // Turns the picture as read by n quarter turns, leaving the rectangle alone (the composition
     // file stores the rectangle as it was after the turns).
     void ApplyQuarterTurns(int n);
@@ -192,34 +183,18 @@ public:
 private:
     bool Load(const std::string& path, const std::string& relativeTo, const CoverChoice& cover, bool upright,
               bool reduceAnyFormat);
+    // Turns the pictures and, while cropped, the crop rectangle with them.
     void TurnPictures(int n);
     void drawMissing(Surface& surface) const;
-    // The crop of the held copy for m_crop_rect, and its display copy unless told not to.
-    void MakeCroppedCopies(bool display = true);
-    // m_crop_rect normalised, when it lies on the picture and is not empty.
-    bool cropOnPicture(IntRect& normalised) const;
 
-    fipImage m_image;
-    fipImage m_cropped_image;
-    fipImage m_display_image;
-    fipImage m_display_cropped_image;
-    int m_quarter_turns = 0;
-    int m_true_width = 0, m_true_height = 0;
+    HeldPicture m_held;
     uint64_t m_serial = 0;
-    bool m_one_render = false;
-    // A one-render object's conversion into sRGB, not made yet (see ConvertShownColours).
-    std::shared_ptr<const ColourConversion> m_colour_later;
     std::string m_relative_to;
-    std::string m_load_failure;
     bool m_missing = false;
     std::string m_missing_reason;
     std::string m_record_text;
     State m_record_state;
     int m_former_width = 0, m_former_height = 0;
 };
-
-// A copy of the whole picture whose longer side is at most 550 pixels (bilinear).
-// A failed rescale leaves the copy at full size.
-void makeDisplayCopy(fipImage& copy, const fipImage& source);
 
 } // namespace tavol

@@ -42,32 +42,8 @@ void CDrawableObject::MoveWithScreenCoordinate(int dx, int dy)
 
 void CDrawableObject::MoveBy(double pdx, double pdy)
 {
-    PageRect& p = m_position;
-    p.left += pdx;
-    p.right += pdx;
-    p.top += pdy;
-    p.bottom += pdy;
-
-    // Shift back inside, in this order: an object larger than the paper ends flush with the
-    // right or bottom edge.
-    if (p.left < 0) {
-        p.right -= p.left;
-        p.left = 0;
-    }
-    if (p.right > m_paper_width) {
-        const double excess = p.right - m_paper_width;
-        p.left -= excess;
-        p.right = m_paper_width;
-    }
-    if (p.top < 0) {
-        p.bottom -= p.top;
-        p.top = 0;
-    }
-    if (p.bottom > m_paper_height) {
-        const double excess = p.bottom - m_paper_height;
-        p.top -= excess;
-        p.bottom = m_paper_height;
-    }
+    const PageRect& p = m_position;
+    m_position = keptOnPaper({p.top + pdy, p.bottom + pdy, p.left + pdx, p.right + pdx}, m_paper_width, m_paper_height);
     UpdateScreenRect();
 }
 

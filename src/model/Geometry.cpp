@@ -28,6 +28,58 @@ IntRect PageToScreen(const IntRect& pr, const PageRect& region, const PageRect& 
     return out;
 }
 
+namespace {
+
+// Shifts [low, high] back within [0, extent], the low end first: one longer than extent ends at it.
+void keptWithin(double& low, double& high, double extent)
+{
+    if (low < 0) {
+        high -= low;
+        low = 0;
+    }
+    if (high > extent) {
+        const double excess = high - extent;
+        low -= excess;
+        high = extent;
+    }
+}
+
+} // namespace
+
+PageRect keptOnPaper(const PageRect& rect, double paperWidth, double paperHeight)
+{
+    PageRect p = rect;
+    keptWithin(p.left, p.right, paperWidth);
+    keptWithin(p.top, p.bottom, paperHeight);
+    return p;
+}
+
+std::vector<PageRect> movedTogether(const std::vector<PageRect>& rects, double dx, double dy, double paperWidth,
+                                    double paperHeight)
+{
+    auto shifted = [](const PageRect& r, double x, double y) {
+        return PageRect{r.top + y, r.bottom + y, r.left + x, r.right + x};
+    };
+    if (rects.size() == 1)
+        return {keptOnPaper(shifted(rects.front(), dx, dy), paperWidth, paperHeight)};
+    if (rects.empty())
+        return {};
+    PageRect box = rects.front();
+    for (const PageRect& r : rects) {
+        box.left = std::min(box.left, r.left);
+        box.right = std::max(box.right, r.right);
+        box.top = std::min(box.top, r.top);
+        box.bottom = std::max(box.bottom, r.bottom);
+    }
+    // Each takes the shift that keeps the box on the paper, so that none is pressed against an
+    // edge on its own.
+    const PageRect moved = shifted(box, dx, dy), kept = keptOnPaper(moved, paperWidth, paperHeight);
+    std::vector<PageRect> out;
+    for (const PageRect& r : rects)
+        out.push_back(shifted(shifted(r, dx, dy), kept.left - moved.left, kept.top - moved.top));
+    return out;
+}
+
 PointD RotatePoint(double angle, const PointD& p, const PointD& c)
 {
     const double a = std::fmod(angle, 360.0) * 3.1415926535 / 180;

@@ -2,6 +2,8 @@
 
 #include "platform/Rect.h"
 
+#include <vector>
+
 namespace tavol {
 
 // A rectangle on the page in centimetres, held in the order top, bottom, left, right
@@ -36,6 +38,16 @@ int saturatedCoordinate(double value);
 //   top   = T + trunc(sy (y0 - Y0) + 0.5),  bottom = top  + trunc(sy (y1 - y0) + 0.5)
 // Each edge saturates at +-kMaxSurfaceCoordinate on its own.
 IntRect PageToScreen(const IntRect& pageRect, const PageRect& pageRegion, const PageRect& rect);
+
+// rect shifted (never shrunk) back onto a paper of that size, the left and top edges first, then
+// the right and bottom: a rectangle larger than the paper ends flush with its right or bottom edge.
+PageRect keptOnPaper(const PageRect& rect, double paperWidth, double paperHeight);
+
+// rects moved together by (dx, dy), the move first shortened so that the box around them all
+// stays on the paper as keptOnPaper keeps one rectangle: they keep their places to one another,
+// and a rectangle alone lands exactly where keptOnPaper puts it.
+std::vector<PageRect> movedTogether(const std::vector<PageRect>& rects, double dx, double dy, double paperWidth,
+                                    double paperHeight);
 
 // Turns p about centre by angle degrees; with y downward a positive angle turns
 // counter-clockwise on the surface. The angle counts modulo 360, so any finite angle turns by

@@ -11,6 +11,9 @@ namespace tavol {
 struct ShownPage {
     int width = 0, height = 0;
     double paperWidth = 0, paperHeight = 0;
+    // For a render: a picture smaller than its rectangle is resampled up to it too (a page of
+    // pixels); else it keeps its own size and the device scales it as it draws (a PDF, a printer).
+    bool enlarge = true;
 };
 
 // Where a rectangle of the paper lands on the page, in its pixels.

@@ -7,7 +7,9 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavol {
@@ -635,10 +637,29 @@ bool readPngProfile(png_structp png, png_infop info, std::string& profile)
     return true;
 }
 
+// Whether the chunks before a PNG file's pixels include an iCCP chunk, read chunk by chunk.
+bool hasPngProfileChunk(const PictureHeader::Source& source)
+{
+    long long at = 8; // past the signature
+    unsigned char head[8];
+    while (source(at, head, sizeof head) == sizeof head) {
+        const long long length = (long long)head[0] << 24 | head[1] << 16 | head[2] << 8 | head[3];
+        const std::string_view type(reinterpret_cast<const char*>(head + 4), 4);
+        if (type == "iCCP")
+            return true;
+        if (type == "IDAT" || type == "IEND")
+            return false;
+        at += 12 + length;
+    }
+    return false;
+}
+
 } // namespace
 
-std::string PictureHeader::pngProfile(const Source& source)
+std::string PictureHeader::pngProfile(const Source& source, bool* broken)
 {
+    if (broken)
+        *broken = false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &pngFailed, &pngWarned);
     if (!png)
         return {};
@@ -651,7 +672,333 @@ std::string PictureHeader::pngProfile(const Source& source)
             profile.clear();
     }
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    if (profile.empty() && broken)
+        *broken = hasPngProfileChunk(source);
     return profile;
+}
+
+} // namespace tavol
+
+namespace tavol {
+
+namespace {
+
+// Big-endian fields of a box held in memory; a read past its end fails, and stays failed.
+class BoxReader {
+public:
+    explicit BoxReader(std::string_view bytes) : m_bytes(bytes) {}
+    bool failed() const { return m_failed; }
+    bool atEnd() const { return m_at >= m_bytes.size(); }
+    size_t left() const { return m_failed ? 0 : m_bytes.size() - m_at; }
+    uint64_t number(size_t n) // n bytes, n at most 8
+    {
+        if (n > left()) {
+            m_failed = true;
+            return 0;
+        }
+        uint64_t value = 0;
+        for (size_t i = 0; i < n; ++i)
+            value = value << 8 | (unsigned char)m_bytes[m_at++];
+        return value;
+    }
+    std::string_view take(size_t n)
+    {
+        if (n > left()) {
+            m_failed = true;
+            return {};
+        }
+        const std::string_view part = m_bytes.substr(m_at, n);
+        m_at += n;
+        return part;
+    }
+    // The next box: its type and its contents (after the header); false at the end or when it
+    // does not fit.
+    bool box(std::string_view& type, BoxReader& contents)
+    {
+        if (left() < 8)
+            return false;
+        const uint64_t size32 = number(4);
+        type = take(4);
+        uint64_t size = size32;
+        size_t header = 8;
+        if (size32 == 1) {
+            size = number(8);
+            header = 16;
+        } else if (size32 == 0) {
+            size = left() + header;
+        }
+        if (m_failed || size < header || size - header > left()) {
+            m_failed = true;
+            return false;
+        }
+        contents = BoxReader(take(size_t(size - header)));
+        return true;
+    }
+
+private:
+    std::string_view m_bytes;
+    size_t m_at = 0;
+    bool m_failed = false;
+};
+
+// More pixels than any picture has: products and sums of sizes stop here, clear of overflow.
+constexpr long long kManyPixels = 1LL << 60;
+
+long long area(long long w, long long h)
+{
+    return w > 0 && h > kManyPixels / w ? kManyPixels : w * h;
+}
+
+// A 'meta' box larger than this holds more than any picture's description.
+constexpr long long kMaxHeifMetaBytes = 16LL << 20;
+
+// The 'meta' box's contents (after its version and flags), read whole; false when the file has
+// none that can be read.
+bool heifMeta(const PictureHeader::Source& source, long long fileSize, std::string& meta)
+{
+    long long at = 0;
+    unsigned char head[16];
+    while (at + 8 <= fileSize) {
+        if (source(at, head, 8) != 8)
+            return false;
+        BoxReader fields(std::string_view(reinterpret_cast<const char*>(head), 8));
+        long long size = (long long)fields.number(4);
+        const std::string_view type(reinterpret_cast<const char*>(head + 4), 4);
+        long long header = 8;
+        if (size == 1) {
+            if (source(at + 8, head + 8, 8) != 8)
+                return false;
+            size = (long long)BoxReader(std::string_view(reinterpret_cast<const char*>(head + 8), 8)).number(8);
+            header = 16;
+        } else if (size == 0) {
+            size = fileSize - at;
+        }
+        if (size < header || size > fileSize - at)
+            return false;
+        if (type == "meta") {
+            if (size - header < 4 || size - header > kMaxHeifMetaBytes)
+                return false;
+            meta.resize(size_t(size - header - 4));
+            return source(at + header + 4, meta.data(), meta.size()) == meta.size();
+        }
+        at += size;
+    }
+    return false;
+}
+
+struct HeifItem {
+    std::string type;
+    long long width = 0, height = 0; // its ispe, 0 without one
+    bool inData = false;             // its bytes lie in the idat box, not the file
+    uint64_t offset = 0, length = 0; // its first extent
+    std::vector<uint32_t> tiles;     // the items it is derived from ('dimg')
+};
+
+using HeifItems = std::map<uint32_t, HeifItem>;
+
+bool readInfe(BoxReader infe, HeifItems& items)
+{
+    const unsigned version = unsigned(infe.number(1));
+    infe.number(3);
+    if (version < 2)
+        return true; // the old form names no item type: no picture libheif reads
+    const uint32_t id = uint32_t(infe.number(version == 2 ? 2 : 4));
+    infe.number(2); // protection
+    const std::string_view type = infe.take(4);
+    if (!infe.failed())
+        items[id].type = type;
+    return !infe.failed();
+}
+
+bool readIinf(BoxReader iinf, HeifItems& items)
+{
+    const unsigned version = unsigned(iinf.number(1));
+    iinf.number(3);
+    iinf.number(version == 0 ? 2 : 4);
+    std::string_view type;
+    BoxReader child({});
+    while (iinf.box(type, child))
+        if (type == "infe" && !readInfe(child, items))
+            return false;
+    return !iinf.failed();
+}
+
+bool readIloc(BoxReader iloc, HeifItems& items)
+{
+    const unsigned version = unsigned(iloc.number(1));
+    iloc.number(3);
+    const unsigned sizes = unsigned(iloc.number(1)), more = unsigned(iloc.number(1));
+    const size_t offsetSize = sizes >> 4, lengthSize = sizes & 15, baseSize = more >> 4,
+                 indexSize = version >= 1 ? more & 15 : 0;
+    const uint64_t count = iloc.number(version < 2 ? 2 : 4);
+    for (uint64_t i = 0; i < count && !iloc.failed(); ++i) {
+        const uint32_t id = uint32_t(iloc.number(version < 2 ? 2 : 4));
+        const unsigned method = version >= 1 ? unsigned(iloc.number(2) & 15) : 0;
+        iloc.number(2); // data reference
+        const uint64_t base = iloc.number(baseSize);
+        const uint64_t extents = iloc.number(2);
+        for (uint64_t e = 0; e < extents && !iloc.failed(); ++e) {
+            iloc.number(indexSize);
+            const uint64_t offset = iloc.number(offsetSize), length = iloc.number(lengthSize);
+            if (e == 0 && items.count(id)) {
+                HeifItem& item = items[id];
+                item.inData = method == 1;
+                item.offset = base + offset;
+                item.length = length;
+            }
+        }
+    }
+    return !iloc.failed();
+}
+
+bool readIref(BoxReader iref, HeifItems& items)
+{
+    const unsigned version = unsigned(iref.number(1));
+    iref.number(3);
+    const size_t idSize = version == 0 ? 2 : 4;
+    std::string_view type;
+    BoxReader child({});
+    while (iref.box(type, child)) {
+        const uint32_t from = uint32_t(child.number(idSize));
+        const uint64_t count = child.number(2);
+        std::vector<uint32_t> to;
+        for (uint64_t i = 0; i < count && !child.failed(); ++i)
+            to.push_back(uint32_t(child.number(idSize)));
+        if (child.failed())
+            return false;
+        if (type == "dimg" && items.count(from))
+            items[from].tiles = std::move(to);
+    }
+    return !iref.failed();
+}
+
+// The ispe of every item, through the property container and the associations.
+bool readIprp(BoxReader iprp, HeifItems& items)
+{
+    std::vector<std::pair<long long, long long>> sizes; // per property, 1-based; 0 x 0 for others
+    std::string_view type;
+    BoxReader child({});
+    std::vector<BoxReader> associations;
+    while (iprp.box(type, child)) {
+        if (type == "ipco") {
+            std::string_view property;
+            BoxReader contents({});
+            while (child.box(property, contents)) {
+                long long w = 0, h = 0;
+                if (property == "ispe") {
+                    contents.number(4);
+                    w = (long long)contents.number(4);
+                    h = (long long)contents.number(4);
+                }
+                sizes.emplace_back(w, h);
+            }
+        } else if (type == "ipma") {
+            associations.push_back(child);
+        }
+    }
+    for (BoxReader& ipma : associations) {
+        const unsigned version = unsigned(ipma.number(1));
+        const unsigned flags = unsigned(ipma.number(3));
+        const uint64_t count = ipma.number(4);
+        for (uint64_t i = 0; i < count && !ipma.failed(); ++i) {
+            const uint32_t id = uint32_t(ipma.number(version < 1 ? 2 : 4));
+            const uint64_t n = ipma.number(1);
+            for (uint64_t a = 0; a < n && !ipma.failed(); ++a) {
+                const uint64_t index = (flags & 1) ? ipma.number(2) & 0x7FFF : ipma.number(1) & 0x7F;
+                if (index >= 1 && index <= sizes.size() && sizes[index - 1].first > 0 && items.count(id)) {
+                    items[id].width = sizes[index - 1].first;
+                    items[id].height = sizes[index - 1].second;
+                }
+            }
+        }
+        if (ipma.failed())
+            return false;
+    }
+    return !iprp.failed();
+}
+
+} // namespace
+
+PictureHeader::Outcome PictureHeader::heifGrid(const Source& source, long long fileSize, HeifGrid& grid)
+{
+    grid = HeifGrid();
+    std::string meta;
+    if (!heifMeta(source, fileSize, meta))
+        return Outcome::Malformed;
+    HeifItems items;
+    uint32_t primary = 0;
+    bool hasPrimary = false;
+    std::string_view idat;
+    // Items first (iinf), then what refers to them, wherever each box stands.
+    std::vector<std::pair<std::string_view, BoxReader>> boxes;
+    BoxReader in(meta);
+    std::string_view type;
+    BoxReader contents({});
+    while (in.box(type, contents))
+        boxes.emplace_back(type, contents);
+    if (in.failed())
+        return Outcome::Malformed;
+    for (auto& [name, box] : boxes)
+        if (name == "iinf" && !readIinf(box, items))
+            return Outcome::Malformed;
+    for (auto& [name, box] : boxes) {
+        bool ok = true;
+        if (name == "pitm") {
+            const unsigned version = unsigned(box.number(1));
+            box.number(3);
+            primary = uint32_t(box.number(version == 0 ? 2 : 4));
+            hasPrimary = ok = !box.failed();
+        } else if (name == "iloc") {
+            ok = readIloc(box, items);
+        } else if (name == "iref") {
+            ok = readIref(box, items);
+        } else if (name == "iprp") {
+            ok = readIprp(box, items);
+        } else if (name == "idat") {
+            idat = box.take(box.left());
+        }
+        if (!ok)
+            return Outcome::Malformed;
+    }
+    if (!hasPrimary || !items.count(primary))
+        return Outcome::Malformed;
+    const HeifItem& item = items[primary];
+    if (item.type != "grid")
+        return Outcome::NotHandled;
+    // The grid's description: version, flags, rows and columns less one, and the size of the
+    // picture the tiles are put together into, in 16 or (flag 1) 32 bits.
+    std::string description;
+    if (item.inData) {
+        if (item.offset > idat.size() || item.length > idat.size() - item.offset)
+            return Outcome::Malformed;
+        description = idat.substr(size_t(item.offset), size_t(std::min<uint64_t>(item.length, 12)));
+    } else {
+        description.resize(size_t(std::min<uint64_t>(item.length, 12)));
+        if (item.offset > uint64_t(fileSize) ||
+            source((long long)item.offset, description.data(), description.size()) != description.size())
+            return Outcome::Malformed;
+    }
+    BoxReader fields(description);
+    fields.number(1);
+    const unsigned flags = unsigned(fields.number(1));
+    const uint64_t rows = fields.number(1) + 1, columns = fields.number(1) + 1;
+    grid.width = (long long)fields.number((flags & 1) ? 4 : 2);
+    grid.height = (long long)fields.number((flags & 1) ? 4 : 2);
+    if (fields.failed() || item.tiles.size() != rows * columns)
+        return Outcome::Malformed;
+    grid.pixels = area(grid.width, grid.height);
+    grid.tiles = (long long)item.tiles.size();
+    for (const uint32_t id : item.tiles) {
+        const auto tile = items.find(id);
+        // A tile made of tiles again is no phone's: not read.
+        if (tile == items.end() || tile->second.type == "grid" || tile->second.type == "iovl" ||
+            tile->second.type == "iden")
+            return Outcome::Malformed;
+        const long long pixels = area(tile->second.width, tile->second.height);
+        grid.tilePixels = std::min(grid.tilePixels + pixels, kManyPixels);
+        grid.largestTile = std::max(grid.largestTile, pixels);
+    }
+    return Outcome::Known;
 }
 
 } // namespace tavol

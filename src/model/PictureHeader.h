@@ -41,10 +41,27 @@ public:
     static Outcome sizeOf(int fif, const Source& source, long long fileSize, long long& width, long long& height,
                           int* planes = nullptr);
 
+    // What libheif decodes when a HEIF file's primary picture is a grid of tiles (phones store
+    // large photos so): the picture the tiles are put together into, whatever size the file
+    // declares for it besides, and every tile at its own size.
+    struct HeifGrid {
+        long long width = 0, height = 0; // the grid's own size
+        long long pixels = 0;            // width x height
+        long long tiles = 0;
+        long long tilePixels = 0;  // of all tiles together (sums stop at 2^60, clear of overflow)
+        long long largestTile = 0; // pixels
+    };
+    // Read from the file's 'meta' box (its items, their sizes and references, the grid's
+    // description): Known with grid set when the primary picture is a grid, NotHandled when it is
+    // another kind of picture, Malformed when the boxes cannot be read or a grid's tiles are not
+    // those it describes.
+    static Outcome heifGrid(const Source& source, long long fileSize, HeifGrid& grid);
+
     // The ICC profile of a PNG file (its iCCP chunk, read with libpng from the chunks before the
     // pixels): FreeImage as Debian builds it does not hand it back. Empty when there is none, or
-    // when libpng finds the chunks or the profile broken.
-    static std::string pngProfile(const Source& source);
+    // when libpng finds the chunks or the profile broken; broken, when given, is then set when
+    // the file has an iCCP chunk before its pixels all the same (a profile it meant to have).
+    static std::string pngProfile(const Source& source, bool* broken = nullptr);
 };
 
 } // namespace tavol

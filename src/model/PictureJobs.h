@@ -1,16 +1,13 @@
 #pragma once
 
+#include "model/JobRunner.h"
+
 #include <FreeImagePlus.h>
-#include <QObject>
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tavol {
@@ -19,11 +16,13 @@ namespace tavol {
 // composition just opened, a sharper copy once the view shows a picture larger than its copy),
 // handed back on the user-interface thread.
 //
-// The user-interface thread adds jobs and takes what is done; the threads only decode files
-// (CDrawableImage::decodeCopy) and never touch an object. Each finished job posts one call of the
-// done handler to the thread that made this object, through Qt's event loop; none arrives once it
-// is destroyed. Destroying it (the composition closes) gives up the decodes under way at their
-// next read of the file and joins the threads, without waiting for the jobs still queued.
+// The user-interface thread adds jobs and takes what is done; the jobs run on a JobRunner of its
+// own and only decode files (decodeCopy), never touching an object; a sharper copy of a picture
+// already shown goes before first copies (the user is looking at it). Each finished job posts one
+// call of the done handler to the thread that made this object, through Qt's event loop; none
+// arrives once it is destroyed. Destroying it (the composition closes) gives up the decodes under
+// way at their next read of the file and joins the threads, without waiting for the jobs still
+// queued.
 class PictureJobs {
 public:
     struct Job {
@@ -49,7 +48,7 @@ public:
     PictureJobs& operator=(const PictureJobs&) = delete;
 
     // Called on this object's thread, from its event loop, after jobs are done.
-    void setDoneHandler(std::function<void()> handler) { m_notifier.handler = std::move(handler); }
+    void setDoneHandler(std::function<void()> handler) { m_runner.setDoneHandler(std::move(handler)); }
     void add(Job job);
     // What is done since the last call, in the order it was finished.
     std::vector<Done> take();
@@ -59,26 +58,10 @@ public:
     void forget(uint64_t object);
 
 private:
-    void work();
-
-    int m_threads;
-    std::vector<std::thread> m_workers;
-    std::atomic<bool> m_stopping{false};
     mutable std::mutex m_mutex; // guards what follows
-    std::condition_variable m_wake;
-    std::deque<Job> m_queue;
     std::vector<Done> m_done;
     size_t m_outstanding = 0;
-    int m_idle = 0;
-
-    // Where the done calls are posted, as plain events it never reads (the event object is the
-    // decoding thread's allocation): deleted with this object, which drops events still queued.
-    class Notifier : public QObject {
-    public:
-        std::function<void()> handler;
-        bool event(QEvent*) override;
-    };
-    Notifier m_notifier;
+    JobRunner m_runner; // last: its threads end before what they fill goes
 };
 
 } // namespace tavol

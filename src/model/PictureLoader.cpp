@@ -125,6 +125,7 @@ struct Header {
     long long width = 0, height = 0;
     int orientation = 1; // EXIF, JPEG only
     int planes = 1;      // 32-bit planes of the picture's size the decoded picture takes
+    long long decoded = 0; // pixels decoded, when more than width x height (a HEIF grid)
     std::unique_ptr<HeifFile> heif; // a HEIF file, opened: its pixels are read from it
 };
 
@@ -161,6 +162,21 @@ bool readHeader(PictureFile& file, const std::string& path, const std::atomic<bo
         header.width = header.heif->width();
         header.height = header.heif->height();
         header.planes = kHeifPlanes;
+        // A grid is decoded at its own size, tile by tile, whatever size the file declares for
+        // the picture; its decoder works in threads of its own, out of reach of the time
+        // allowance, so the work is bounded before it starts: the tiles' count and pixels.
+        PictureHeader::HeifGrid grid;
+        switch (PictureHeader::heifGrid(source, file.size(), grid)) {
+        case PictureHeader::Outcome::Known:
+            if (grid.tiles > PictureLoader::kMaxTiles) {
+                reason = PictureLoader::kTooManyTiles;
+                return false;
+            }
+            header.decoded = std::max(grid.pixels, grid.tilePixels);
+            break;
+        case PictureHeader::Outcome::NotHandled: break;
+        default: reason = PictureLoader::kBadHeader; return false;
+        }
     } else {
         switch (PictureHeader::sizeOf(header.fif, source, file.size(), header.width, header.height, &header.planes)) {
         case PictureHeader::Outcome::Known: break;
@@ -196,7 +212,7 @@ bool readHeader(PictureFile& file, const std::string& path, const std::atomic<bo
     }
     // What the limit's 1 GiB holds: 2^28 pixels of 32 bits, fewer when the decoder keeps a plane
     // of 32 bits for each component.
-    if (header.width * header.height * header.planes > PictureLoader::kMaxPixels) {
+    if (std::max(header.width * header.height, header.decoded) * header.planes > PictureLoader::kMaxPixels) {
         reason = PictureLoader::kTooLarge;
         return false;
     }
@@ -238,23 +254,28 @@ bool exifSaysAdobeRgb(FIBITMAP* dib)
 // null when it is sRGB already or its profile cannot be used (told to the note).
 PictureLoader::ColourLater sourceColour(const Header& header, PictureFile& file, FIBITMAP* dib, const std::string& path)
 {
-    std::string icc;
+    std::string icc, problem;
+    PictureLoader::ColourLater conversion;
+    int primaries = 0, transfer = 0;
+    bool pngProfileBroken = false, embedded = false;
     if (header.heif) {
         icc = header.heif->iccProfile();
     } else if (FIICCPROFILE* profile = FreeImage_GetICCProfile(dib); profile && profile->data && profile->size > 0) {
-        icc.assign(static_cast<const char*>(profile->data), profile->size);
+        // Taken where it lies: a profile of any size is refused before it is copied.
+        conversion = ColourConversion::toSrgb(profile->data, size_t(profile->size), problem);
+        embedded = true;
     } else if (header.fif == FIF_PNG) {
         // FreeImage as built here drops a PNG's profile: it is read from the file's chunks.
-        icc = PictureHeader::pngProfile([&file](long long offset, void* to, size_t n) { return file.readAt(offset, to, n); });
+        icc = PictureHeader::pngProfile([&file](long long offset, void* to, size_t n) { return file.readAt(offset, to, n); },
+                                        &pngProfileBroken);
     }
-    std::string problem;
-    PictureLoader::ColourLater conversion;
-    int primaries = 0, transfer = 0;
-    if (!icc.empty())
+    if (pngProfileBroken)
+        problem = "it is not an ICC profile that can be read";
+    else if (!icc.empty())
         conversion = ColourConversion::toSrgb(icc.data(), icc.size(), problem);
-    else if (header.heif && header.heif->codedColour(primaries, transfer))
+    else if (!embedded && header.heif && header.heif->codedColour(primaries, transfer))
         conversion = ColourConversion::toSrgbFromCoded(primaries, transfer, problem);
-    else if (!header.heif && exifSaysAdobeRgb(dib))
+    else if (!embedded && !header.heif && exifSaysAdobeRgb(dib))
         conversion = ColourConversion::adobeRgbToSrgb();
     if (!problem.empty())
         noteColour(path, problem);

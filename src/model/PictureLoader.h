@@ -113,6 +113,10 @@ public:
     static constexpr const char* kSizeUnknowable =
         "The size of a picture in this format cannot be read before it is decoded.";
     static constexpr const char* kBadHeader = "The picture's header cannot be read.";
+    static constexpr const char* kTooManyTiles = "The picture is made of too many tiles: more than 1024.";
+    // Most tiles a HEIF picture may be made of: a phone's 200-megapixel photo takes 768 of 512 x
+    // 512 pixels. Each costs its decoder a start of its own.
+    static constexpr long long kMaxTiles = 1024;
     static constexpr const char* kCutShort = "The picture's file is cut short.";
 
     // The quarter turns counter-clockwise that show a picture stored with this EXIF orientation

@@ -30,8 +30,8 @@ public:
     // of the batch then stops. When no decoding thread could be started, decodes the next picture
     // itself.
     virtual bool wait(CTavolDoc& doc, std::vector<int>& ready, std::string& failure) = 0;
-    // Stops decoding the started batch, once the picture each thread is on is done, and joins the
-    // threads. Nothing happens when none is running.
+    // Stops decoding the started batch and returns once the picture each thread is on is done: no
+    // thread touches an object afterwards. Nothing happens when none is running.
     virtual void stop() = 0;
 
     // The whole batch at once: start(), wait() until every picture is ready, stop(). False, with

@@ -456,11 +456,19 @@ void CTavolDoc::requestSharperCopy(int index, double width, double height)
     jobs().add(std::move(job));
 }
 
+size_t CTavolDoc::picturesDecoding() const
+{
+    return m_jobs ? m_jobs->outstanding() : 0;
+}
+
 bool CTavolDoc::collectPictures()
 {
     if (!m_jobs)
         return false;
     bool changed = false;
+    // Told once the results are all taken in: a message box runs the event loop, which may bring
+    // another result for the same picture and change what this loop is walking.
+    std::vector<std::string> failures;
     for (PictureJobs::Done& done : m_jobs->take()) {
         CDrawableImage* image = nullptr;
         for (const auto& object : m_object)
@@ -483,8 +491,8 @@ bool CTavolDoc::collectPictures()
             // The file changed or went since: what is on the page stays, the record is kept.
             m_undecodable.insert(done.job.object);
             const std::string& path = image->m_file_name;
-            messages().showMessage(formatMessage("Unable to load image file %s", path) +
-                                   (done.reason.empty() ? "" : "\n" + done.reason));
+            failures.push_back(formatMessage("Unable to load image file %s", path) +
+                               (done.reason.empty() ? "" : "\n" + done.reason));
             changed = true;
         }
         if (pending->second.first && (image->hasPicture() || !done.decoded)) {
@@ -494,6 +502,8 @@ bool CTavolDoc::collectPictures()
         if (last || !done.decoded)
             m_decoding.erase(pending);
     }
+    for (const std::string& failure : failures)
+        messages().showMessage(failure);
     return changed;
 }
 

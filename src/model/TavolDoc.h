@@ -108,6 +108,8 @@ public:
     // Pictures of the composition as opened still being decoded, and how many it has in all.
     int picturesLoading() const { return m_first_pending; }
     int picturesToLoad() const { return m_first_total; }
+    // Pictures asked of the decoding threads whose results are not taken in yet.
+    size_t picturesDecoding() const;
     // A view draws object index at width x height device pixels: when its copy holds fewer, a
     // sharper one is decoded in the background (once; the view repaints when it is there).
     void requestSharperCopy(int index, double width, double height);

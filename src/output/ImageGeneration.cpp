@@ -195,6 +195,9 @@ bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, const 
     std::shared_ptr<const ColourConversion> colours;
     if (reason.empty())
         colours = outputColours(outputProfile, reason);
+    if (reason.empty() && !PictureWriter::canEmbed(path, colours->targetProfile().size()))
+        reason = formatMessage("The colour profile %s is too large for a JPEG file", outputProfile) +
+                 ": it holds at most " + std::to_string(PictureWriter::kMaxJpegProfileBytes) + " bytes of one.";
     if (!reason.empty()) {
         messages.showMessage(failed + "\n" + reason);
         return false;

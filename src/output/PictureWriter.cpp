@@ -33,6 +33,11 @@ bool PictureWriter::canWrite24Bits(const std::string& path)
     return fif != FIF_UNKNOWN && FreeImage_FIFSupportsWriting(fif) && FreeImage_FIFSupportsExportBPP(fif, 24);
 }
 
+bool PictureWriter::canEmbed(const std::string& path, size_t profileBytes)
+{
+    return formatFor(path) != FIF_JPEG || profileBytes <= kMaxJpegProfileBytes;
+}
+
 namespace {
 
 // The picture carries the profile while it is encoded, and is given back as it was.
@@ -75,6 +80,8 @@ bool PictureWriter::save(const fipImage& picture, const std::string& path, std::
     };
     if (path.empty() || !canWrite(picture, path))
         return failed("The format of the file name cannot hold this picture.");
+    if (!canEmbed(path, profile.size()))
+        return failed("The format of the file name cannot hold a colour profile this large.");
     // Encoded in memory first, so that the file is written with every result checked and only
     // then renamed over the target.
     FreeImageMessages messages;

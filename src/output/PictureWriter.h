@@ -22,8 +22,15 @@ public:
     // The same question for a plain 24-bit bitmap, asked before one is made.
     static bool canWrite24Bits(const std::string& path);
 
+    // Whether a file of path's format can carry an ICC profile of this many bytes: a JPEG file
+    // holds one in at most 255 segments of 65519 bytes (the segments' numbers are a byte: beyond
+    // that the file is corrupt); the other formats hold any.
+    static bool canEmbed(const std::string& path, size_t profileBytes);
+    static constexpr size_t kMaxJpegProfileBytes = size_t(255) * 65519;
+
     // Saves the picture to path, replacing an existing file. False, with the target untouched,
-    // when the extension names no format, the format cannot take the picture, or writing fails;
+    // when the extension names no format, the format cannot take the picture or the profile
+    // (canEmbed), or writing fails;
     // error, when given, then receives the reason. profile, when not empty, is the ICC profile the
     // picture's colours are in, embedded in the formats that carry one (JPEG, PNG, TIFF, WebP).
     static bool save(const fipImage& picture, const std::string& path, std::string* error = nullptr,

@@ -1,11 +1,14 @@
 #include "platform/ColourConversion.h"
 
 #include <FreeImage.h>
+#include <QCryptographicHash>
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
+#include <list>
 #include <lcms2.h>
+#include <limits>
 #include <map>
+#include <string_view>
 #include <mutex>
 #include <vector>
 
@@ -149,6 +152,9 @@ bool usableClass(cmsHPROFILE profile)
 struct ColourConversion::Transforms {
     cmsHTRANSFORM pixels24 = nullptr; // RGB; grey for a grey conversion
     cmsHTRANSFORM pixels32 = nullptr; // RGB with a fourth byte left as it is
+    // A grey conversion as a table of its 256 levels: what a grey picture widened to 24 or 32
+    // bits (a thumbnail, a one-render crop) goes through, channel by channel.
+    unsigned char greyLevels[256] = {};
     ~Transforms()
     {
         if (pixels24)
@@ -168,14 +174,17 @@ struct ColourConversionMaker {
     struct Entry {
         Made made;
         std::string problem;
+        std::list<std::string>::iterator place; // in order
     };
 
-    // Profiles of a few cameras, phones and scanners at a time: the oldest is dropped beyond that.
-    static constexpr size_t kKept = 32;
+    // What the kept conversions may take: profiles of a few cameras, phones and scanners, and
+    // many more small ones; the longest unused are dropped beyond that.
+    static constexpr size_t kKept = ColourConversion::kCacheBytes;
 
     std::mutex mutex;
     std::map<std::string, Entry> entries;
-    std::deque<std::string> order;
+    std::list<std::string> order; // longest unused first
+    size_t bytes = 0;
 
     static ColourConversionMaker& instance()
     {
@@ -183,24 +192,44 @@ struct ColourConversionMaker {
         return maker;
     }
 
-    // The entry of key, made by make the first time.
+    // What an entry holds: its key (in the map and in the order), its reason, and the
+    // conversion's tables and target profile.
+    static size_t costOf(const std::string& key, const Entry& entry)
+    {
+        size_t cost = 2 * key.size() + entry.problem.size() + sizeof(Entry);
+        if (entry.made)
+            cost += entry.made->heldBytes();
+        return cost;
+    }
+
+    // The entry of key, made by make the first time. One that alone exceeds the bound is handed
+    // out and not kept.
     template <typename Make>
     Made get(const std::string& key, std::string& problem, Make make)
     {
         const std::lock_guard lock(mutex);
         auto found = entries.find(key);
-        if (found == entries.end()) {
-            Entry entry;
-            entry.made = make(entry.problem);
-            if (order.size() >= kKept) {
-                entries.erase(order.front());
-                order.pop_front();
-            }
-            order.push_back(key);
-            found = entries.emplace(key, std::move(entry)).first;
+        if (found != entries.end()) {
+            // Used again: the last to be dropped.
+            order.splice(order.end(), order, found->second.place);
+            problem = found->second.problem;
+            return found->second.made;
         }
-        problem = found->second.problem;
-        return found->second.made;
+        Entry entry;
+        entry.made = make(entry.problem);
+        problem = entry.problem;
+        const size_t cost = costOf(key, entry);
+        if (cost > kKept)
+            return entry.made;
+        while (!order.empty() && bytes + cost > kKept) {
+            const auto oldest = entries.find(order.front());
+            bytes -= costOf(oldest->first, oldest->second);
+            entries.erase(oldest);
+            order.pop_front();
+        }
+        bytes += cost;
+        entry.place = order.insert(order.end(), key);
+        return entries.emplace(key, std::move(entry)).first->second.made;
     }
 
     // A conversion from source into target. Grey conversions take grey pixels; RGB ones RGB.
@@ -219,6 +248,11 @@ struct ColourConversionMaker {
         if (!t.pixels24 || (!grey && !t.pixels32)) {
             problem = "its colour tables cannot be read";
             return nullptr;
+        }
+        if (grey) {
+            for (int v = 0; v < 256; ++v)
+                t.greyLevels[v] = (unsigned char)v;
+            cmsDoTransform(t.pixels24, t.greyLevels, t.greyLevels, 256);
         }
         made->m_identity = convertsNothing(t.pixels24, grey);
         return made;
@@ -247,13 +281,22 @@ struct ColourConversionMaker {
     }
 
     // The conversion use makes of the ICC profile in icc's bytes (the profile opened, and its
-    // bytes), kept under kind and the bytes.
-    using Use = Made (*)(cmsHPROFILE profile, const std::string& bytes, std::string& problem);
-    static Made fromBytes(const char* kind, const void* icc, size_t size, std::string& problem, Use use)
+    // bytes), kept under kind and a digest of the bytes: a profile is neither copied nor kept to
+    // be found again. Profiles over limit bytes are refused unread.
+    using Use = Made (*)(cmsHPROFILE profile, std::string_view bytes, std::string& problem);
+    static Made fromBytes(const char* kind, const void* icc, size_t size, size_t limit, std::string& problem,
+                          Use use)
     {
         problem.clear();
-        const std::string bytes(static_cast<const char*>(icc), icc ? size : 0);
-        return instance().get(kind + bytes, problem, [&bytes, use](std::string& why) {
+        const std::string_view bytes(static_cast<const char*>(icc), icc ? size : 0);
+        if (bytes.size() > limit) {
+            problem = "it is larger than " + std::to_string(limit >> 20) + " MiB, more than any profile of a picture";
+            return nullptr;
+        }
+        const QByteArray digest = QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
+                                                           QCryptographicHash::Sha256);
+        const std::string key = kind + std::to_string(bytes.size()) + ":" + digest.toStdString();
+        return instance().get(key, problem, [bytes, use](std::string& why) {
             const Profile profile(bytes.empty() ? nullptr
                                                 : cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
             if (!profile) {
@@ -265,7 +308,7 @@ struct ColourConversionMaker {
     }
 
     // From sRGB into an output profile already opened; its bytes are what files embed.
-    static Made intoOutput(cmsHPROFILE target, const std::string& bytes, std::string& problem)
+    static Made intoOutput(cmsHPROFILE target, std::string_view bytes, std::string& problem)
     {
         if (cmsGetColorSpace(target) != cmsSigRgbData) {
             problem = "it does not describe RGB colours";
@@ -276,7 +319,7 @@ struct ColourConversionMaker {
             return nullptr;
         }
         const Profile source(makeSrgb());
-        return convert(source.handle, target, false, bytes, problem);
+        return convert(source.handle, target, false, std::string(bytes), problem);
     }
 
     // Into sRGB from a source profile already opened.
@@ -299,8 +342,8 @@ struct ColourConversionMaker {
 
 std::shared_ptr<const ColourConversion> ColourConversion::toSrgb(const void* icc, size_t size, std::string& problem)
 {
-    return ColourConversionMaker::fromBytes("in:", icc, size, problem,
-                                            [](cmsHPROFILE source, const std::string&, std::string& why) {
+    return ColourConversionMaker::fromBytes("in:", icc, size, kMaxPictureProfileBytes, problem,
+                                            [](cmsHPROFILE source, std::string_view, std::string& why) {
                                                 return ColourConversionMaker::toSrgb(source, why);
                                             });
 }
@@ -337,7 +380,8 @@ std::shared_ptr<const ColourConversion> ColourConversion::toSrgbFromCoded(int pr
 
 std::shared_ptr<const ColourConversion> ColourConversion::fromSrgb(const void* icc, size_t size, std::string& problem)
 {
-    return ColourConversionMaker::fromBytes("out:", icc, size, problem, &ColourConversionMaker::intoOutput);
+    return ColourConversionMaker::fromBytes("out:", icc, size, std::numeric_limits<size_t>::max(), problem,
+                                            &ColourConversionMaker::intoOutput);
 }
 
 std::shared_ptr<const ColourConversion> ColourConversion::srgb()
@@ -385,22 +429,56 @@ bool ColourConversion::apply(FIBITMAP* dib) const
             return true;
         }
         // A grey profile speaks of grey pictures: a palette of colours is not one.
-        std::vector<unsigned char> grey(colours);
-        for (unsigned i = 0; i < colours; ++i) {
+        for (unsigned i = 0; i < colours; ++i)
             if (palette[i].rgbRed != palette[i].rgbGreen || palette[i].rgbGreen != palette[i].rgbBlue)
                 return false;
-            grey[i] = palette[i].rgbGreen;
-        }
-        cmsDoTransform(m_transforms->pixels24, grey.data(), grey.data(), colours);
         for (unsigned i = 0; i < colours; ++i)
-            palette[i].rgbRed = palette[i].rgbGreen = palette[i].rgbBlue = grey[i];
+            palette[i].rgbRed = palette[i].rgbGreen = palette[i].rgbBlue = m_transforms->greyLevels[palette[i].rgbGreen];
         return true;
     }
-    if (m_grey || (bpp != 24 && bpp != 32))
+    if (bpp != 24 && bpp != 32)
         return false;
+    if (m_grey)
+        return applyGreyLevels(dib);
     cmsDoTransformLineStride(bpp == 24 ? m_transforms->pixels24 : m_transforms->pixels32, FreeImage_GetBits(dib),
                              FreeImage_GetBits(dib), w, h, pitch, pitch, 0, 0);
     return true;
+}
+
+bool ColourConversion::applyGreyLevels(FIBITMAP* dib) const
+{
+    // A grey profile speaks of grey pictures: one colour pixel and the picture is not one.
+    const unsigned step = FreeImage_GetBPP(dib) / 8;
+    const unsigned w = FreeImage_GetWidth(dib), h = FreeImage_GetHeight(dib);
+    for (unsigned y = 0; y < h; ++y) {
+        const BYTE* p = FreeImage_GetScanLine(dib, int(y));
+        for (unsigned x = 0; x < w; ++x, p += step)
+            if (p[FI_RGBA_RED] != p[FI_RGBA_GREEN] || p[FI_RGBA_GREEN] != p[FI_RGBA_BLUE])
+                return false;
+    }
+    const unsigned char* levels = m_transforms->greyLevels;
+    for (unsigned y = 0; y < h; ++y) {
+        BYTE* p = FreeImage_GetScanLine(dib, int(y));
+        for (unsigned x = 0; x < w; ++x, p += step)
+            p[FI_RGBA_RED] = p[FI_RGBA_GREEN] = p[FI_RGBA_BLUE] = levels[p[FI_RGBA_GREEN]];
+    }
+    return true;
+}
+
+size_t ColourConversion::heldBytes() const
+{
+    // Little CMS keeps a transform's tables to itself: counted as the larger of what its
+    // optimised pipelines take for 8-bit pixels.
+    constexpr size_t kTransformBytes = 64 << 10;
+    const size_t transforms = !m_transforms ? 0 : (m_transforms->pixels24 ? 1 : 0) + (m_transforms->pixels32 ? 1 : 0);
+    return sizeof(ColourConversion) + m_target_profile.size() + transforms * kTransformBytes;
+}
+
+size_t ColourConversion::cachedBytes()
+{
+    ColourConversionMaker& maker = ColourConversionMaker::instance();
+    const std::lock_guard lock(maker.mutex);
+    return maker.bytes;
 }
 
 } // namespace tavol

@@ -13,7 +13,10 @@ namespace tavol {
 // EXIF, the primaries and transfer a HEIF file names), or from sRGB into an output profile for the
 // files the program writes. Relative colorimetric, with black-point compensation.
 //
-// Conversions are made once per profile and kept: every picture in the same profile shares one.
+// Conversions are made once per profile and kept, found again by a digest of the profile's bytes:
+// every picture in the same profile shares one. What is kept is bounded in bytes (kCacheBytes),
+// the longest unused dropped first, and a picture's profile larger than any real one
+// (kMaxPictureProfileBytes) is refused unread.
 // A profile that takes sRGB colours to themselves (within one step of 8 bits) gives the identity,
 // which converts nothing, so an sRGB picture costs nothing.
 // Immutable once made; any thread, the decoding threads share them.
@@ -25,7 +28,7 @@ public:
 
     // Into sRGB from an ICC profile (the bytes of a picture's profile). Null, with problem set to
     // why, when the bytes are no profile, or one of neither RGB nor grey colours, or one pictures
-    // cannot be converted from.
+    // cannot be converted from, or more than kMaxPictureProfileBytes.
     static std::shared_ptr<const ColourConversion> toSrgb(const void* icc, size_t size, std::string& problem);
     // Into sRGB from Adobe RGB (1998), a profile built here from its primaries.
     static std::shared_ptr<const ColourConversion> adobeRgbToSrgb();
@@ -47,15 +50,30 @@ public:
     // The bytes of the profile converted pictures are in, to embed in a file written of them.
     const std::string& targetProfile() const { return m_target_profile; }
 
-    // Converts a standard FreeImage bitmap in place: 24 or 32 bits (its alpha kept), or the palette
-    // of one of 8 bits or fewer. A conversion from a grey profile converts grey pictures only.
+    // The one way every picture is converted, wherever it is shown (as loaded, as a thumbnail, as
+    // the crop of a one-render picture): a standard FreeImage bitmap in place, of 24 or 32 bits
+    // (its alpha kept), or the palette of one of 8 bits or fewer. Pictures of 16 bits a channel
+    // and floats come here once made 8 bits a channel. A conversion from a grey profile converts
+    // grey pictures: a grey palette, or grey pixels widened to 24 or 32 bits, level by level.
     // False, with the bitmap unchanged, when it cannot be converted (another image type or depth,
     // colour pixels for a grey profile).
     bool apply(FIBITMAP* dib) const;
 
+    // Larger profiles than this are no picture's (cameras' and phones' take a few kilobytes,
+    // scanners' a few hundred): refused as unusable, so a file cannot make the program hold
+    // what it likes.
+    static constexpr size_t kMaxPictureProfileBytes = size_t(4) << 20;
+    // What the kept conversions may take in all.
+    static constexpr size_t kCacheBytes = size_t(32) << 20;
+    // What the kept conversions take now.
+    static size_t cachedBytes();
+    // What this conversion holds: its tables and the profile it embeds.
+    size_t heldBytes() const;
+
 private:
     struct Transforms;
     ColourConversion();
+    bool applyGreyLevels(FIBITMAP* dib) const;
 
     std::unique_ptr<Transforms> m_transforms;
     bool m_identity = true;

@@ -23,11 +23,12 @@ QWidget* parentOf(CTavolView& view)
     return parent ? parent : &view;
 }
 
-// The pictures an arrangement acts on: the selection, or all of them.
+// The pictures an arrangement acts on: the selection when it holds several, or all of them (one
+// picture arranged alone would only fill the page).
 std::vector<int> arranged(const CTavolView& view)
 {
     std::vector<int> indices = view.selection();
-    if (indices.empty()) {
+    if (indices.size() < 2) {
         indices.resize(size_t(view.GetDocument()->getObjectCount()));
         std::iota(indices.begin(), indices.end(), 0);
     }
@@ -149,9 +150,9 @@ bool ArrangeCommands::OnAlignCentresVertically(CTavolView& view)
 bool ArrangeCommands::OnDistributeHorizontally(CTavolView& view) { return distributeSelection(view, true); }
 bool ArrangeCommands::OnDistributeVertically(CTavolView& view) { return distributeSelection(view, false); }
 
-bool ArrangeCommands::OnToggleSnapping(CTavolView&)
+bool ArrangeCommands::OnToggleSnapping(CTavolView& view)
 {
-    CTavolView::setSnapping(!CTavolView::snapping());
+    view.setSnapping(!view.snapping());
     return true;
 }
 

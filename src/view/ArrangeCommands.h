@@ -5,8 +5,8 @@ namespace tavol {
 class CTavolView;
 
 // The Arrange menu's commands on a page view: Grid..., Photo size..., Collage, Shuffle, Align and
-// Distribute. Each acts on the selected pictures, or on every picture when none is selected
-// (Align and Distribute need several selected), through the layout functions, as one step of the
+// Distribute. Each acts on the selected pictures when several are selected, or else on every
+// picture (Align and Distribute need several selected), through the layout functions, as one step of the
 // composition's history (the view's command table brackets it). A layout that cannot place the
 // pictures says why and changes nothing. User-interface thread only.
 class ArrangeCommands {

@@ -33,15 +33,19 @@ namespace tavol {
 
 namespace {
 
+PageDrag::Keys keysOf(Qt::KeyboardModifiers modifiers)
+{
+    return {bool(modifiers & Qt::ControlModifier), bool(modifiers & Qt::AltModifier)};
+}
+
 constexpr COLORREF kSurroundings = RGB(128, 128, 128);
 constexpr COLORREF kShadow = RGB(100, 100, 100);
 constexpr COLORREF kBorder = RGB(0, 0, 0);
-// The margin whose lines a drag snaps to, as the arrangements' default margin.
-constexpr double kSnapMargin = 1.0;
 
 } // namespace
 
-CTavolView::CTavolView(CTavolDoc* document, QWidget* parent) : QAbstractScrollArea(parent), m_document(document)
+CTavolView::CTavolView(CTavolDoc* document, QWidget* parent)
+    : QAbstractScrollArea(parent), m_document(document), m_drag(*document)
 {
     setFrameShape(QFrame::NoFrame);
     // The view paints every pixel itself through an off-screen bitmap: nothing is ever erased.
@@ -129,82 +133,26 @@ void CTavolView::invalidateCache()
 
 void CTavolView::setSelectedObject(int index)
 {
-    m_selected_object = index;
-    m_also_selected.clear();
-    invalidateCache();
-}
-
-std::vector<int> CTavolView::selection() const
-{
-    std::vector<int> out;
-    const int count = m_document ? m_document->getObjectCount() : 0;
-    auto add = [&](int index) {
-        if (index >= 0 && index < count && std::find(out.begin(), out.end(), index) == out.end())
-            out.push_back(index);
-    };
-    if (m_selected_object < 0 || m_selected_object >= count)
-        return out; // the others go with the one that has handles
-    add(m_selected_object);
-    for (int index : m_also_selected)
-        add(index);
-    return out;
+    setSelection(index < 0 ? std::vector<int>{} : std::vector<int>{index});
 }
 
 void CTavolView::setSelection(const std::vector<int>& indices)
 {
-    m_selected_object = indices.empty() ? -1 : indices.front();
-    m_also_selected.assign(indices.empty() ? indices.end() : indices.begin() + 1, indices.end());
+    m_drag.setSelection(indices);
     invalidateCache();
 }
 
-namespace {
-bool g_snapping = true; // user-interface thread only
-} // namespace
-
-bool CTavolView::snapping()
+bool CTavolView::snapping() const
 {
-    return g_snapping;
+    return m_host ? m_host->snapping() : m_snapping;
 }
 
 void CTavolView::setSnapping(bool on)
 {
-    g_snapping = on;
-}
-
-double CTavolView::snapTolerance() const
-{
-    const double w = std::max(1, m_page_rect.width());
-    return 6.0 * (m_page_region.right - m_page_region.left) / w;
-}
-
-std::vector<PageRect> CTavolView::snapTargets() const
-{
-    std::vector<PageRect> out;
-    const std::vector<int> selected = selection();
-    for (int i = 0; i < m_document->getObjectCount(); ++i)
-        if (std::find(selected.begin(), selected.end(), i) == selected.end())
-            out.push_back(m_document->objectAt(i)->m_position);
-    return out;
-}
-
-IntRect CTavolView::bandRect() const
-{
-    return {std::min(m_press_point.x, m_band_end.x), std::min(m_press_point.y, m_band_end.y),
-            std::max(m_press_point.x, m_band_end.x), std::max(m_press_point.y, m_band_end.y)};
-}
-
-std::vector<int> CTavolView::touchedByBand() const
-{
-    const IntRect band = bandRect();
-    std::vector<int> out;
-    // Top of the stack first, as clicks find them.
-    for (int index : m_document->getZOrder()) {
-        IntRect r = PageToScreen(m_page_rect, m_page_region, m_document->objectAt(index)->m_position);
-        r = {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
-        if (r.left <= band.right && band.left <= r.right && r.top <= band.bottom && band.top <= r.bottom)
-            out.push_back(index);
-    }
-    return out;
+    if (m_host)
+        m_host->setSnapping(on);
+    else
+        m_snapping = on;
 }
 
 void CTavolView::setRotateMode(bool on)
@@ -333,13 +281,18 @@ void CTavolView::paintEvent(QPaintEvent*)
 
 CDrawableObject* CTavolView::selectedForEditing()
 {
-    if (!m_document || m_selected_object < 0 || m_selected_object >= m_document->getObjectCount())
+    if (!m_document)
         return nullptr;
-    CDrawableObject* object = m_document->objectAt(m_selected_object);
-    preparePageMapping(*m_document, *object, m_page_rect);
-    // Its rectangle as this view shows it, whoever drew it last (a rotate drag turns about it).
-    object->UpdateScreenRect();
-    return object;
+    syncDrag();
+    return m_drag.selectedForEditing();
+}
+
+void CTavolView::syncDrag()
+{
+    m_drag.setPage(m_page_rect, m_page_region);
+    m_drag.setHandles(m_handle_rects);
+    m_drag.setRotateMode(m_rotate_mode);
+    m_drag.setSnapping(snapping());
 }
 
 void CTavolView::paintCache()
@@ -388,7 +341,7 @@ void CTavolView::paintPageWithoutSelection(Surface& surface)
     RenderOverlay overlay;
     overlay.rotateMode = m_rotate_mode;
     overlay.printFrame = m_print_frame;
-    overlay.skipped = m_selected_object;
+    overlay.skipped = selectedObject();
     renderComposition(*m_document, surface, m_page_rect, overlay);
 }
 
@@ -444,18 +397,18 @@ void CTavolView::drawSelectionMarks(Surface& surface)
     QPen guide(QColor(230, 0, 160));
     guide.setWidth(0);
     painter.setPen(guide);
-    if (m_guide_x) {
-        const int x = PageToScreen(m_page_rect, m_page_region, PageRect{0, 0, *m_guide_x, *m_guide_x}).left;
+    if (const std::optional<double>& guideX = m_drag.guideX()) {
+        const int x = PageToScreen(m_page_rect, m_page_region, PageRect{0, 0, *guideX, *guideX}).left;
         painter.drawLine(x, m_page_rect.top, x, m_page_rect.bottom);
     }
-    if (m_guide_y) {
-        const int y = PageToScreen(m_page_rect, m_page_region, PageRect{*m_guide_y, *m_guide_y, 0, 0}).top;
+    if (const std::optional<double>& guideY = m_drag.guideY()) {
+        const int y = PageToScreen(m_page_rect, m_page_region, PageRect{*guideY, *guideY, 0, 0}).top;
         painter.drawLine(m_page_rect.left, y, m_page_rect.right, y);
     }
-    if (m_banding && m_band_end != m_press_point) {
+    const IntRect band = m_drag.bandRect();
+    if (m_drag.banding() && (band.width() > 0 || band.height() > 0)) {
         painter.setPen(outline);
         painter.setBrush(QColor(0, 90, 200, 40));
-        const IntRect band = bandRect();
         painter.drawRect(QRect(QPoint(band.left, band.top), QPoint(band.right, band.bottom)));
     }
     painter.restore();
@@ -502,243 +455,13 @@ void CTavolView::picturesArrived()
 
 // ---- pointer and keys -------------------------------------------------------------------------
 
-bool CTavolView::bringToFront(int index)
-{
-    std::vector<int> order = m_document->getZOrder();
-    const auto at = std::find(order.begin(), order.end(), index);
-    if (order.size() <= 1 || at == order.end() || at == order.begin())
-        return false;
-    std::rotate(order.begin(), at, at + 1);
-    m_document->setZOrder(order);
-    return true;
-}
-
-void CTavolView::OnLButtonDown(const IntPoint& p)
-{
-    m_cache_dirty = true;
-    // Whatever the press and its drag do is one step of the history, pushed on release.
-    m_document->beginChange();
-    m_let_go_on_release = false;
-    m_drag_moved = false;
-    m_press_point = p;
-    m_band_end = p;
-    m_guide_x.reset();
-    m_guide_y.reset();
-    const bool adding = m_press_modifiers & Qt::ControlModifier;
-    if (m_selected_object != -1 && !adding) {
-        m_grabbed_handle = -1;
-        for (size_t i = 0; i < m_handle_rects.size(); ++i)
-            if (m_handle_rects[i].contains(p.x, p.y))
-                m_grabbed_handle = int(i);
-        if (m_grabbed_handle != -1) {
-            viewport()->setCursor(Qt::SizeAllCursor);
-            if (m_rotate_mode) {
-                m_rotating = true;
-                if (const CDrawableObject* object = selectedForEditing()) {
-                    m_rotate_start_angle = object->m_angle;
-                    m_rotate_start_rotated = object->m_rotated;
-                }
-            } else {
-                m_resizing = true;
-                m_drag_start.clear();
-                if (const CDrawableObject* object = selectedForEditing())
-                    m_drag_start.emplace_back(m_selected_object, object->m_position);
-            }
-            invalidate();
-            return;
-        }
-    }
-
-    // Each picture's region as this view draws it. The regions the pictures keep are those of
-    // whichever view or output drew them last; with a second window on the same composition
-    // they would hit where that other window shows the picture.
-    std::vector<int> hit;
-    for (int i = 0; i < m_document->getObjectCount(); ++i) {
-        const IntRect shown = PageToScreen(m_page_rect, m_page_region, m_document->objectAt(i)->m_position);
-        if (Region::CreateRectRgn(shown).PtInRegion(p.x, p.y))
-            hit.push_back(i);
-    }
-    int topmost = -1;
-    for (int index : m_document->getZOrder())
-        if (std::find(hit.begin(), hit.end(), index) != hit.end()) {
-            topmost = index;
-            break;
-        }
-    std::vector<int> selected = selection();
-    if (topmost == -1) {
-        // A press beside the pictures starts a rubber band; without Ctrl it lets the selection go.
-        if (!adding)
-            setSelection({});
-        m_banding = true;
-        invalidate();
-        return;
-    }
-    if (adding) {
-        // Ctrl+click adds the picture to the selection or takes it out; nothing moves.
-        const auto at = std::find(selected.begin(), selected.end(), topmost);
-        if (at != selected.end())
-            selected.erase(at);
-        else
-            selected.insert(selected.begin(), topmost);
-        setSelection(selected);
-        return;
-    }
-    const bool wasSelected = std::find(selected.begin(), selected.end(), topmost) != selected.end();
-    if (wasSelected && selected.size() == 1) {
-        // A drag moves the selected picture; a click that moves nothing lets it go.
-        m_let_go_on_release = true;
-    } else if (wasSelected) {
-        // A drag of one of several selected pictures moves them all; it takes the handles.
-        selected.erase(std::find(selected.begin(), selected.end(), topmost));
-        selected.insert(selected.begin(), topmost);
-        setSelection(selected);
-    } else {
-        setSelection({topmost});
-        // The stacking order is part of the composition: a click that raises a picture changes it.
-        bringToFront(topmost);
-    }
-    m_moving = true;
-    m_move_point = p;
-    m_drag_start.clear();
-    for (int index : selection())
-        m_drag_start.emplace_back(index, m_document->objectAt(index)->m_position);
-    invalidate();
-}
-
-void CTavolView::OnMouseMove(const IntPoint& p)
-{
-    if (m_banding) {
-        if (p != m_band_end) {
-            m_band_end = p;
-            invalidate();
-        }
-        return;
-    }
-    if (m_selected_object == -1)
-        return;
-    CDrawableObject* object = m_moving || m_resizing || m_rotating ? selectedForEditing() : nullptr;
-    const PageRect position = object ? object->m_position : PageRect{};
-    const double angle = object ? object->m_angle : 0;
-    const bool rotated = object && object->m_rotated;
-    // Snapping while the setting is on and Alt is not held.
-    const bool snap = snapping() && !((m_move_modifiers | m_press_modifiers) & Qt::AltModifier);
-    // As the pictures measure a pixel of the page (its width and height in pixels, both edges).
-    const double perPixelX = (m_page_region.right - m_page_region.left) / std::max(1, m_page_rect.width() + 1);
-    const double perPixelY = (m_page_region.bottom - m_page_region.top) / std::max(1, m_page_rect.height() + 1);
-    if (m_moving && p != m_move_point && object && !m_drag_start.empty()) {
-        // From where the pictures stood at the press, so that snapping never drifts from the pointer.
-        double dx = (p.x - m_press_point.x) * perPixelX, dy = (p.y - m_press_point.y) * perPixelY;
-        const PageRect& start = m_drag_start.front().second;
-        m_guide_x.reset();
-        m_guide_y.reset();
-        if (snap) {
-            const PageRect proposed{start.top + dy, start.bottom + dy, start.left + dx, start.right + dx};
-            const layout::Snap snapped = layout::snapMove(proposed, snapTargets(), m_document->getPaperWidth(),
-                                                          m_document->getPaperHeight(), kSnapMargin, snapTolerance());
-            dx += snapped.rect.left - proposed.left;
-            dy += snapped.rect.top - proposed.top;
-            m_guide_x = snapped.guideX;
-            m_guide_y = snapped.guideY;
-        }
-        for (const auto& [index, from] : m_drag_start) {
-            if (index >= m_document->getObjectCount())
-                continue;
-            CDrawableObject* moved = m_document->objectAt(index);
-            moved->m_position = from;
-            moved->MoveBy(dx, dy); // each stays on the paper
-        }
-        m_move_point = p;
-        m_let_go_on_release = false;
-        if (m_drag_start.size() > 1)
-            m_cache_dirty = true; // the others are in the cache
-        invalidate();
-    }
-    if (m_resizing) {
-        if (object && !m_drag_start.empty()) {
-            object->m_position = m_drag_start.front().second;
-            object->ResizeWithScreenCoordinate(m_grabbed_handle, double(p.x - m_press_point.x),
-                                               double(p.y - m_press_point.y));
-            m_guide_x.reset();
-            m_guide_y.reset();
-            if (snap && object->GetType() == "image") {
-                double w = 0, h = 0;
-                static_cast<const CDrawableImage*>(object)->shownTrueSize(w, h);
-                const bool corner = m_grabbed_handle < 4; // 0 to 3 the corners, 4 to 7 the edges
-                const layout::Snap snapped =
-                    layout::snapResize(object->m_position, m_grabbed_handle, corner && h > 0 ? w / h : 0,
-                                       snapTargets(), m_document->getPaperWidth(), m_document->getPaperHeight(),
-                                       kSnapMargin, snapTolerance());
-                object->m_position = snapped.rect;
-                m_guide_x = snapped.guideX;
-                m_guide_y = snapped.guideY;
-            }
-            object->UpdateScreenRect();
-        }
-        invalidate();
-    }
-    if (m_rotating) {
-        if (object) {
-            const IntRect& r = object->m_screen_rect;
-            object->m_angle =
-                RotateDragAngle(m_rotate_start_angle, m_press_point, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}, p);
-            // Brought back to where it started, the picture is as it was.
-            object->m_rotated = m_rotate_start_rotated || object->m_angle != m_rotate_start_angle;
-        }
-        invalidate();
-    }
-    // A drag that changed the picture is work to keep; a click that moved nothing is not.
-    if (object && (!(object->m_position == position) || object->m_angle != angle || object->m_rotated != rotated))
-        m_drag_moved = true;
-}
-
-void CTavolView::OnLButtonUp(const IntPoint& p)
-{
-    if (m_banding) {
-        m_band_end = p;
-        m_banding = false;
-        std::vector<int> chosen = (m_press_modifiers & Qt::ControlModifier) ? selection() : std::vector<int>{};
-        for (int index : touchedByBand())
-            if (std::find(chosen.begin(), chosen.end(), index) == chosen.end())
-                chosen.push_back(index);
-        setSelection(chosen);
-        m_document->commitChange(QString()); // a band changes nothing
-        return;
-    }
-    if (m_selected_object != -1)
-        OnMouseMove(p);
-    const bool several = m_moving && m_drag_start.size() > 1;
-    const QString step = !m_drag_moved ? QStringLiteral("Raise picture")
-                         : m_resizing  ? QStringLiteral("Resize picture")
-                         : m_rotating  ? QStringLiteral("Turn picture")
-                         : several     ? QStringLiteral("Move pictures")
-                                       : QStringLiteral("Move picture");
-    m_moving = m_resizing = m_rotating = false;
-    m_drag_start.clear();
-    m_guide_x.reset();
-    m_guide_y.reset();
-    if (m_let_go_on_release) {
-        m_selected_object = -1;
-        m_also_selected.clear();
-        m_cache_dirty = true;
-    }
-    invalidate();
-    m_let_go_on_release = false;
-    m_document->commitChange(step); // nothing when the press changed nothing
-}
-
 void CTavolView::nudge(int key, bool far)
 {
-    CDrawableObject* object = selectedForEditing();
-    if (!object)
+    syncDrag();
+    const int x = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
+    const int y = key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : 0;
+    if (!m_drag.nudge(x, y, far))
         return;
-    const double step = far ? 1.0 : 0.1; // a centimetre, or a millimetre
-    const double dx = key == Qt::Key_Left ? -step : key == Qt::Key_Right ? step : 0;
-    const double dy = key == Qt::Key_Up ? -step : key == Qt::Key_Down ? step : 0;
-    m_document->beginChange();
-    for (int index : selection())
-        m_document->objectAt(index)->MoveBy(dx, dy); // every selected picture moves
-    // A run of presses on one picture is one step: they merge while they name the same picture.
-    m_document->commitChange(QStringLiteral("Move picture"), kNudgeStep);
     m_cache_dirty = true;
     invalidate();
 }
@@ -763,12 +486,13 @@ void CTavolView::OnMouseWheel(int delta, const QPointF& at)
 
 void CTavolView::OnTab()
 {
-    if (m_selected_object == -1 || m_document->getObjectCount() == 0)
+    if (selectedObject() == -1 || m_document->getObjectCount() == 0)
         return;
-    m_selected_object = (m_selected_object + 1) % m_document->getObjectCount();
+    const int next = (selectedObject() + 1) % m_document->getObjectCount();
+    m_drag.setSelection({next});
     // Raising the picture changes the saved stacking order, as a click that raises one does.
     m_document->beginChange();
-    bringToFront(m_selected_object);
+    m_drag.bringToFront(next);
     m_document->commitChange(QStringLiteral("Raise picture"));
     m_cache_dirty = true;
     invalidate();
@@ -783,9 +507,13 @@ void CTavolView::mousePressEvent(QMouseEvent* event)
         OnRButtonDown(event->globalPosition().toPoint());
     if (event->button() != Qt::LeftButton)
         return;
-    m_press_modifiers = event->modifiers();
-    m_move_modifiers = event->modifiers();
-    OnLButtonDown(logicalPoint(event->position()));
+    syncDrag();
+    m_drag.press(logicalPoint(event->position()), keysOf(event->modifiers()));
+    // Every press may change the selection, which the cache leaves out.
+    m_cache_dirty = true;
+    if (m_drag.handleDragged())
+        viewport()->setCursor(Qt::SizeAllCursor);
+    invalidate();
 }
 
 void CTavolView::OnRButtonDown(const QPoint& globalPosition)
@@ -802,11 +530,14 @@ void CTavolView::mouseMoveEvent(QMouseEvent* event)
         return;
     // The sizing pointer of a handle drag stays while the button is held. Given back only when
     // set: each unset tells the window system again, and this runs at every pointer move.
-    if (!(event->buttons() & Qt::LeftButton) && !(m_moving || m_resizing || m_rotating) &&
-        viewport()->testAttribute(Qt::WA_SetCursor))
+    if (!(event->buttons() & Qt::LeftButton) && !m_drag.dragging() && viewport()->testAttribute(Qt::WA_SetCursor))
         viewport()->unsetCursor();
-    m_move_modifiers = event->modifiers();
-    OnMouseMove(logicalPoint(event->position()));
+    if (!m_drag.dragging() && !m_drag.banding())
+        return; // a pointer passing over the page changes nothing
+    syncDrag();
+    if (m_drag.move(logicalPoint(event->position()), keysOf(event->modifiers())))
+        m_cache_dirty = true;
+    invalidate();
 }
 
 void CTavolView::mouseReleaseEvent(QMouseEvent* event)
@@ -814,7 +545,10 @@ void CTavolView::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
     if (!m_document || event->button() != Qt::LeftButton)
         return;
-    OnLButtonUp(logicalPoint(event->position()));
+    syncDrag();
+    if (m_drag.release(logicalPoint(event->position())))
+        m_cache_dirty = true;
+    invalidate();
 }
 
 void CTavolView::wheelEvent(QWheelEvent* event)
@@ -849,8 +583,14 @@ void CTavolView::keyPressEvent(QKeyEvent* event)
         return;
     }
     if ((key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) && !command &&
-        m_selected_object != -1) {
+        selectedObject() != -1) {
         nudge(key, event->modifiers() & Qt::ShiftModifier);
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Escape && !command && !selection().empty()) {
+        // Escape lets the selection go, as a click on the empty paper does.
+        setSelection({});
         event->accept();
         return;
     }
@@ -906,12 +646,12 @@ void CTavolView::dropEvent(QDropEvent* event)
     Added added;
     if (const std::optional<std::string> path = fileNameImagePath(event->mimeData())) {
         // A picture of the strip takes its initial place, wherever it was dropped.
-        added = addPictureFiles({*path}, std::nullopt, {});
+        added = addPictureFiles({*path}, std::nullopt, {}, false);
     } else {
         const std::vector<std::string> paths = FileUri::pathsOf(event->mimeData());
         if (paths.empty())
             return;
-        added = addPictureFiles(paths, event->position().toPoint(), {});
+        added = addPictureFiles(paths, event->position().toPoint(), {}, false);
     }
     // Told once the drop has ended: the program the files came from waits for its end.
     if (!added.failures.empty())
@@ -920,18 +660,40 @@ void CTavolView::dropEvent(QDropEvent* event)
             Qt::QueuedConnection);
 }
 
+void CTavolView::stepAsideFromOthers(CDrawableObject& object)
+{
+    // Pictures that take their initial place one at a time (Enter in the strip, Add pictures
+    // again) would all land on the same spot: each goes on along the cascade until its corner is
+    // free, or until the paper's edge stops it.
+    auto taken = [&] {
+        for (int i = 0; i < m_document->getObjectCount(); ++i) {
+            const CDrawableObject* other = m_document->objectAt(i);
+            if (other != &object && std::abs(other->m_position.left - object.m_position.left) < 1e-9 &&
+                std::abs(other->m_position.top - object.m_position.top) < 1e-9)
+                return true;
+        }
+        return false;
+    };
+    for (int tries = m_document->getObjectCount(); tries > 0 && taken(); --tries) {
+        const PageRect before = object.m_position;
+        object.MoveBy(kCascade, kCascade);
+        if (object.m_position == before)
+            break;
+    }
+}
+
 int CTavolView::addPictures(const std::vector<std::string>& paths, std::optional<QPoint> at, const QString& step)
 {
     if (!m_document)
         return 0;
-    const Added added = addPictureFiles(paths, at, step);
+    const Added added = addPictureFiles(paths, at, step, true);
     if (!added.failures.empty())
         m_document->messages().showMessage(added.failures);
     return added.count;
 }
 
 CTavolView::Added CTavolView::addPictureFiles(const std::vector<std::string>& paths, std::optional<QPoint> at,
-                                              const QString& step)
+                                              const QString& step, bool stepAside)
 {
     const int before = m_document->getObjectCount();
     std::string failures;
@@ -955,6 +717,8 @@ CTavolView::Added CTavolView::addPictureFiles(const std::vector<std::string>& pa
         }
         if (placed > 0)
             object.MoveBy(kCascade * placed, kCascade * placed);
+        if (stepAside && !at)
+            stepAsideFromOthers(object);
     }
     const int added = m_document->getObjectCount() - before;
     m_document->commitChange(!step.isEmpty() ? step
@@ -964,7 +728,7 @@ CTavolView::Added CTavolView::addPictureFiles(const std::vector<std::string>& pa
     if (added == 0)
         m_document->setChanged();
     // The page cache leaves out the selected picture, so it is painted again without a selection.
-    m_selected_object = -1;
+    m_drag.setSelection({});
     m_cache_dirty = true;
     invalidate();
     return {added, failures};

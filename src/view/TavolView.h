@@ -3,6 +3,7 @@
 #include "platform/CommandTarget.h"
 #include "platform/Rect.h"
 #include "model/Geometry.h"
+#include "view/PageDrag.h"
 #include "view/PageLayout.h"
 
 #include <QAbstractScrollArea>
@@ -25,8 +26,9 @@ class ViewHost;
 //
 // Owns its page cache (what the window shows of the scroll area, painted with every picture
 // except the selected one; freed while nobody sees the window),
-// its selection (an index into the document's objects, -1 for none) and its drag state. It does
-// not own the document, and it never notifies other views of the same document: each change
+// and its drag state with the selection (PageDrag: what pointer and arrow keys do to the pictures);
+// the view routes events to it, paints what it tells and keeps the scroll area. It does not own
+// the document, and it never notifies other views of the same document: each change
 // marks its own cache dirty where needed and repaints its own viewport.
 //
 // Logical coordinates are scroll-area pixels: painting is offset by the scroll position and
@@ -57,23 +59,23 @@ public:
     void Layout();
 
     // What the rest of the view (commands, drop, output) reads and sets.
-    int selectedObject() const { return m_selected_object; }
+    int selectedObject() const { return m_drag.selectedObject(); }
     void setSelectedObject(int index);
     // Every selected picture: the one with handles first (selectedObject), then those selected
     // with it (Ctrl+click, a rubber band), each once and each still in the composition.
-    std::vector<int> selection() const;
+    std::vector<int> selection() const { return m_drag.selection(); }
     // Selects these pictures, the first with handles; empty selects none.
     void setSelection(const std::vector<int>& indices);
-    // Whether dragging and resizing snap to the paper's lines and the other pictures, in every
-    // view (the user's setting, which the main frame keeps across starts; Alt held turns it off
-    // for one drag). On unless set.
-    static bool snapping();
-    static void setSnapping(bool on);
+    // Whether dragging and resizing snap to the paper's lines and the other pictures (Alt held
+    // turns it off for one drag): the host's setting, which it keeps for every view and across
+    // starts; a view without a host keeps its own, on unless set.
+    bool snapping() const;
+    void setSnapping(bool on);
     // The lines a drag snapped to, in centimetres on the paper, while it is under way.
-    const std::optional<double>& guideX() const { return m_guide_x; }
-    const std::optional<double>& guideY() const { return m_guide_y; }
+    const std::optional<double>& guideX() const { return m_drag.guideX(); }
+    const std::optional<double>& guideY() const { return m_drag.guideY(); }
     // The snapping distance: 6 pixels of the screen, in centimetres of the paper at this zoom.
-    double snapTolerance() const;
+    double snapTolerance() const { return m_drag.snapTolerance(); }
     // The variant of the collage this view makes next (Shuffle moves on to another).
     uint32_t collageSeed() const { return m_collage_seed; }
     void setCollageSeed(uint32_t seed) { m_collage_seed = seed; }
@@ -103,7 +105,8 @@ public:
     // order, each on top of the one before, as a drop adds one (the document's addImage): with a
     // point of the viewport, the first is centred there; without, it takes its initial place;
     // each next one lies kCascade centimetres right of and below the one before (kept on the
-    // paper). The files that cannot be read are told together in one message. The selection is
+    // paper), and one taking its initial place goes on along that cascade while another picture
+    // already lies there. The files that cannot be read are told together in one message. The selection is
     // cleared and the view repainted; the composition counts as changed even when no file could
     // be read. Returns how many were added.
     int addPictures(const std::vector<std::string>& paths, std::optional<QPoint> at = std::nullopt,
@@ -141,21 +144,15 @@ private:
     // Shadow, border, paper and every picture but the selected one, over the surroundings the
     // caller painted.
     void paintPageWithoutSelection(Surface& surface);
-    void OnLButtonDown(const IntPoint& p);
-    void OnMouseMove(const IntPoint& p);
-    void OnLButtonUp(const IntPoint& p);
+    // The drag is handed the page as this view lays it out and paints it before each event.
+    void syncDrag();
     // Opens the context menu at the pointer, through the host.
     void OnRButtonDown(const QPoint& globalPosition);
     // Zooms by a notch of the wheel (120) per 12 %, about the client point at.
     void OnMouseWheel(int delta, const QPointF& at);
     void OnTab();
-    // An arrow key moves the selected picture by a millimetre, with Shift by a centimetre.
+    // An arrow key moves the selection by a millimetre, with Shift by a centimetre.
     void nudge(int key, bool far);
-    // The merge id of the nudges' steps.
-    static constexpr int kNudgeStep = 1;
-    // Moves the picture's index to the top of the stacking order, the ones above it down by one.
-    // False when it stood there already.
-    bool bringToFront(int index);
     // The selected object ready to move, resize or draw, or null when the selection is stale.
     CDrawableObject* selectedForEditing();
     IntPoint logicalPoint(const QPointF& clientPosition) const;
@@ -178,7 +175,12 @@ private:
         int count = 0;
         std::string failures;
     };
-    Added addPictureFiles(const std::vector<std::string>& paths, std::optional<QPoint> at, const QString& step);
+    // Moves a picture just added on along the cascade while another lies at its place.
+    void stepAsideFromOthers(CDrawableObject& object);
+    // A drop places each picture from the page alone; the commands (stepAside) go on along the
+    // cascade past the pictures already there.
+    Added addPictureFiles(const std::vector<std::string>& paths, std::optional<QPoint> at, const QString& step,
+                          bool stepAside);
 
     // The commands are the view's own, kept in their table.
     friend class ViewCommands;
@@ -186,7 +188,9 @@ private:
     CTavolDoc* m_document = nullptr;
     ViewHost* m_host = nullptr;
 
-    int m_selected_object = -1;
+    PageDrag m_drag;
+    // The snapping setting of a view without a host.
+    bool m_snapping = true;
     double m_zoom = 1.0;
     IntRect m_client_rect;
     IntRect m_scroll_rect;
@@ -204,36 +208,8 @@ private:
     bool m_rotate_mode = false;
     bool m_print_frame = false;
 
-    int m_grabbed_handle = -1;
-    bool m_moving = false;
-    bool m_resizing = false;
-    bool m_rotating = false;
-    IntPoint m_move_point;
-    // The turned picture's angle and rotated flag when the rotate drag began.
-    double m_rotate_start_angle = 0;
-    bool m_rotate_start_rotated = false;
-    // A press on the selected picture lets it go at release unless the pointer moved it.
-    bool m_let_go_on_release = false;
-    // Pictures selected besides m_selected_object.
-    std::vector<int> m_also_selected;
-    // The press of a drag: where, with which keys, and where every selected picture stood.
-    IntPoint m_press_point;
-    Qt::KeyboardModifiers m_press_modifiers;
-    Qt::KeyboardModifiers m_move_modifiers;
-    std::vector<std::pair<int, PageRect>> m_drag_start;
-    // A rubber band from a press on the paper: selects the pictures it touches at release.
-    bool m_banding = false;
-    IntPoint m_band_end;
-    std::optional<double> m_guide_x, m_guide_y;
     uint32_t m_collage_seed = 0;
-    // Every other picture's rectangle, what a drag snaps to.
-    std::vector<PageRect> snapTargets() const;
-    // The rubber band from m_press_point to m_band_end, and the pictures it touches.
-    IntRect bandRect() const;
-    std::vector<int> touchedByBand() const;
     void drawSelectionMarks(Surface& surface);
-    // The press's drag changed the picture (or else it only raised it).
-    bool m_drag_moved = false;
 };
 
 } // namespace tavol

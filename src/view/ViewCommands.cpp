@@ -3,6 +3,7 @@
 #include "crop/CropDlg.h"
 #include "crop/CropWnd.h"
 #include "model/DrawableImage.h"
+#include "model/PictureDecoding.h"
 #include "model/TavolDoc.h"
 #include "platform/CommandIds.h"
 #include "platform/MessageService.h"
@@ -49,7 +50,7 @@ QSize screenPixels(const QWidget& view)
 }
 
 // What the history calls the step a command makes.
-// The clipboard format of a Tavol picture: a composition holding that one picture.
+// The clipboard format of Tavol pictures: a composition holding the pictures copied.
 constexpr const char* kPictureMime = "application/x-tavol-picture";
 
 QString stepText(int id)
@@ -259,7 +260,7 @@ bool ViewCommands::update(const CTavolView& view, const ViewCommand& command, Cm
     if (const int needed = ArrangeCommands::selectionNeeded(command.id); needed > 0)
         ui.enabled = int(view.selection().size()) >= needed;
     if (command.id == ID_OPTIONS_SNAPPING)
-        ui.checked = CTavolView::snapping();
+        ui.checked = view.snapping();
     // A missing picture's placeholder has no pixels to crop, turn or measure.
     if (command.needs == Needs::Pixels && view.selectedObject() >= 0 && !needsMet(view, command))
         ui.enabled = false;
@@ -335,7 +336,7 @@ bool ViewCommands::OnCropImage(CTavolView& view)
         std::string reason;
         // Asked for the turned picture's fit: the cover is as the file stores it.
         fipImage display;
-        if (CDrawableImage::decodeCopy(image->location(), coverW, coverH, image->quarterTurns(), sharper, display,
+        if (decodeCopy(image->location(), coverW, coverH, image->quarterTurns(), sharper, display,
                                        storedW, storedH, reason) &&
             (turned ? storedH : storedW) == image->trueWidth() && (turned ? storedW : storedH) == image->trueHeight())
             moveBitmap(picture, sharper);
@@ -400,21 +401,38 @@ bool ViewCommands::OnCopy(CTavolView& view)
     CDrawableImage* image = selectedImage(view);
     if (!image)
         return false;
-    // A composition of that one picture, as light as its record: no pixels are copied.
+    // A composition of the selected pictures where they lie, as light as their records: no pixels
+    // are copied. They keep their order and their stacking among themselves.
     CTavolDoc& doc = *view.GetDocument();
-    CTavolDoc one(doc.messages());
-    one.setPaperSize(doc.getPaperWidth(), doc.getPaperHeight());
-    auto record = std::make_unique<CDrawableImage>();
-    record->Rename(image->location(), {});
-    const bool turned = image->quarterTurns() % 2 == 1;
-    record->setStoredSize(turned ? image->trueHeight() : image->trueWidth(),
-                          turned ? image->trueWidth() : image->trueHeight());
-    record->restore(image->state());
-    one.insertObject(0, std::move(record));
+    std::vector<int> chosen;
+    for (int index : view.selection())
+        if (doc.objectAt(index)->GetType() == "image")
+            chosen.push_back(index);
+    std::sort(chosen.begin(), chosen.end());
+    CTavolDoc copied(doc.messages());
+    copied.setPaperSize(doc.getPaperWidth(), doc.getPaperHeight());
+    QList<QUrl> urls;
+    for (int index : chosen) {
+        const auto& picture = static_cast<const CDrawableImage&>(*doc.objectAt(index));
+        auto record = std::make_unique<CDrawableImage>();
+        record->Rename(picture.location(), {});
+        const bool turned = picture.quarterTurns() % 2 == 1;
+        record->setStoredSize(turned ? picture.trueHeight() : picture.trueWidth(),
+                              turned ? picture.trueWidth() : picture.trueHeight());
+        record->restore(picture.state());
+        copied.insertObject(copied.getObjectCount(), std::move(record));
+        urls.push_back(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(picture.location()))));
+    }
+    std::vector<int> order;
+    for (int index : doc.getZOrder())
+        if (const auto at = std::find(chosen.begin(), chosen.end(), index); at != chosen.end())
+            order.push_back(int(at - chosen.begin()));
+    copied.setZOrder(order);
     auto* data = new QMimeData;
     data->setData(QString::fromLatin1(kPictureMime),
-                  QByteArray::fromStdString(CompositionWriter::text(one, "/", true)));
-    data->setUrls({QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(image->location())))});
+                  QByteArray::fromStdString(CompositionWriter::text(copied, "/", true)));
+    data->setUrls(urls);
+    // Programs that take one picture get the one with handles.
     if (image->hasPicture())
         data->setImageData(pictureViewAsStored(image->shownImage()).convertToFormat(QImage::Format_RGB32).mirrored());
     QGuiApplication::clipboard()->setMimeData(data);
@@ -439,25 +457,48 @@ bool ViewCommands::OnPaste(CTavolView& view)
             CompositionReader::readText(std::string_view(bytes.constData(), size_t(bytes.size())), "/", "clipboard",
                                         doc.getPaperWidth(), doc.getPaperHeight(), 0, {}, true,
                                         doc.decodesInBackground());
-        if (read.status != CompositionReader::Status::Ok || read.objects.size() != 1) {
+        if (read.status != CompositionReader::Status::Ok || read.objects.empty()) {
             if (read.status == CompositionReader::Status::PictureMissing)
                 doc.messages().showMessage(read.message);
             return false;
         }
-        std::unique_ptr<CDrawableImage> pasted = std::move(read.objects.front());
-        // On the original it would hide it: half a centimetre aside.
-        for (int i = 0; i < doc.getObjectCount(); ++i) {
-            const CDrawableObject& object = *doc.objectAt(i);
-            if (object.GetType() == "image" && object.m_position == pasted->m_position &&
-                static_cast<const CDrawableImage&>(object).location() == pasted->location()) {
-                pasted->m_paper_width = doc.getPaperWidth();
-                pasted->m_paper_height = doc.getPaperHeight();
-                pasted->MoveBy(0.5, 0.5);
-                break;
+        // On the originals they would hide them: the whole group half a centimetre aside.
+        bool onOriginal = false;
+        for (const auto& pasted : read.objects)
+            for (int i = 0; i < doc.getObjectCount() && !onOriginal; ++i) {
+                const CDrawableObject& object = *doc.objectAt(i);
+                onOriginal = object.GetType() == "image" && object.m_position == pasted->m_position &&
+                             static_cast<const CDrawableImage&>(object).location() == pasted->location();
             }
+        if (onOriginal) {
+            std::vector<PageRect> rects;
+            for (const auto& pasted : read.objects)
+                rects.push_back(pasted->m_position);
+            rects = movedTogether(rects, 0.5, 0.5, doc.getPaperWidth(), doc.getPaperHeight());
+            for (size_t k = 0; k < rects.size(); ++k)
+                read.objects[k]->m_position = rects[k];
         }
-        doc.insertObject(doc.getObjectCount(), std::move(pasted));
-        view.m_selected_object = doc.getObjectCount() - 1;
+        // On top of the composition, in the stacking they had among themselves, and selected.
+        const int first = doc.getObjectCount();
+        for (auto& pasted : read.objects)
+            doc.insertObject(doc.getObjectCount(), std::move(pasted));
+        std::vector<int> pastedOrder;
+        for (int index : read.zorder)
+            if (index >= 0 && first + index < doc.getObjectCount())
+                pastedOrder.push_back(first + index);
+        std::vector<int> order = doc.getZOrder();
+        if (pastedOrder.size() == read.objects.size() && order.size() >= pastedOrder.size()) {
+            // Each insertion went on top: the pasted ones lead the order, to be put in theirs.
+            order.erase(order.begin(), order.begin() + std::ptrdiff_t(pastedOrder.size()));
+            order.insert(order.begin(), pastedOrder.begin(), pastedOrder.end());
+            doc.setZOrder(order);
+        } else {
+            pastedOrder.clear();
+            for (int index = doc.getObjectCount() - 1; index >= first; --index)
+                pastedOrder.push_back(index);
+        }
+        // The topmost of them takes the handles.
+        view.setSelection(pastedOrder);
         return true;
     }
     // Files copied in a file manager come as drops of them come.
@@ -564,7 +605,7 @@ OutputContext ViewCommands::outputContext(CTavolView& view)
 {
     OutputContext context(*view.GetDocument());
     // The output shows the selection's handles as the page does.
-    context.overlay.selected = view.selectedForEditing() ? view.m_selected_object : -1;
+    context.overlay.selected = view.selectedForEditing() ? view.selectedObject() : -1;
     context.overlay.rotateMode = view.m_rotate_mode;
     context.parent = dialogParent(view);
     if (ViewHost* host = view.host()) {

@@ -50,6 +50,10 @@ public:
     // Progress of work in the background (pictures being loaded) for the status bar; an empty
     // text ends it. A host without a status bar ignores it.
     virtual void showProgress(const QString& text) { (void)text; }
+    // Whether drags in the page views snap to guides: one setting for every view of the window,
+    // which the host keeps across starts.
+    virtual bool snapping() const = 0;
+    virtual void setSnapping(bool on) = 0;
     // The folder whose pictures the user browses (the thumbnail strip's), where choosing picture
     // files starts; empty for none.
     virtual std::string pictureFolder() const { return {}; }

@@ -138,14 +138,17 @@ protected:
     }
 
     // After output drew the pictures at another scale, the view is as it was: a click on the
-    // picture where the view shows it lets the selected picture go, a second one selects it. The
-    // page cache is to be painted anew when output drew, and as it was when it was cancelled.
+    // picture where the view shows it keeps the selected picture (a click beside it would let it
+    // go); once Escape let it go, a second click selects it again. The page cache is to be
+    // painted anew when output drew, and as it was when it was cancelled.
     static void expectViewResponds(CTavolView* view, QPoint picture, bool cacheDirty = true)
     {
         EXPECT_EQ(view->cacheDirty(), cacheDirty);
         EXPECT_FALSE(view->GetDocument()->getChanged());
         ASSERT_EQ(view->selectedObject(), 0);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, picture);
+        EXPECT_EQ(view->selectedObject(), 0);
+        QTest::keyClick(view, Qt::Key_Escape);
         EXPECT_EQ(view->selectedObject(), -1);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, picture);
         EXPECT_EQ(view->selectedObject(), 0);

@@ -1,10 +1,13 @@
 #include "AppFixture.h"
 
+#include "app/FrameSettings.h"
 #include "app/MainFrame.h"
 #include "app/Profile.h"
 #include "app/RecentFileList.h"
 #include "app/SettingsHive.h"
 #include "app/SettingsRegistry.h"
+#include "app/WebAddress.h"
+#include "view/TavolView.h"
 #include "platform/CommandIds.h"
 #include "platform/RegularFile.h"
 
@@ -14,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
@@ -70,6 +74,107 @@ TEST_F(Settings, FirstStartUsesDefaultsAndCreatesTheSettingsKeyOnlyOnExit)
     EXPECT_EQ(registry.ValueKind("FolderGenerated"), CSettingsRegistry::KindText);
     EXPECT_EQ(registry.ReadText("FolderGenerated", "x"), "");
 }
+
+// Snapping is the frame's setting, read when it is made, shared by every page view, toggled from
+// any of them and stored on exit under its old name.
+TEST_F(Settings, SnappingIsTheFramesSettingForEveryViewAndIsStoredOnExit)
+{
+    {
+        CProfile profile("Ombrelay", "Tavol");
+        ASSERT_TRUE(profile.WriteProfileInt("Workspace", "Snapping", 0));
+    }
+    ASSERT_TRUE(start());
+    CMainFrame* frame = app->mainFrame();
+    EXPECT_FALSE(frame->snapping());
+    CTavolView* view = frame->activeView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->snapping());
+    ASSERT_TRUE(frame->routeCommand(ID_OPTIONS_SNAPPING));
+    EXPECT_TRUE(frame->snapping());
+    EXPECT_TRUE(view->snapping());
+    ASSERT_TRUE(frame->routeCommand(ID_FILE_NEW));
+    CTavolView* other = frame->activeView();
+    ASSERT_NE(other, view);
+    EXPECT_TRUE(other->snapping());
+    EXPECT_EQ(app->profile().GetProfileInt("Workspace", "Snapping", -1), 0); // not before the exit
+
+    ASSERT_TRUE(frame->close());
+    stop();
+    EXPECT_EQ(CProfile("Ombrelay", "Tavol").GetProfileInt("Workspace", "Snapping", -1), 1);
+}
+
+// Every setting the frame keeps, under the name, kind and default it always had.
+struct FrameSetting {
+    const char* name;
+    std::function<void(CProfile&)> store;            // as an older version left it
+    std::function<bool(const FrameSettings&)> reads; // what the frame starts from
+    std::function<void(FrameSettings&)> change;
+    std::function<bool(const CProfile&)> stored;     // after the exit
+};
+
+void PrintTo(const FrameSetting& c, std::ostream* os) { *os << c.name; }
+
+const FrameSetting kFrameSettings[] = {
+    {"look", [](CProfile& p) { p.WriteProfileInt("Workspace", "ApplicationLook", 211); },
+     [](const FrameSettings& s) { return s.applicationLook() == 211; },
+     [](FrameSettings& s) { s.setApplicationLook(216); },
+     [](const CProfile& p) { return p.GetProfileInt("Workspace", "ApplicationLook", 0) == 216; }},
+    {"snapping", [](CProfile& p) { p.WriteProfileInt("Workspace", "Snapping", 0); },
+     [](const FrameSettings& s) { return !s.snapping(); }, [](FrameSettings& s) { s.setSnapping(true); },
+     [](const CProfile& p) { return p.GetProfileInt("Workspace", "Snapping", 0) == 1; }},
+    {"picture folder", [](CProfile& p) { p.WriteProfileBinary("Settings", "ThumbnailFolder", "/photos/\xff"); },
+     [](const FrameSettings& s) { return s.pictureFolder() == "/photos/\xff"; },
+     [](FrameSettings& s) { s.setPictureFolder("/elsewhere"); },
+     [](const CProfile& p) { return p.GetProfileString("Settings", "ThumbnailFolder") == "/elsewhere"; }},
+    {"window state", [](CProfile& p) { p.WriteProfileString("Workspace", "WindowState", "AAAA"); },
+     [](const FrameSettings& s) { return s.windowState() == "AAAA"; },
+     [](FrameSettings& s) { s.setWindowState("BBBB"); },
+     [](const CProfile& p) { return p.GetProfileString("Workspace", "WindowState") == "BBBB"; }},
+    {"animation", [](CProfile& p) { p.WriteProfileInt("Workspace", "OutlookAnimation", 0); },
+     [](const FrameSettings& s) { return !s.outlookAnimation(); }, [](FrameSettings&) {},
+     [](const CProfile& p) { return p.GetProfileInt("Workspace", "OutlookAnimation", 1) == 0; }},
+    {"web address", [](CProfile& p) { p.WriteProfileString("Settings", "WebAddress", "https://a.example/"); },
+     [](const FrameSettings& s) { return s.webAddress() == "https://a.example/"; }, [](FrameSettings&) {},
+     [](const CProfile& p) { return p.GetProfileString("Settings", "WebAddress") == "https://a.example/"; }},
+    {"output folder",
+     [](CProfile&) {
+         CSettingsRegistry registry;
+         registry.UseKey(kKey, true);
+         registry.WriteText("FolderGenerated", "/out");
+     },
+     [](const FrameSettings& s) { return s.lastOutputFolder() == "/out"; },
+     [](FrameSettings& s) { s.setLastOutputFolder("/out2"); },
+     [](const CProfile&) {
+         CSettingsRegistry registry;
+         return registry.UseKey(kKey, false) && registry.ReadText("FolderGenerated", "") == "/out2";
+     }},
+};
+
+class FrameSettingsKept : public AppFixture, public ::testing::WithParamInterface<FrameSetting> {};
+
+TEST_P(FrameSettingsKept, AreReadAsStoredAndStoredUnderTheirNames)
+{
+    const FrameSetting& c = GetParam();
+    CProfile profile("Ombrelay", "Tavol");
+    {
+        // Nothing stored: the defaults of a first start.
+        FrameSettings first(profile);
+        EXPECT_EQ(first.applicationLook(), FrameSettings::kDefaultLook);
+        EXPECT_TRUE(first.snapping());
+        EXPECT_TRUE(first.outlookAnimation());
+        EXPECT_EQ(first.webAddress(), kDefaultWebAddress);
+        EXPECT_TRUE(first.lastOutputFolder().empty());
+        EXPECT_TRUE(first.pictureFolder().empty());
+    }
+    c.store(profile);
+    FrameSettings settings(profile);
+    EXPECT_TRUE(c.reads(settings));
+    c.change(settings);
+    settings.saveOnExit();
+    EXPECT_TRUE(c.stored(CProfile("Ombrelay", "Tavol")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FrameSettingsKept, ::testing::ValuesIn(kFrameSettings));
 
 struct StoredFolder {
     const char* name;

@@ -2,6 +2,7 @@
 
 #include "HeldDecode.h"
 #include "browser/MyThread.h"
+#include "browser/ThumbnailReader.h"
 #include "browser/ThumbnailRun.h"
 #include "support/Pictures.h"
 
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace tavol {
@@ -113,6 +115,26 @@ TEST_F(Worker, ReadsEveryPictureInListOrderAndSkipsWhatItCannotRead)
 
 // A cancel while picture 5 is decoding: the worker drops that picture and asks for no other,
 // and the run is finished.
+// A reader that runs out of memory (a planted file asking for gigabytes) costs its cell its
+// thumbnail, and nothing more: the exception does not leave the worker, which reads the others.
+TEST_F(Worker, APictureThatThrowsGoesWithoutAThumbnailAndTheOthersAreRead)
+{
+    Reports reports;
+    const ThumbnailRun::Reader throwing = [](fipImage& thumbnail, const std::string& file, int maxSide, int& w,
+                                             int& h, const std::atomic<bool>* cancel) {
+        if (file == small[1])
+            throw std::bad_alloc();
+        return ThumbnailReader::read(thumbnail, file, maxSide, w, h, cancel);
+    };
+    auto run = std::make_shared<ThumbnailRun>(std::vector<std::string>{small[0], small[1], small[2]}, throwing,
+                                              reports.sink());
+    ASSERT_TRUE(CImageLoadingThread::Start(run));
+    ASSERT_TRUE(CMyThread::WaitForAll(20s));
+    EXPECT_TRUE(run->finished());
+    EXPECT_EQ(reports.marked(), (std::vector<int>{0, 2}));
+    EXPECT_FALSE(run->isReady(1));
+}
+
 TEST_F(Worker, ACancelDuringPictureFiveDropsItAndReadsNothingAfter)
 {
     HeldDecode held("p4.jpg");

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -242,13 +243,177 @@ TEST_F(Cache, AStaleEntryIsReplaced)
     EXPECT_EQ(cache->find(source, 104, nullptr, w, h), ThumbnailCache::Found::Missing);
 
     EXPECT_EQ(run({photo}, 104), std::vector<std::string>{photo});
-    const PngText::Keys keys = PngText::read(bytesOf(cache->entryPath(source.uri, ThumbnailCache::kLarge)));
+    const PngText::Keys keys = PngText::read(bytesOf(cache->entryPath(source.uri, ThumbnailCache::kLarge)), {"Thumb::MTime"});
     EXPECT_EQ(keys.at("Thumb::MTime"), "1700000500");
     EXPECT_EQ(cache->find(source, 104, nullptr, w, h), ThumbnailCache::Found::Fresh);
     ASSERT_TRUE(last->isReady(0));
     RGBQUAD colour{};
     last->thumbnail(0).getPixelColor(10, 10, &colour);
     EXPECT_TRUE(near(RGB(colour.rgbRed, colour.rgbGreen, colour.rgbBlue), kBlue));
+}
+
+struct Change {
+    const char* name;
+    bool time; // the photo's modification time moves on
+    bool size; // the photo's size changes
+};
+
+void PrintTo(const Change& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Freshness : public Cache, public ::testing::WithParamInterface<Change> {};
+
+// An entry is fresh while the photo keeps both its modification time and its size: a change of
+// either alone makes it stale.
+TEST_P(Freshness, AnEntryIsStaleWhenTheTimeOrTheSizeAloneChanged)
+{
+    const Change& c = GetParam();
+    run({photo}, 104);
+    ThumbnailCache::Source before;
+    ASSERT_TRUE(cache->describe(photo, before));
+    if (c.size) {
+        std::string bytes = readFile(photo);
+        bytes += std::string(16, '\0'); // after the end of the JPEG: the same picture, more bytes
+        ASSERT_TRUE(writeFile(photo, bytes));
+    }
+    setModified(photo, c.time ? 1700000500 : 1700000000);
+    ThumbnailCache::Source source;
+    ASSERT_TRUE(cache->describe(photo, source));
+    ASSERT_EQ(source.modified != before.modified, c.time);
+    ASSERT_EQ(source.size != before.size, c.size);
+    int w = 0, h = 0;
+    EXPECT_EQ(cache->find(source, 104, nullptr, w, h),
+              c.time || c.size ? ThumbnailCache::Found::Missing : ThumbnailCache::Found::Fresh);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, Freshness,
+                         ::testing::Values(Change{"Nothing", false, false}, Change{"TimeAlone", true, false},
+                                           Change{"SizeAlone", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A size folder that is a symbolic link leads elsewhere: what lies there is not read, and
+// nothing is written through it.
+TEST_F(Cache, ASizeFolderThatIsALinkIsNeitherReadNorWritten)
+{
+    run({photo}, 104);
+    ThumbnailCache::Source source;
+    ASSERT_TRUE(cache->describe(photo, source));
+    const QString large = QString::fromStdString(root() + "/large"), elsewhere = QString::fromStdString(path("elsewhere"));
+    ASSERT_TRUE(QDir().rename(large, elsewhere));
+    ASSERT_EQ(::symlink(elsewhere.toStdString().c_str(), large.toStdString().c_str()), 0);
+    const QStringList before = QDir(elsewhere).entryList(QDir::Files);
+    ASSERT_EQ(before.size(), 1); // a fresh entry, reached through the link
+    int w = 0, h = 0;
+    EXPECT_EQ(cache->find(source, 104, nullptr, w, h), ThumbnailCache::Found::Missing);
+
+    ASSERT_TRUE(QFile::remove(elsewhere + "/" + before.front()));
+    EXPECT_EQ(run({photo}, 104), std::vector<std::string>{photo});
+    EXPECT_TRUE(last->isReady(0)); // shown all the same
+    EXPECT_TRUE(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A PNG file of a 2 x 2 black picture, as FreeImage writes it.
+std::string dotPng()
+{
+    fipImage dot(FIT_BITMAP, 2, 2, 24);
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    EXPECT_TRUE(FreeImage_SaveToMemory(FIF_PNG, dot, memory, 0));
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    EXPECT_TRUE(FreeImage_AcquireMemory(memory, &data, &size));
+    const std::string png(reinterpret_cast<const char*>(data), size);
+    FreeImage_CloseMemory(memory);
+    return png;
+}
+
+// dotPng with the text chunks given, compressed (zTXt) or not (tEXt), after its header chunk.
+std::string pngWithTexts(const std::vector<std::tuple<std::string, std::string, bool>>& texts)
+{
+    const std::string png = dotPng();
+    std::string out = png.substr(0, 33);
+    for (const auto& [key, value, compressed] : texts) {
+        std::string chunk = (compressed ? "zTXt" : "tEXt") + key + '\0';
+        if (compressed) {
+            const QByteArray packed = qCompress(QByteArray::fromStdString(value), 9).mid(4); // zlib, no size hint
+            chunk += '\0';
+            chunk.append(packed.constData(), size_t(packed.size()));
+        } else {
+            chunk += value;
+        }
+        for (const uint32_t v : {uint32_t(chunk.size() - 4)})
+            for (int i = 3; i >= 0; --i)
+                out += char((v >> (8 * i)) & 0xFF);
+        out += chunk;
+        const uint32_t crc = PngText::crc(chunk);
+        for (int i = 3; i >= 0; --i)
+            out += char((crc >> (8 * i)) & 0xFF);
+    }
+    return out + png.substr(33);
+}
+
+struct PlantedText {
+    const char* name;
+    size_t length; // of the value
+    bool compressed;
+    bool wanted; // the key is one asked for
+    bool read;
+};
+
+void PrintTo(const PlantedText& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PlantedTexts : public ::testing::TestWithParam<PlantedText> {};
+
+// Text is read only for the keys asked for, and no longer than the bound, compressed or not: a
+// value that would inflate to megabytes is left out, not inflated.
+TEST_P(PlantedTexts, AreReadOnlyForTheKeysAskedForAndWithinTheBound)
+{
+    const PlantedText& c = GetParam();
+    const std::string value(c.length, 'a');
+    const std::string png = pngWithTexts({{c.wanted ? "Thumb::URI" : "Comment", value, c.compressed},
+                                          {"Thumb::MTime", "1700000000", true}});
+    const PngText::Keys keys = PngText::read(png, {"Thumb::URI", "Thumb::MTime"});
+    EXPECT_EQ(keys.at("Thumb::MTime"), "1700000000");
+    EXPECT_EQ(keys.count("Comment"), 0u);
+    const auto uri = keys.find("Thumb::URI");
+    ASSERT_EQ(uri != keys.end(), c.read);
+    if (c.read) {
+        EXPECT_TRUE(uri->second == value);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PlantedTexts,
+    ::testing::Values(PlantedText{"LongestCompressed", PngText::kMaxValueBytes, true, true, true},
+                      PlantedText{"LongestPlain", PngText::kMaxValueBytes, false, true, true},
+                      PlantedText{"OneByteMoreCompressed", PngText::kMaxValueBytes + 1, true, true, false},
+                      PlantedText{"OneByteMorePlain", PngText::kMaxValueBytes + 1, false, true, false},
+                      PlantedText{"ManyMegabytesCompressed", size_t(64) << 20, true, true, false},
+                      PlantedText{"AnotherKeyCompressed", 100, true, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A planted entry whose URI inflates to many megabytes is no entry: the picture is read and
+// shown, and the entry replaced by one of ours.
+TEST_F(Cache, APlantedEntryThatInflatesToMegabytesIsPassedOver)
+{
+    ThumbnailCache::Source source;
+    ASSERT_TRUE(cache->describe(photo, source));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root() + "/large")));
+    const std::string entry = cache->entryPath(source.uri, ThumbnailCache::kLarge);
+    const std::string planted =
+        pngWithTexts({{"Thumb::URI", source.uri + std::string(size_t(64) << 20, ' '), true},
+                      {"Thumb::MTime", "1700000000", false}});
+    ASSERT_LT(planted.size(), size_t(1) << 20);
+    ASSERT_TRUE(writeFile(entry, planted));
+    int w = 0, h = 0;
+    EXPECT_EQ(cache->find(source, 104, nullptr, w, h), ThumbnailCache::Found::Missing);
+    EXPECT_EQ(run({photo}, 104), std::vector<std::string>{photo});
+    EXPECT_TRUE(last->isReady(0));
+    EXPECT_EQ(cache->find(source, 104, nullptr, w, h), ThumbnailCache::Found::Fresh);
 }
 
 // An entry another program wrote with Qt (its long URI compressed into a zTXt chunk) serves as
@@ -323,7 +488,7 @@ TEST_F(Cache, APictureThatCannotBeReadIsRecordedAsFailed)
     EXPECT_EQ(run({broken}, 104), std::vector<std::string>{broken});
     EXPECT_FALSE(last->isReady(0));
     const std::string failure = cache->failurePath(FileUri::fromPath(broken));
-    const PngText::Keys keys = PngText::read(bytesOf(failure));
+    const PngText::Keys keys = PngText::read(bytesOf(failure), {"Thumb::URI", "Thumb::MTime"});
     EXPECT_EQ(keys.at("Thumb::URI"), FileUri::fromPath(broken));
     EXPECT_EQ(keys.at("Thumb::MTime"), "1700000000");
     EXPECT_EQ(modeOf(failure), 0600u);
@@ -335,17 +500,11 @@ TEST_F(Cache, APictureThatCannotBeReadIsRecordedAsFailed)
 
 TEST(PngTexts, StandInTextChunksAfterTheHeaderAndRefuseWhatCannot)
 {
-    fipImage dot(FIT_BITMAP, 2, 2, 24);
-    FIMEMORY* memory = FreeImage_OpenMemory();
-    ASSERT_TRUE(FreeImage_SaveToMemory(FIF_PNG, dot, memory, 0));
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    ASSERT_TRUE(FreeImage_AcquireMemory(memory, &data, &size));
-    const std::string png(reinterpret_cast<const char*>(data), size);
-    FreeImage_CloseMemory(memory);
+    const std::string png = dotPng();
+    ASSERT_GT(png.size(), 33u);
 
     const std::string written = PngText::withText(png, {{"Thumb::URI", "file:///x.jpg"}, {"Empty", ""}});
-    EXPECT_EQ(PngText::read(written), (PngText::Keys{{"Thumb::URI", "file:///x.jpg"}, {"Empty", ""}}));
+    EXPECT_EQ(PngText::read(written, {"Thumb::URI", "Empty"}), (PngText::Keys{{"Thumb::URI", "file:///x.jpg"}, {"Empty", ""}}));
     // Every chunk's CRC holds: Qt checks them.
     QImage read;
     EXPECT_TRUE(read.loadFromData(QByteArray::fromStdString(written), "PNG"));
@@ -356,8 +515,8 @@ TEST(PngTexts, StandInTextChunksAfterTheHeaderAndRefuseWhatCannot)
     EXPECT_TRUE(PngText::withText(png, {{std::string(80, 'k'), "key too long"}}).empty());
     EXPECT_TRUE(PngText::withText(png, {{"Key", std::string("zero\0byte", 9)}}).empty());
     EXPECT_TRUE(PngText::withText("GIF89a", {{"Key", "v"}}).empty());
-    EXPECT_TRUE(PngText::read("not a png").empty());
-    EXPECT_TRUE(PngText::read(png.substr(0, 20)).empty()); // cut short: nothing, and no overrun
+    EXPECT_TRUE(PngText::read("not a png", {"Thumb::URI"}).empty());
+    EXPECT_TRUE(PngText::read(png.substr(0, 20), {"Thumb::URI"}).empty()); // cut short: nothing, and no overrun
 }
 
 } // namespace

@@ -133,7 +133,9 @@ TEST_F(CliProfile, ConvertsIntoAnOutputProfileOrRefusesIt)
 {
     const QString page = composition();
     const QString wide = path("wide.icc"), grey = path("grey.icc"), out = path("page.jpg");
-    ASSERT_TRUE(writeFile(wide.toStdString(), wideGamutProfile()));
+    // Made once: a profile made a second later carries another creation time.
+    const std::string wideBytes = wideGamutProfile();
+    ASSERT_TRUE(writeFile(wide.toStdString(), wideBytes));
     ASSERT_TRUE(writeFile(grey.toStdString(), greyProfile()));
 
     const CliRun refused = cli({"render", page, "-o", out, "--width", "200", "--profile", grey});
@@ -148,11 +150,54 @@ TEST_F(CliProfile, ConvertsIntoAnOutputProfileOrRefusesIt)
     ASSERT_TRUE(written.load(out.toLocal8Bit().constData()));
     const FIICCPROFILE* profile = FreeImage_GetICCProfile(written);
     ASSERT_TRUE(profile && profile->size > 0);
-    EXPECT_EQ(std::string(static_cast<const char*>(profile->data), profile->size), wideGamutProfile());
+    EXPECT_EQ(std::string(static_cast<const char*>(profile->data), profile->size), wideBytes);
     RGBQUAD q{};
     written.getPixelColor(100, written.getHeight() / 2, &q);
-    EXPECT_TRUE(near(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue), fromSrgb(wideGamutProfile(), kPatches[2]), 8));
+    EXPECT_TRUE(near(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue), fromSrgb(wideBytes, kPatches[2]), 8));
 }
+
+struct LargeProfile {
+    const char* name;
+    size_t bytes;
+    bool written;
+};
+
+void PrintTo(const LargeProfile& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LargeOutputProfiles : public CliProfile, public ::testing::WithParamInterface<LargeProfile> {};
+
+// A JPEG file holds a profile of at most 255 segments of 65519 bytes: a larger one is refused
+// before anything is drawn, and nothing is written; one within that is embedded whole.
+TEST_P(LargeOutputProfiles, AreEmbeddedInAJpegFileOnlyWhole)
+{
+    const LargeProfile& c = GetParam();
+    const QString page = composition(), icc = path("large.icc"), out = path("page.jpg");
+    const std::string profile = paddedProfile(wideGamutProfile(), c.bytes);
+    ASSERT_TRUE(writeFile(icc.toStdString(), profile));
+    const CliRun run = cli({"render", page, "-o", out, "--width", "200", "--profile", icc});
+    if (!c.written) {
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.toStdString(), "Generation of file " + out.toStdString() + " failed\nThe colour profile " +
+                                             icc.toStdString() +
+                                             " is too large for a JPEG file: it holds at most 16707345 bytes of one.\n");
+        EXPECT_FALSE(QFile::exists(out));
+        return;
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    fipImage written;
+    ASSERT_TRUE(written.load(out.toLocal8Bit().constData()));
+    const FIICCPROFILE* embedded = FreeImage_GetICCProfile(written);
+    ASSERT_TRUE(embedded && embedded->size > 0);
+    EXPECT_TRUE(std::string(static_cast<const char*>(embedded->data), embedded->size) == profile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, LargeOutputProfiles,
+                         ::testing::Values(LargeProfile{"WithinTheSegments", 16600000, true},
+                                           LargeProfile{"BeyondTheSegments", 16800000, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tavol

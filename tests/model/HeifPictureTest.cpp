@@ -7,6 +7,7 @@
 #include "model/TavolDoc.h"
 #include "platform/RecordingMessageService.h"
 #include "support/ColourPictures.h"
+#include "support/PictureBytes.h"
 #include "support/Pictures.h"
 
 #include <FreeImagePlus.h>
@@ -173,6 +174,60 @@ TEST_F(Heic, TooLargeIsRefusedFromItsHeader)
     EXPECT_FALSE(PictureLoader::load(picture, path, PictureLoader::Orientation::Upright, 0, 0, nullptr, &reason));
     EXPECT_EQ(reason, PictureLoader::kTooLarge);
 }
+
+struct GridCase {
+    const char* name;
+    HeifGridSpec spec;
+    const char* reason; // none: the header is read, the size the file declares
+};
+
+void PrintTo(const GridCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HeifGrids : public ::testing::TestWithParam<GridCase> {};
+
+// A grid is decoded at its own size, tile by tile, whatever size the file declares for its
+// picture: both are checked from the boxes before a pixel is decoded, and so is the work its
+// tiles cost.
+TEST_P(HeifGrids, AreCheckedAtTheSizeTheyDecodeTo)
+{
+    const GridCase& c = GetParam();
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("grid.heic").toStdString();
+    ASSERT_TRUE(writeFile(path, heifGridBytes(c.spec)));
+    ASSERT_EQ(PictureLoader::formatOf(path), PictureLoader::kHeifFormat);
+    int w = 0, h = 0;
+    std::string reason;
+    const bool read = PictureLoader::readSize(path, w, h, PictureLoader::Orientation::AsStored, &reason);
+    if (!*c.reason) {
+        ASSERT_TRUE(read) << reason;
+        EXPECT_EQ(w, int(c.spec.ispeW));
+        EXPECT_EQ(h, int(c.spec.ispeH));
+        return;
+    }
+    EXPECT_FALSE(read);
+    EXPECT_EQ(reason, c.reason);
+    fipImage picture;
+    reason.clear();
+    EXPECT_FALSE(PictureLoader::load(picture, path, PictureLoader::Orientation::Upright, 0, 0, nullptr, &reason));
+    EXPECT_EQ(reason, c.reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, HeifGrids,
+    ::testing::Values(
+        // Four tiles that make the picture they say.
+        GridCase{"AsDeclared", {2, 2, 128, 128, 128, 128, 64, 64}, ""},
+        // 82 kilobytes that decode to 15360 x 15360.
+        GridCase{"LargerThanDeclared", {30, 30, 15360, 15360, 512, 512, 512, 512}, PictureLoader::kTooLarge},
+        // A grid of the size declared whose two tiles are each as large as the limit.
+        GridCase{"TilesLargerThanTheGrid", {1, 2, 512, 256, 512, 256, 16384, 16384}, PictureLoader::kTooLarge},
+        // Tiles as many as the decoder takes seconds to start, in a small picture.
+        GridCase{"ManyTiles", {40, 40, 640, 640, 640, 640, 16, 16}, PictureLoader::kTooManyTiles},
+        GridCase{"AsManyTilesAsAllowed", {32, 32, 512, 512, 512, 512, 16, 16}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadableExtensions, NameHeifBesideFreeImagesFormats)
 {

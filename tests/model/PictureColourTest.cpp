@@ -3,6 +3,7 @@
 
 #include "browser/ThumbnailReader.h"
 #include "model/DrawableImage.h"
+#include "model/PictureDecoding.h"
 #include "model/TavolDoc.h"
 #include "platform/ColourConversion.h"
 #include "platform/RecordingMessageService.h"
@@ -112,7 +113,7 @@ TEST_P(TaggedPictures, ReadBackInSrgbOnEveryPath)
     fipImage copy, display;
     int w = 0, h = 0;
     std::string reason;
-    ASSERT_TRUE(CDrawableImage::decodeCopy(path, 80, 60, 1, copy, display, w, h, reason)) << reason;
+    ASSERT_TRUE(decodeCopy(path, 80, 60, 1, copy, display, w, h, reason)) << reason;
     fipImage upright = copy;
     upright.rotate(-90); // decodeCopy turned it a quarter counter-clockwise
     expectPatches(upright, kPatches, c.tolerance + 4, "background copy");
@@ -204,7 +205,50 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnusableCase{"Garbage", std::string(300, 'x'), false, "it is not an ICC profile that can be read"},
                       UnusableCase{"HalfAProfile", wideGamutProfile().substr(0, 200), false,
                                    "it is not an ICC profile that can be read"},
-                      UnusableCase{"GreyForColour", greyProfile(), false, "it does not fit the picture's colours"}),
+                      UnusableCase{"GreyForColour", greyProfile(), false, "it does not fit the picture's colours"},
+                      UnusableCase{"LargerThanAnyPicturesProfile",
+                                   paddedProfile(wideGamutProfile(), ColourConversion::kMaxPictureProfileBytes + 1),
+                                   false, "it is larger than 4 MiB, more than any profile of a picture"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PngProfileCase {
+    const char* name;
+    std::string profile; // in the iCCP chunk
+    std::string stored;  // the profile the pixels are in; none: sRGB
+    const char* problem; // none: used, and nothing said
+};
+
+void PrintTo(const PngProfileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PngProfiles : public ColourFixture, public ::testing::WithParamInterface<PngProfileCase> {};
+
+// A PNG's iCCP profile is used when it can be; one that cannot is ignored with the note, as a
+// JPEG's is.
+TEST_P(PngProfiles, AreUsedOrIgnoredWithANote)
+{
+    const PngProfileCase& c = GetParam();
+    const std::string path = file("picture.png");
+    writePatches(path, 160, 120, c.stored, {});
+    ASSERT_TRUE(writeFile(path, withProfileChunk(readFile(path), c.profile)));
+    fipImage picture;
+    ASSERT_TRUE(PictureLoader::load(picture, path));
+    expectPatches(picture, kPatches, 4, c.name);
+    if (!*c.problem) {
+        EXPECT_TRUE(Notes::said.empty());
+    } else {
+        ASSERT_EQ(Notes::said.size(), 1u);
+        EXPECT_EQ(Notes::said[0], path + ": " + c.problem);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, PngProfiles,
+    ::testing::Values(PngProfileCase{"WideGamut", wideGamutProfile(), wideGamutProfile(), ""},
+                      PngProfileCase{"Garbage", std::string(300, 'x'), {}, "it is not an ICC profile that can be read"},
+                      PngProfileCase{"GreyForColour", greyProfile(), {}, "it is not an ICC profile that can be read"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

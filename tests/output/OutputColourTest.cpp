@@ -3,6 +3,9 @@
 #include "output/ImageGeneration.h"
 
 #include "OutputFixture.h"
+#include "browser/ThumbnailReader.h"
+#include "output/Printing.h"
+#include "support/CliRun.h"
 #include "model/PictureHeader.h"
 #include "platform/ColourConversion.h"
 #include "support/ColourPictures.h"
@@ -10,6 +13,11 @@
 #include <FreeImagePlus.h>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <functional>
 #include <ostream>
 
 namespace tavol {
@@ -129,6 +137,103 @@ INSTANTIATE_TEST_SUITE_P(
                                     " cannot be used: it is not an ICC profile that can be read."},
                       RefusedOutput{"Grey", greyProfile(), " cannot be used: it does not describe RGB colours."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A grey photo of level 128 tagged with a linear grey profile, covering a square page.
+class GreyPicture : public OutputFixture {
+protected:
+    void SetUp() override
+    {
+        OutputFixture::SetUp();
+        doc.setPaperSize(10, 10);
+        picture = writeGreyJpeg(path("grey.jpg"), 120, 120, 128, linearGreyProfile());
+        place(picture, {0, 10, 0, 10});
+    }
+
+public: // what each path takes of the test
+    using OutputFixture::doc;
+    using OutputFixture::messages;
+    using OutputFixture::path;
+    std::string picture;
+};
+
+struct GreyPath {
+    const char* name;
+    // The grey level the path shows in the middle of the picture; -1 when it showed nothing.
+    std::function<int(GreyPicture& test)> shown;
+};
+
+void PrintTo(const GreyPath& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+int middleOf(const std::string& file)
+{
+    const QImage read(QString::fromStdString(file));
+    return read.isNull() ? -1 : qGreen(read.pixel(read.width() / 2, read.height() / 2));
+}
+
+int middleOf(const fipImage& picture)
+{
+    if (!picture.isValid())
+        return -1;
+    RGBQUAD q{};
+    const_cast<fipImage&>(picture).getPixelColor(picture.getWidth() / 2, picture.getHeight() / 2, &q);
+    return q.rgbGreen;
+}
+
+class GreyPaths : public GreyPicture, public ::testing::WithParamInterface<GreyPath> {};
+
+// Every path a picture is shown by converts it alike: the page as loaded, its thumbnail, the
+// desktop's Generate image and print, and the command line's render all show 188, none 128.
+TEST_P(GreyPaths, ShowTheConvertedLevel)
+{
+    EXPECT_NEAR(GetParam().shown(*this), 188, 3);
+}
+
+const GreyPath kGreyPaths[] = {
+    {"PageAsLoaded",
+     [](GreyPicture& t) { return middleOf(static_cast<const CDrawableImage&>(*t.doc.objectAt(0)).image()); }},
+    {"Thumbnail",
+     [](GreyPicture& t) {
+         fipImage thumbnail;
+         int w = 0, h = 0;
+         return ThumbnailReader::read(thumbnail, t.picture, 64, w, h) ? middleOf(thumbnail) : -1;
+     }},
+    {"GenerateImage",
+     [](GreyPicture& t) {
+         const std::string out = t.path("page.png");
+         return GenerateImage(t.doc, 200, 200, out, {}, t.messages) ? middleOf(out) : -1;
+     }},
+    {"Print",
+     [](GreyPicture& t) {
+         const std::string pdf = t.path("page.pdf");
+         {
+             QPdfWriter writer(QString::fromStdString(pdf));
+             writer.setResolution(300);
+             writer.setPageLayout(QPageLayout(QPageSize(QSizeF(100, 100), QPageSize::Millimeter),
+                                              QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+             if (!PrintAtResolution(t.doc, 50, writer, {}, t.messages))
+                 return -1;
+         }
+         const CliRun shown = runCli(QStringLiteral("pdftoppm"), {"-r", "30", "-png", "-singlefile",
+                                                                  QString::fromStdString(pdf),
+                                                                  QString::fromStdString(t.path("printed"))});
+         return shown.exitCode == 0 ? middleOf(t.path("printed.png")) : -1;
+     }},
+    {"Render",
+     [](GreyPicture& t) {
+         const std::string saved = t.path("saved.tavol"), out = t.path("rendered.png");
+         if (!t.doc.OnSaveDocument(saved))
+             return -1;
+         const CliRun run = runCli(QStringLiteral(TAVOL_CLI), {"render", QString::fromStdString(saved), "-o",
+                                                               QString::fromStdString(out), "--width", "200"});
+         return run.exitCode == 0 ? middleOf(out) : -1;
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, GreyPaths, ::testing::ValuesIn(kGreyPaths),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tavol

@@ -84,6 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "it describes neither RGB nor grey colours"},
         Refused{"Lab", profileBytes(cmsCreateLab4Profile(nullptr)), false, "it describes neither RGB nor grey colours"},
         Refused{"RgbDeviceLink", profileBytes(rgbDeviceLink()), false, "it is not a profile pictures can be converted from"},
+        Refused{"LargerThanAnyPicturesProfile",
+                paddedProfile(wideGamutProfile(), ColourConversion::kMaxPictureProfileBytes + 1), false,
+                "it is larger than 4 MiB, more than any profile of a picture"},
         Refused{"OutputGarbage", std::string(500, '\x7f'), true, "it is not an ICC profile that can be read"},
         Refused{"OutputGrey", greyProfile(), true, "it does not describe RGB colours"},
         Refused{"OutputDeviceLink", profileBytes(rgbDeviceLink()), true, "it is not a profile pictures can be converted into"}),
@@ -156,7 +159,116 @@ TEST(ColourConversion, AGreyProfileConvertsGreyPicturesOnly)
     EXPECT_LE(std::abs(ramp[10].rgbGreen - 10), 20) << "dark greys stay dark";
 
     fipImage colour(FIT_BITMAP, 4, 2, 24);
+    RGBQUAD red{};
+    red.rgbRed = 200;
+    colour.setPixelColor(1, 1, &red);
     EXPECT_FALSE(conversion->apply(colour));
+}
+
+// A grey picture converts alike as it was decoded (a grey palette) and widened to 24 or 32 bits,
+// as thumbnails and the crops of output are: level 128 of linear light is sRGB's 188. Colour
+// pixels are left as they are.
+class GreyDepths : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(GreyDepths, ConvertAlike)
+{
+    const unsigned bpp = GetParam();
+    const std::string linear = linearGreyProfile();
+    std::string problem;
+    const auto conversion = ColourConversion::toSrgb(linear.data(), linear.size(), problem);
+    ASSERT_TRUE(conversion) << problem;
+
+    fipImage picture(FIT_BITMAP, 5, 3, 8);
+    RGBQUAD* ramp = picture.getPalette();
+    for (int i = 0; i < 256; ++i)
+        ramp[i].rgbRed = ramp[i].rgbGreen = ramp[i].rgbBlue = BYTE(i);
+    for (unsigned y = 0; y < 3; ++y)
+        for (unsigned x = 0; x < 5; ++x) {
+            BYTE level = BYTE(x == 4 ? 32 : 128);
+            picture.setPixelIndex(x, y, &level);
+        }
+    if (bpp == 24) {
+        ASSERT_TRUE(picture.convertTo24Bits());
+    } else if (bpp == 32) {
+        ASSERT_TRUE(picture.convertTo32Bits());
+    }
+    ASSERT_EQ(picture.getBitsPerPixel(), bpp);
+    ASSERT_TRUE(conversion->apply(picture));
+    const auto colourAt = [&picture](unsigned x, unsigned y) {
+        if (picture.getBitsPerPixel() > 8)
+            return pixelOf(picture, x, y);
+        BYTE index = 0;
+        picture.getPixelIndex(x, y, &index);
+        const RGBQUAD q = picture.getPalette()[index];
+        return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+    };
+    const COLORREF mid = colourAt(1, 1), dark = colourAt(4, 2);
+    EXPECT_NEAR(GetGValue(mid), 188, 1);
+    EXPECT_EQ(GetRValue(mid), GetGValue(mid));
+    EXPECT_EQ(GetBValue(mid), GetGValue(mid));
+    EXPECT_NEAR(GetGValue(dark), 99, 2); // 32 of 255 in linear light
+    if (bpp == 32) {
+        RGBQUAD q{};
+        picture.getPixelColor(0, 0, &q);
+        EXPECT_EQ(q.rgbReserved, 255) << "alpha kept";
+    }
+
+    if (bpp > 8) {
+        RGBQUAD red{};
+        red.rgbRed = 200;
+        picture.setPixelColor(2, 0, &red);
+        const fipImage before(picture);
+        EXPECT_FALSE(conversion->apply(picture)) << "one colour pixel: not a grey picture";
+        EXPECT_EQ(pixelOf(picture, 1, 1), pixelOf(before, 1, 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, GreyDepths, ::testing::Values(8u, 24u, 32u));
+
+// Conversions are kept by a digest of their profile's bytes, as many as fit in the cache's bytes:
+// more than a few dozen distinct profiles are all found again, and past the bound the longest
+// unused are dropped.
+TEST(ColourConversion, TheCacheHoldsManyProfilesWithinItsBytes)
+{
+    const auto profileWithGamma = [](double gamma) {
+        cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+        cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+        cmsFreeToneCurve(curve);
+        return profileBytes(profile);
+    };
+    std::string problem;
+    const std::string first = profileWithGamma(1.001);
+    const auto kept = ColourConversion::toSrgb(first.data(), first.size(), problem);
+    ASSERT_TRUE(kept) << problem;
+    const size_t perEntry = kept->heldBytes();
+    ASSERT_GT(perEntry, 0u);
+    const int fitting = int(ColourConversion::kCacheBytes / perEntry / 4);
+    ASSERT_GT(fitting, 64);
+    for (int i = 1; i < fitting; ++i) {
+        const std::string other = profileWithGamma(1.001 + i * 0.001);
+        ASSERT_TRUE(ColourConversion::toSrgb(other.data(), other.size(), problem)) << problem;
+    }
+    EXPECT_EQ(ColourConversion::toSrgb(first.data(), first.size(), problem).get(), kept.get())
+        << "found again after " << fitting << " others";
+    EXPECT_LE(ColourConversion::cachedBytes(), ColourConversion::kCacheBytes);
+
+    // Four times as many as fit: the first is dropped once it is the longest unused.
+    for (int i = 0; i < fitting * 4 + 8; ++i) {
+        const std::string other = profileWithGamma(2.0 + i * 0.001);
+        ASSERT_TRUE(ColourConversion::toSrgb(other.data(), other.size(), problem)) << problem;
+        ASSERT_LE(ColourConversion::cachedBytes(), ColourConversion::kCacheBytes);
+    }
+    EXPECT_NE(ColourConversion::toSrgb(first.data(), first.size(), problem).get(), kept.get());
+}
+
+// A profile too large for a picture is still one an output file may be converted into.
+TEST(ColourConversion, AnOutputProfileMayBeLarge)
+{
+    const std::string large = paddedProfile(wideGamutProfile(), ColourConversion::kMaxPictureProfileBytes + 1);
+    std::string problem;
+    const auto conversion = ColourConversion::fromSrgb(large.data(), large.size(), problem);
+    ASSERT_TRUE(conversion) << problem;
+    EXPECT_EQ(conversion->targetProfile(), large);
 }
 
 // An output profile converts sRGB into itself and is what the file embeds.

@@ -5,9 +5,11 @@
 #include <FreeImage.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <lcms2.h>
 #include <libheif/heif.h>
 #include <memory>
+#include <zlib.h>
 
 // libx265, the encoder libheif makes the tests' HEIC files with, keeps a few blocks of its own to
 // the end of the process: not a leak of ours, so the leak checker of the sanitizer builds is told
@@ -119,6 +121,68 @@ std::string greyProfile()
     cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
     cmsFreeToneCurve(curve);
     return profileBytes(profile);
+}
+
+std::string linearGreyProfile()
+{
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.0);
+    cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+    cmsFreeToneCurve(curve);
+    return profileBytes(profile);
+}
+
+std::string paddedProfile(const std::string& bytes, size_t atLeast)
+{
+    cmsHPROFILE profile = cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()));
+    if (!profile)
+        std::abort();
+    cmsSetProfileVersion(profile, 2.1); // a plain text tag, one byte a character
+    cmsMLU* text = cmsMLUalloc(nullptr, 1);
+    const std::string padding(atLeast, 'p'); // the rest of the profile comes on top
+    cmsMLUsetASCII(text, "en", "US", padding.c_str());
+    cmsWriteTag(profile, cmsSigCopyrightTag, text);
+    cmsMLUfree(text);
+    std::string padded = profileBytes(profile);
+    if (padded.size() < atLeast)
+        std::abort();
+    return padded;
+}
+
+std::string writeGreyJpeg(const std::string& path, int w, int h, int level, const std::string& embedded)
+{
+    FIBITMAP* dib = FreeImage_Allocate(w, h, 8);
+    RGBQUAD* palette = FreeImage_GetPalette(dib);
+    for (int i = 0; i < 256; ++i)
+        palette[i].rgbRed = palette[i].rgbGreen = palette[i].rgbBlue = BYTE(i);
+    for (int y = 0; y < h; ++y)
+        std::memset(FreeImage_GetScanLine(dib, y), level, size_t(w));
+    if (!embedded.empty())
+        FreeImage_CreateICCProfile(dib, const_cast<char*>(embedded.data()), long(embedded.size()));
+    const bool written = FreeImage_Save(FIF_JPEG, dib, path.c_str(), JPEG_QUALITYSUPERB);
+    FreeImage_Unload(dib);
+    if (!written)
+        std::abort();
+    return path;
+}
+
+std::string withProfileChunk(const std::string& png, const std::string& profile)
+{
+    uLongf packedSize = compressBound(uLong(profile.size()));
+    std::string packed(packedSize, '\0');
+    if (compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(profile.data()),
+                 uLong(profile.size())) != Z_OK)
+        std::abort();
+    packed.resize(packedSize);
+    std::string chunk = std::string("iCCP") + "ICC" + '\0' + '\0' + packed;
+    std::string out = png.substr(0, 33); // signature and header chunk
+    const auto be32 = [&out](uint32_t v) {
+        for (int i = 3; i >= 0; --i)
+            out += char((v >> (8 * i)) & 0xFF);
+    };
+    be32(uint32_t(chunk.size() - 4));
+    out += chunk;
+    be32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), uInt(chunk.size()))));
+    return out + png.substr(33);
 }
 
 COLORREF fromSrgb(const std::string& profile, COLORREF colour)

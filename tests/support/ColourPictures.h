@@ -15,6 +15,11 @@ namespace tavol::testing {
 std::string wideGamutProfile();
 std::string adobeRgbProfile();
 std::string greyProfile();
+// A grey profile of linear light (gamma 1): its level 128 is sRGB's 188.
+std::string linearGreyProfile();
+// profile (an RGB one of lcms's making, version 2) with a copyright text long enough that the
+// whole takes at least atLeast bytes: a real profile of any size.
+std::string paddedProfile(const std::string& profile, size_t atLeast);
 // The bytes of a Little CMS profile (a cmsHPROFILE), which is closed.
 std::string profileBytes(void* profile);
 
@@ -34,6 +39,13 @@ void patchCentre(int i, int w, int h, int& x, int& y);
 // lossless), embedding embedded as its ICC profile when it is not empty. Returns the path.
 std::string writePatches(const std::string& path, int w, int h, const std::string& profile,
                          const std::string& embedded);
+
+// An 8-bit grey JPEG of w x h pixels all of level, embedding embedded as its ICC profile.
+std::string writeGreyJpeg(const std::string& path, int w, int h, int level, const std::string& embedded);
+
+// The PNG file in png with an iCCP chunk holding profile (compressed) after its header chunk,
+// whatever libpng would think of the profile.
+std::string withProfileChunk(const std::string& png, const std::string& profile);
 
 // A JPEG of the patches converted into Adobe RGB with no profile, whose EXIF block says what
 // cameras write of an Adobe RGB photo: colour space uncalibrated, interoperability index "R03".

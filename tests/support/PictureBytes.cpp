@@ -273,4 +273,133 @@ std::string resizedJpeg2000(std::string bytes, unsigned w, unsigned h)
     return bytes;
 }
 
+namespace {
+
+std::string box(const char* type, const std::string& contents)
+{
+    std::string out;
+    be32(out, uint32_t(8 + contents.size()));
+    out += type;
+    return out + contents;
+}
+
+// A full box: version and flags before the contents.
+std::string fullBox(const char* type, unsigned version, const std::string& contents)
+{
+    std::string head;
+    be32(head, uint32_t(version) << 24);
+    return box(type, head + contents);
+}
+
+} // namespace
+
+std::string heifGridBytes(const HeifGridSpec& spec)
+{
+    const unsigned tiles = spec.rows * spec.columns;
+    const unsigned gridId = 1; // tiles are items 2 onwards
+
+    std::string ftyp("heic");
+    be32(ftyp, 0);
+    ftyp += "mif1heic";
+
+    std::string hdlr;
+    be32(hdlr, 0);
+    hdlr += "pict";
+    hdlr += std::string(12, '\0') + '\0';
+
+    std::string pitm;
+    be16(pitm, gridId);
+
+    std::string iinf;
+    be16(iinf, 1 + tiles);
+    const auto infe = [](unsigned id, const char* type) {
+        std::string e;
+        be16(e, id);
+        be16(e, 0);
+        e += type;
+        e += '\0';
+        return fullBox("infe", 2, e);
+    };
+    iinf += infe(gridId, "grid");
+    for (unsigned i = 0; i < tiles; ++i)
+        iinf += infe(2 + i, "hvc1");
+
+    std::string dimg;
+    be16(dimg, gridId);
+    be16(dimg, tiles);
+    for (unsigned i = 0; i < tiles; ++i)
+        be16(dimg, 2 + i);
+    const std::string iref = fullBox("iref", 0, box("dimg", dimg));
+
+    // Properties: 1 hvcC of no parameter sets, 2 the tiles' ispe, 3 the grid's.
+    std::string hvcC(1, char(1));
+    hvcC += std::string(21, '\0');
+    hvcC += char(0); // no arrays of parameter sets
+    hvcC[21] = char(0x03); // lengths of 4 bytes
+    const auto ispe = [](unsigned w, unsigned h) {
+        std::string e;
+        be32(e, w);
+        be32(e, h);
+        return fullBox("ispe", 0, e);
+    };
+    const std::string ipco = box("ipco", box("hvcC", hvcC) + ispe(spec.tileW, spec.tileH) + ispe(spec.ispeW, spec.ispeH));
+    std::string ipma;
+    be32(ipma, 1 + tiles);
+    be16(ipma, gridId);
+    ipma += char(1);
+    ipma += char(3);
+    for (unsigned i = 0; i < tiles; ++i) {
+        be16(ipma, 2 + i);
+        ipma += char(2);
+        ipma += char(0x81); // essential
+        ipma += char(2);
+    }
+    const std::string iprp = box("iprp", ipco + fullBox("ipma", 0, ipma));
+
+    std::string grid;
+    grid += char(0);
+    grid += char(1); // sizes of 32 bits
+    grid += char(spec.rows - 1);
+    grid += char(spec.columns - 1);
+    be32(grid, spec.gridW);
+    be32(grid, spec.gridH);
+    const std::string idat = box("idat", grid);
+
+    // iloc version 1: offsets and lengths of 4 bytes; the tiles' bytes are patched in once the
+    // place of the mdat box is known.
+    const auto iloc = [&](uint32_t tileOffset) {
+        std::string l;
+        l += char(0x44);
+        l += char(0x00);
+        be16(l, 1 + tiles);
+        be16(l, gridId);
+        be16(l, 1); // in the idat box
+        be16(l, 0);
+        be16(l, 1);
+        be32(l, 0);
+        be32(l, uint32_t(grid.size()));
+        for (unsigned i = 0; i < tiles; ++i) {
+            be16(l, 2 + i);
+            be16(l, 0);
+            be16(l, 0);
+            be16(l, 1);
+            be32(l, tileOffset);
+            be32(l, 8);
+        }
+        return fullBox("iloc", 1, l);
+    };
+    const auto file = [&](uint32_t tileOffset) {
+        const std::string meta = fullBox("meta", 0,
+                                         fullBox("hdlr", 0, hdlr) + fullBox("pitm", 0, pitm) + fullBox("iinf", 0, iinf) +
+                                             iref + iprp + idat + iloc(tileOffset));
+        return box("ftyp", ftyp) + meta;
+    };
+    const std::string head = file(0);
+    const uint32_t tileOffset = uint32_t(head.size() + 8);
+    std::string tileBytes;
+    be32(tileBytes, 4);
+    tileBytes += std::string(4, '\0');
+    return file(tileOffset) + box("mdat", tileBytes);
+}
+
 } // namespace tavol::testing

@@ -34,6 +34,18 @@ std::string psdBytes(unsigned w, unsigned h, bool runLength);
 // The XBM cut short after the start of its bits that made FreeImage's reader loop for ever.
 std::string truncatedXbm();
 
+// HEIF: a primary picture that is a grid of rows x columns tiles, its description (in the idat
+// box) saying the grid is gridW x gridH, its ispe saying ispeW x ispeH, each tile an HEVC item of
+// tileW x tileH whose coded bytes are a few bytes of nothing (all tiles share them): what the
+// boxes tell before a pixel is decoded, and nothing a decoder makes a picture of.
+struct HeifGridSpec {
+    unsigned rows = 1, columns = 1;
+    unsigned gridW = 0, gridH = 0;
+    unsigned ispeW = 0, ispeH = 0;
+    unsigned tileW = 0, tileH = 0;
+};
+std::string heifGridBytes(const HeifGridSpec& spec);
+
 // A JPEG 2000 codestream or JP2 file of FreeImage's making with its declared size (SIZ, and
 // ihdr in a JP2) set to w x h, the tile as large: what a real decoder gets for a bomb. Empty
 // when the bytes hold no such header.

@@ -230,6 +230,28 @@ TEST_F(Drop, PastedFilesAreAddedAsOneStep)
     QGuiApplication::clipboard()->clear();
 }
 
+// Pictures that take their initial place one after another (Enter in the strip, Add pictures...
+// again) do not land on one another: each goes half a centimetre further right and down.
+TEST_F(Drop, PicturesAddedOneAfterAnotherGoOnAlongTheCascade)
+{
+    for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(view->addPictures({red}), 1);
+    ASSERT_EQ(view->addPictures({red, red}, std::nullopt, QStringLiteral("Add pictures")), 2);
+    ASSERT_EQ(doc.getObjectCount(), 5);
+    RecordingMessageService quiet;
+    CTavolDoc reference(quiet);
+    ASSERT_TRUE(reference.OnNewDocument());
+    ASSERT_TRUE(reference.addImage(red));
+    const PageRect initial = reference.objectAt(0)->m_position;
+    for (int k = 0; k < 5; ++k) {
+        const PageRect& p = doc.objectAt(k)->m_position;
+        EXPECT_NEAR(p.left, initial.left + CTavolView::kCascade * k, 1e-9) << "picture " << k;
+        EXPECT_NEAR(p.top, initial.top + CTavolView::kCascade * k, 1e-9) << "picture " << k;
+        EXPECT_NEAR(p.right - p.left, initial.right - initial.left, 1e-9) << "picture " << k;
+    }
+    EXPECT_TRUE(messages.shown().empty());
+}
+
 TEST(FileNameImagePayload, IsThePathsBytesAndOneZeroByte)
 {
     const std::string path = "/photos/\xC3\xA9t\xC3\xA9 2024/IMG 0001.JPG"; // UTF-8 bytes as they are

@@ -34,13 +34,13 @@ protected:
 
     void SetUp() override
     {
-        // Drags land where the pointer leaves them, unless a test asks for snapping.
-        CTavolView::setSnapping(false);
         ASSERT_TRUE(doc.OnNewDocument());
         add(kRed, 400, 300, {2, 8, 2, 10});
         add(kGreen, 400, 300, {6, 12, 8, 16});
         add(kBlue, 300, 200, {10, 14, 18, 24}); // 6 x 4 cm, the picture's own 3:2
         view = std::make_unique<CTavolView>(&doc);
+        // Drags land where the pointer leaves them, unless a test asks for snapping.
+        view->setSnapping(false);
         view->resize(800, 600);
         view->show();
         view->OnInitialUpdate();
@@ -100,8 +100,6 @@ protected:
         paint();
     }
     double pixelHeight() const { return 21.0 / (view->pageRect().height() + 1); }
-
-    void TearDown() override { CTavolView::setSnapping(true); }
 
     QTemporaryDir dir;
     RecordingMessageService messages;
@@ -172,7 +170,7 @@ TEST_F(PageView, ClickSelectsTheUpperPictureAndBringsItToTheFront)
 }
 
 // Only what changes the composition is asked about when it closes: a click on the topmost
-// picture, a second click that lets it go, a click on the paper and a press and release without
+// picture, a second click on it, a click on the paper and a press and release without
 // moving change nothing; a drag does.
 TEST_F(PageView, AClickThatChangesNothingAsksNothingADragDoes)
 {
@@ -193,15 +191,23 @@ TEST_F(PageView, AClickThatChangesNothingAsksNothingADragDoes)
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Composition have been changed, quit anyway ?"});
 }
 
-TEST_F(PageView, FirstClickSelectsSecondDeselectsThirdSelectsAgain)
+// A click on the selected picture keeps it selected; the empty paper or Escape lets it go.
+TEST_F(PageView, AClickKeepsThePictureSelectedTheEmptyPaperOrEscapeLetsItGo)
 {
     click(centreOf(A));
     EXPECT_EQ(view->selectedObject(), A);
     EXPECT_EQ(doc.getZOrder(), (std::vector<int>{A, C, B}));
     click(centreOf(A));
-    EXPECT_EQ(view->selectedObject(), -1);
+    EXPECT_EQ(view->selectedObject(), A);
     click(centreOf(A));
     EXPECT_EQ(view->selectedObject(), A);
+    EXPECT_EQ(doc.history().count(), 1); // only the first click raised it
+    key(Qt::Key_Escape);
+    EXPECT_EQ(view->selectedObject(), -1);
+    click(centreOf(A));
+    ASSERT_EQ(view->selectedObject(), A);
+    click(client({view->pageRect().right - 3, view->pageRect().top + 3}));
+    EXPECT_EQ(view->selectedObject(), -1);
 }
 
 TEST_F(PageView, ClickOutsideEveryPictureClearsTheSelection)
@@ -256,9 +262,9 @@ TEST_F(PageView, MoveDragKeepsThePictureInsideThePaperAndMarksAChange)
     EXPECT_DOUBLE_EQ(position(C).bottom, 21.0);
     EXPECT_EQ(doc.history().count(), 2); // one step a drag
     EXPECT_EQ(doc.history().undoText(), QStringLiteral("Move picture"));
-    // A click that moves nothing lets it go, and adds no step.
+    // A click that moves nothing keeps it selected, and adds no step.
     click(centreOf(C));
-    EXPECT_EQ(view->selectedObject(), -1);
+    EXPECT_EQ(view->selectedObject(), C);
     EXPECT_EQ(doc.history().count(), 2);
     EXPECT_DOUBLE_EQ(position(C).bottom, 21.0);
     EXPECT_NEAR(position(C).right - position(C).left, 6.0, 1e-9);
@@ -735,7 +741,7 @@ TEST_F(PageView, SeveralPicturesAreSelectedMovedAndDeletedTogether)
 // lasts, and leaves it alone with Alt held.
 TEST_F(PageView, ADragSnapsToAnotherPicturesEdgeUnlessAltIsHeld)
 {
-    CTavolView::setSnapping(true);
+    view->setSnapping(true);
     // C's left edge dragged to 4 pixels right of B's right edge (16 cm): it snaps onto it.
     const double perPixel = 29.7 / (view->pageRect().width() + 1);
     const int offset = int(std::lround((position(C).left - position(B).right) / perPixel)) - 4;

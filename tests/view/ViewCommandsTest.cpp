@@ -15,12 +15,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -553,6 +555,69 @@ TEST_F(Commands, APlaceholderOffersNothingThatNeedsPixels)
     EXPECT_TRUE(state(ID_CONTEXT_DELETEOBJECT).enabled);
     select(B);
     EXPECT_TRUE(state(ID_CONTEXT_ROTATE90).enabled);
+}
+
+// With one picture selected, an arrangement arranges them all: one alone would fill the page.
+TEST_F(Commands, ArrangeWithOnePictureSelectedArrangesThemAll)
+{
+    const PageRect b = image(B).m_position;
+    select(A);
+    run(ID_ARRANGE_COLLAGE);
+    EXPECT_NE(image(B).m_position, b);
+    const PageRect &p = image(A).m_position, &q = image(B).m_position;
+    const bool apart = p.right <= q.left + 1e-9 || q.right <= p.left + 1e-9 || p.bottom <= q.top + 1e-9 ||
+                       q.bottom <= p.top + 1e-9;
+    EXPECT_TRUE(apart);
+    EXPECT_EQ(doc.history().count(), 1);
+}
+
+// Cut, Copy and Paste take the whole selection: the pictures come back where they lay to one
+// another, selected, in one step (beside the originals when these are still there).
+TEST_F(Commands, CutCopyAndPasteTakeTheWholeSelection)
+{
+    image(A).m_position = {2, 8, 2, 10};
+    image(B).m_position = {6, 12, 8, 16};
+    const auto fileOf = [&](int index) { return image(index).location(); };
+    view->setSelection({A, B});
+    ASSERT_TRUE(run(ID_EDIT_COPY));
+    ASSERT_TRUE(run(ID_EDIT_PASTE));
+    ASSERT_EQ(doc.getObjectCount(), 4);
+    EXPECT_EQ(doc.history().count(), 1);
+    std::vector<int> selected = view->selection();
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (std::vector<int>{2, 3}));
+    for (int k : {A, B}) {
+        EXPECT_EQ(fileOf(2 + k), fileOf(k));
+        const PageRect &from = image(k).m_position, &to = image(2 + k).m_position;
+        EXPECT_NEAR(to.left - from.left, 0.5, 1e-9);
+        EXPECT_NEAR(to.top - from.top, 0.5, 1e-9);
+        EXPECT_NEAR(to.right - to.left, from.right - from.left, 1e-9);
+    }
+    // Their stacking among themselves is kept, above the rest.
+    EXPECT_EQ(doc.getZOrder(), (std::vector<int>{3, 2, B, A}));
+    doc.history().undo();
+    ASSERT_EQ(doc.getObjectCount(), 2);
+
+    view->setSelection({A, B});
+    ASSERT_TRUE(run(ID_EDIT_CUT));
+    EXPECT_EQ(doc.getObjectCount(), 0);
+    ASSERT_TRUE(run(ID_EDIT_PASTE));
+    ASSERT_EQ(doc.getObjectCount(), 2);
+    EXPECT_EQ(doc.history().count(), 2);
+    EXPECT_EQ(doc.objectAt(0)->m_position, (PageRect{2, 8, 2, 10}));
+    EXPECT_EQ(doc.objectAt(1)->m_position, (PageRect{6, 12, 8, 16}));
+    selected = view->selection();
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (std::vector<int>{A, B}));
+
+    // One picture copied pastes as one, selected.
+    select(A);
+    ASSERT_TRUE(run(ID_EDIT_COPY));
+    ASSERT_TRUE(run(ID_EDIT_PASTE));
+    ASSERT_EQ(doc.getObjectCount(), 3);
+    EXPECT_EQ(view->selection(), std::vector<int>{2});
+    EXPECT_EQ(fileOf(2), fileOf(A));
+    QGuiApplication::clipboard()->clear();
 }
 
 // Align needs two pictures selected and Distribute three; an arrangement of all the pictures
