@@ -5,6 +5,7 @@
 #include "model/JobRunner.h"
 #include "model/NumberText.h"
 #include "model/PictureCover.h"
+#include "model/PictureLoader.h"
 #include "model/PictureRecord.h"
 #include "model/TavolDoc.h"
 #include "platform/FilePath.h"
