@@ -1,5 +1,6 @@
 #include "app/MissingPicturesDlg.h"
 
+#include "app/PictureChoiceDlg.h"
 #include "model/DrawableImage.h"
 #include "model/TavolDoc.h"
 #include "platform/FilePath.h"
@@ -11,12 +12,12 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tavol {
 
@@ -72,12 +73,11 @@ CMissingPicturesDlg::CMissingPicturesDlg(CTavolDoc& document, QWidget* parent) :
     m_folder_prompt = [this](const QString& start) {
         return QFileDialog::getExistingDirectory(this, QStringLiteral("Search folder"), start);
     };
-    m_choice_prompt = [this](const QString& name, const QStringList& files) {
-        bool ok = false;
-        const QString chosen = QInputDialog::getItem(
-            this, QStringLiteral("Missing pictures"),
-            QStringLiteral("%1 was found more than once. Which file is it?").arg(name), files, 0, false, &ok);
-        return ok ? chosen : QString();
+    m_choice_prompt = [this](const QString& name, const std::vector<PictureFinder::Candidate>& files,
+                             bool offerFolder) {
+        CPictureChoiceDlg ask(name, files, offerFolder, this);
+        ask.exec();
+        return ChoiceAnswer{ask.chosen(), ask.forWholeFolder()};
     };
     refill();
 }
@@ -125,10 +125,15 @@ void CMissingPicturesDlg::locate()
         return;
     const std::string file = FilePath::fromQt(chosen);
     std::vector<std::pair<int, std::string>> found{{index, file}};
-    // The others that went to the same folder come back with it.
-    for (const auto& other : PictureFinder::inFolder(m_document, FilePath::folderOf(file)))
-        if (other.first != index)
-            found.push_back(other);
+    // The others that went to the same folder come back with it, those files that can be them.
+    PictureFinder::Found others;
+    for (const auto& [other, path] : PictureFinder::inFolder(m_document, FilePath::folderOf(file)))
+        if (other != index)
+            others[FilePath::fileNameOf(path)].push_back(path);
+    std::vector<PictureFinder::Wanted> wanted = PictureFinder::wanted(m_document);
+    std::erase_if(wanted, [index](const PictureFinder::Wanted& w) { return w.index == index; });
+    const PictureFinder::Choice choice = PictureFinder::choose(wanted, PictureFinder::describe(others));
+    found.insert(found.end(), choice.chosen.begin(), choice.chosen.end());
     relink(found);
 }
 
@@ -189,19 +194,31 @@ void CMissingPicturesDlg::searchEnded()
     m_poll->stop();
     m_search->setText(QStringLiteral("&Search folder..."));
     const int folders = m_folders.load(std::memory_order_relaxed);
-    PictureFinder::Found ambiguous;
-    std::vector<std::pair<int, std::string>> found = PictureFinder::matches(m_document, m_found, &ambiguous);
-    for (const auto& [name, files] : ambiguous) {
-        QStringList choices;
-        for (const std::string& file : files)
-            choices << shown(file);
-        const QString chosen = m_choice_prompt(shown(name), choices);
-        if (chosen.isEmpty())
+    const PictureFinder::Choice choice =
+        PictureFinder::choose(PictureFinder::wanted(m_document), PictureFinder::describe(m_found));
+    std::vector<std::pair<int, std::string>> found = choice.chosen;
+    std::vector<PictureFinder::Open> open = choice.ambiguous;
+    while (!open.empty()) {
+        const PictureFinder::Open asked = open.front();
+        open.erase(open.begin());
+        // One answer can do for the others when some of them have a file in a folder of this one's.
+        const bool offerFolder = std::any_of(open.begin(), open.end(), [&](const PictureFinder::Open& other) {
+            for (const PictureFinder::Candidate& c : asked.candidates)
+                if (!PictureFinder::inOneFolder({other}, FilePath::folderOf(c.path)).empty())
+                    return true;
+            return false;
+        });
+        const ChoiceAnswer answer = m_choice_prompt(shown(asked.name), asked.candidates, offerFolder);
+        if (answer.chosen < 0 || size_t(answer.chosen) >= asked.candidates.size())
             continue;
-        const std::string file = files[size_t(std::max<qsizetype>(0, choices.indexOf(chosen)))];
-        for (const int index : m_document.missingPictures())
-            if (FilePath::fileNameOf(imageAt(m_document, index).m_file_name) == name)
-                found.emplace_back(index, file);
+        const std::string& file = asked.candidates[size_t(answer.chosen)].path;
+        found.emplace_back(asked.index, file);
+        if (!answer.wholeFolder)
+            continue;
+        for (const auto& taken : PictureFinder::inOneFolder(open, FilePath::folderOf(file))) {
+            found.push_back(taken);
+            std::erase_if(open, [&](const PictureFinder::Open& o) { return o.index == taken.first; });
+        }
     }
     const size_t before = m_document.missingPictures().size();
     relink(found);
@@ -210,6 +227,10 @@ void CMissingPicturesDlg::searchEnded()
                           .arg(folders)
                           .arg(before - after)
                           .arg(before));
+    if (!choice.unfit.empty())
+        m_status->setText(m_status->text() +
+                          QStringLiteral(" %1 found by name only are not the picture: smaller than its crop or of other proportions.")
+                              .arg(choice.unfit.size()));
     if (after == 0)
         m_status->setText(m_status->text() + QStringLiteral(" Every picture of the composition is found."));
 }

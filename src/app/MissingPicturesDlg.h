@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -22,8 +23,10 @@ class CTavolDoc;
 // it was last known by and why, and two ways to find them again. Locate... asks for one picture's
 // new file and relinks with it every other missing picture whose name is in that folder too;
 // Search folder... looks for all of them by name in a folder and its subfolders, on a thread of
-// its own (the window answers meanwhile, Stop ends it), and asks which file to take when a name
-// is found more than once. Each relinking is one undo step of the composition.
+// its own (the window answers meanwhile, Stop ends it), takes the files PictureFinder::choose
+// picks, and asks per picture which file it is when several may be (with "Use this folder for
+// all" when others have files in the same folder). Each relinking is one undo step of the
+// composition.
 class CMissingPicturesDlg : public QDialog {
     Q_OBJECT
 public:
@@ -32,8 +35,16 @@ public:
     using FilePrompt = std::function<QString(const QString& name, const QString& start)>;
     // The folder to search; empty to give up.
     using FolderPrompt = std::function<QString(const QString& start)>;
-    // Which of files, all named name, is the picture; empty to leave it missing.
-    using ChoicePrompt = std::function<QString(const QString& name, const QStringList& files)>;
+    // Which of files, all named name, is the picture (its place in files; -1 to leave it missing),
+    // and whether every other picture still open that has a file in that one's folder takes it
+    // (asked only when offerFolder).
+    struct ChoiceAnswer {
+        int chosen = -1;
+        bool wholeFolder = false;
+    };
+    using ChoicePrompt = std::function<ChoiceAnswer(const QString& name,
+                                                    const std::vector<PictureFinder::Candidate>& files,
+                                                    bool offerFolder)>;
 
     explicit CMissingPicturesDlg(CTavolDoc& document, QWidget* parent = nullptr);
     ~CMissingPicturesDlg() override;

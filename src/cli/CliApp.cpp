@@ -16,6 +16,7 @@
 #include "platform/ProgramVersion.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -128,6 +129,18 @@ int refuseMissing(const CTavolDoc& doc, bool allowMissing, MessageService& messa
     return CliApp::Failed;
 }
 
+// Files that may be a missing picture, as relink lists them: path, pixel size and date each.
+std::string describeCandidates(const std::vector<PictureFinder::Candidate>& candidates)
+{
+    std::string text;
+    for (const PictureFinder::Candidate& c : candidates) {
+        const QString date = QDateTime::fromSecsSinceEpoch(c.modified).toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+        text += " " + c.path + " (" + std::to_string(c.width) + "x" + std::to_string(c.height) + ", " +
+                date.toStdString() + ")";
+    }
+    return text;
+}
+
 } // namespace
 
 CliApp::CliApp(MessageService& messages) : m_messages(messages) {}
@@ -139,7 +152,7 @@ std::string CliApp::usage()
            "  tavol-cli new -o OUT.tavol [--paper PAPER] [--layout grid|photo-size|collage [--margin CM] [--gap CM]\n"
            "                [--rows N] [--cols N] [--fill] [--size WxH] [--seed N]] PICTURE...\n"
            "  tavol-cli save FILE.tavol -o OUT.tavol\n"
-           "  tavol-cli relink FILE.tavol --search DIR [--search DIR...] [-o OUT.tavol]\n"
+           "  tavol-cli relink FILE.tavol --search DIR [--search DIR...] [--first] [-o OUT.tavol]\n"
            "  tavol-cli render FILE.tavol -o OUT.ext [--dpi N | --width PX | --height PX] [--profile FILE.icc]\n"
            "                  [--allow-missing]\n"
            "  tavol-cli print FILE.tavol -o OUT.pdf [--dpi N] [--page PAPER] [--true-size [--fit-if-needed]]\n"
@@ -169,7 +182,10 @@ std::string CliApp::help()
            "          a layout that cannot place the pictures writes nothing and exits with 1\n"
            "  save    open a composition and write it again\n"
            "  relink  find missing pictures by file name under the folders and write the composition with\n"
-           "          their new paths (in place unless -o); exit 1 while any is still missing\n"
+           "          their new paths (in place unless -o); a file smaller than the picture's crop or of\n"
+           "          other proportions than its former size is not it; pictures for which several files\n"
+           "          remain are listed and left missing, unless --first takes the first of each;\n"
+           "          exit 1 while any is still missing\n"
            "  render  render the page to a picture in the format of OUT's extension, 200 dpi by default;\n"
            "          in sRGB, or converted into the RGB colour profile --profile names, which it embeds\n"
            "  print   print the page to one PDF page, 200 dpi and A4 by default, fitted with a margin;\n"
@@ -305,7 +321,7 @@ int CliApp::save(const std::vector<std::string>& args)
 
 int CliApp::relink(const std::vector<std::string>& args)
 {
-    const Arguments a = parse(args, 1, {"-o", "--search"});
+    const Arguments a = parse(args, 1, {"-o", "--search"}, {"--first"});
     if (!a.error.empty() || a.positional.size() != 1 || !a.all.count("--search"))
         return badArguments(a.error.empty() ? "relink takes one composition and --search DIR" : a.error);
     for (const std::string& folder : a.all.at("--search")) {
@@ -318,9 +334,15 @@ int CliApp::relink(const std::vector<std::string>& args)
     if (const int opened = openComposition(doc, a.positional[0], m_messages); opened != Done)
         return opened;
     const std::string out = a.options.count("-o") ? a.options.at("-o") : a.positional[0];
-    PictureFinder::Found ambiguous;
     const PictureFinder::Found found = PictureFinder::search(PictureFinder::missingNames(doc), a.all.at("--search"));
-    const std::vector<std::pair<int, std::string>> matches = PictureFinder::matches(doc, found, &ambiguous);
+    const PictureFinder::Choice choice = PictureFinder::choose(PictureFinder::wanted(doc), PictureFinder::describe(found));
+    std::vector<std::pair<int, std::string>> matches = choice.chosen;
+    // Several files may be the picture: none is taken unless asked to take the first of each.
+    const bool first = a.options.count("--first") > 0;
+    if (first)
+        for (const PictureFinder::Open& open : choice.ambiguous)
+            matches.emplace_back(open.index, open.candidates.front().path);
+    std::sort(matches.begin(), matches.end());
     std::vector<std::string> failures;
     std::vector<std::string> before;
     for (const auto& [index, path] : matches)
@@ -333,23 +355,23 @@ int CliApp::relink(const std::vector<std::string>& args)
     }
     for (const std::string& failure : failures)
         m_messages.showMessage(failure);
+    std::map<int, std::string> why;
+    for (const PictureFinder::Open& open : choice.ambiguous)
+        why[open.index] = " (found " + std::to_string(open.candidates.size()) + " times:" +
+                          describeCandidates(open.candidates) + "; --first takes the first)";
+    for (const PictureFinder::Open& open : choice.unfit)
+        why[open.index] = " (not the picture, smaller than its crop or of other proportions:" +
+                          describeCandidates(open.candidates) + ")";
     for (const int index : doc.missingPictures()) {
         const auto& image = static_cast<const CDrawableImage&>(*doc.objectAt(index));
-        std::string line = "missing " + image.m_file_name;
-        if (const auto at = ambiguous.find(FilePath::fileNameOf(image.m_file_name)); at != ambiguous.end()) {
-            line += " (found " + std::to_string(at->second.size()) + " times:";
-            for (const std::string& path : at->second)
-                line += " " + path;
-            line += ")";
-        }
-        std::printf("%s\n", line.c_str());
+        const auto at = why.find(index);
+        std::printf("missing %s%s\n", image.m_file_name.c_str(), at == why.end() ? "" : at->second.c_str());
     }
     // Written even when nothing was found, when -o names another file: the command's result is there.
     if ((!matches.empty() || out != a.positional[0]) && !doc.OnSaveDocument(out))
         return Failed;
     return doc.missingPictures().empty() ? Done : Failed;
 }
-
 
 // render and print: image generation and printing at a resolution, headless.
 namespace {

@@ -5,6 +5,7 @@
 #include "model/JobRunner.h"
 #include "model/NumberText.h"
 #include "model/PictureCover.h"
+#include "model/PictureLoader.h"
 #include "model/PictureRecord.h"
 #include "model/TavolDoc.h"
 #include "platform/FilePath.h"
@@ -92,21 +93,30 @@ private:
     bool m_failed = false;
 };
 
-// The paper colour as the writer puts it: R;G;B, three decimal numbers of 0 to 255.
-bool parseColour(std::string_view text, COLORREF& colour)
+// Three integers separated by ";" and nothing else.
+bool parseIntegers(std::string_view text, long long (&values)[3])
 {
     const auto parts = splitFields(text, ';');
     if (parts.size() != 3 || text.front() == ';' || text.back() == ';' || text.find(";;") != std::string_view::npos)
         return false;
-    int channel[3];
     for (size_t i = 0; i < 3; ++i) {
-        long long v = 0;
         size_t used = 0;
-        if (!parseLeadingInteger(parts[i], v, &used) || used != parts[i].size() || v < 0 || v > 255)
+        if (!parseLeadingInteger(parts[i], values[i], &used) || used != parts[i].size())
             return false;
-        channel[i] = int(v);
     }
-    colour = RGB(channel[0], channel[1], channel[2]);
+    return true;
+}
+
+// The paper colour as the writer puts it: R;G;B, three decimal numbers of 0 to 255.
+bool parseColour(std::string_view text, COLORREF& colour)
+{
+    long long channel[3];
+    if (!parseIntegers(text, channel))
+        return false;
+    for (const long long v : channel)
+        if (v < 0 || v > 255)
+            return false;
+    colour = RGB(int(channel[0]), int(channel[1]), int(channel[2]));
     return true;
 }
 
@@ -145,6 +155,7 @@ std::unique_ptr<CDrawableImage> missingObject(const PictureRecord& r, const std:
                                                                                       : "There is no such file.";
     }
     image->setMissing(r.quarterTurns, reason);
+    image->keepRecordText(r.tail);
     return image;
 }
 
@@ -340,9 +351,24 @@ CompositionReader::Result CompositionReader::readText(std::string_view bytes, co
     // or carry something else, which is ignored.
     if (!records.empty())
         in.skipLine(); // the rest of the order's last line
+    // After it, the sizes pictures had when saved: "picture sizes", then index;width;height lines.
+    // Older readers stop before; a line of another form ends what is read.
+    std::vector<std::pair<int, int>> formerSize(records.size(), {0, 0});
     std::string_view keyword, colour;
-    if (in.readLine(keyword) && keyword == "background" && in.readLine(colour))
-        parseColour(colour, result.background);
+    bool more = in.readLine(keyword);
+    if (more && keyword == "background") {
+        if (in.readLine(colour))
+            parseColour(colour, result.background);
+        more = in.readLine(keyword);
+    }
+    if (more && keyword == "picture sizes") {
+        std::string_view entry;
+        long long size[3];
+        while (in.readLine(entry) && parseIntegers(entry, size) && size[0] >= 0 &&
+               size[0] < (long long)records.size() && size[1] > 0 && size[2] > 0 && size[1] <= INT32_MAX &&
+               size[2] <= INT32_MAX && double(size[1]) * double(size[2]) <= PictureLoader::kMaxPixels)
+            formerSize[size_t(size[0])] = {int(size[1]), int(size[2])};
+    }
 
     if (forRender) {
         // Objects that know their place; their pictures come from the supply.
@@ -359,9 +385,12 @@ CompositionReader::Result CompositionReader::readText(std::string_view bytes, co
         result.pictures =
             std::make_unique<DeferredPictures>(std::move(records), std::move(plans), folder, page, threads);
     }
-    for (const auto& image : objects) {
-        image->m_paper_width = width;
-        image->m_paper_height = height;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        CDrawableImage& image = *objects[i];
+        image.m_paper_width = width;
+        image.m_paper_height = height;
+        if (image.isMissing() && i < formerSize.size())
+            image.setFormerSize(formerSize[i].first, formerSize[i].second);
     }
     result.notAComposition = !startsWithNumber;
     result.paperWidth = width;

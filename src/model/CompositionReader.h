@@ -14,8 +14,10 @@ class CDrawableImage;
 class PictureSupply;
 
 // Reads a .tavol file: paper size, one "|"-separated record per picture, the stacking order, and
-// after it, optionally, a "background" line and the paper colour as R;G;B (each 0 to 255).
-// Anything else after the stacking order is ignored.
+// after it, optionally, a "background" line and the paper colour as R;G;B (each 0 to 255), then
+// optionally a "picture sizes" line and index;width;height lines: the size a picture's file had
+// when the composition was saved, which a missing picture keeps (see CDrawableImage::
+// setFormerSize). Anything else after the stacking order is ignored.
 // Trusts nothing in the file: every malformed case is refused, nothing is allocated for a count
 // the file does not back with records, and no picture of a refused file stays in memory.
 //

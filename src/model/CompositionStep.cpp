@@ -77,7 +77,9 @@ std::unique_ptr<CompositionStep> CompositionStep::between(const Snapshot& before
     for (int j = 0; j < doc.getObjectCount(); ++j)
         if (std::find(before.objects.begin(), before.objects.end(), doc.objectAt(j)) == before.objects.end())
             step->m_added.push_back({j, doc.objectAt(j), nullptr});
-    if (before.zorder != doc.getZOrder())
+    // Putting an object back lays it on top, so a step that adds or removes any keeps the order
+    // too, even when it reads the same before and after (an object replaced in its place).
+    if (before.zorder != doc.getZOrder() || !step->m_added.empty() || !step->m_removed.empty())
         step->m_zorder.emplace(before.zorder, doc.getZOrder());
     if (before.paperWidth != doc.getPaperWidth() || before.paperHeight != doc.getPaperHeight())
         step->m_paper.emplace(std::pair{before.paperWidth, before.paperHeight},

@@ -18,6 +18,39 @@ std::string flag(bool value)
     return value ? "true" : "false";
 }
 
+// The path of file relative to folder when file lies in folder or below it (both absolute, as
+// written: no link is followed, so the folder and what is in it move together), else empty.
+std::string belowFolder(const std::string& file, const std::string& folder)
+{
+    if (!FilePath::isAbsolute(file) || !FilePath::isAbsolute(folder))
+        return {};
+    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    if (file.size() <= prefix.size() || file.compare(0, prefix.size(), prefix) != 0)
+        return {};
+    const std::string rest = file.substr(prefix.size());
+    // ".." would climb out again.
+    if (rest == ".." || rest.rfind("../", 0) == 0 || rest.find("/../") != std::string::npos ||
+        (rest.size() >= 3 && rest.compare(rest.size() - 3, 3, "/..") == 0))
+        return {};
+    return rest;
+}
+
+// The size the file of a cropped picture stores, when known: what its crop numbers were made on.
+bool storedSizeOf(const CDrawableImage& image, int& width, int& height)
+{
+    if (image.isMissing()) {
+        width = image.formerWidth();
+        height = image.formerHeight();
+    } else if (image.quarterTurns() % 2 != 0) {
+        width = image.trueHeight();
+        height = image.trueWidth();
+    } else {
+        width = image.trueWidth();
+        height = image.trueHeight();
+    }
+    return image.m_cropped && width > 0 && height > 0;
+}
+
 } // namespace
 
 bool CompositionWriter::storablePath(const std::string& path)
@@ -29,8 +62,12 @@ std::string CompositionWriter::pathFor(const CDrawableImage& image, const std::s
 {
     const std::string& name = image.m_file_name;
     const std::string& base = image.relativeTo();
-    if (name.empty() || FilePath::isAbsolute(name) || base.empty())
+    if (name.empty())
         return name;
+    if (FilePath::isAbsolute(name) || base.empty()) {
+        const std::string below = belowFolder(FilePath::absolute(name), folder);
+        return below.empty() ? name : below;
+    }
     // Unchanged beside the same composition, so that saving again changes no byte.
     if (base == folder || FilePath::sameFile(base, folder))
         return name;
@@ -52,8 +89,12 @@ std::string CompositionWriter::text(const CTavolDoc& doc, const std::string& fol
         const IntRect& c = image.m_crop_rect;
         out += "image|" +
                (absolutePaths ? FilePath::absolute(CDrawableImage::locate(image.m_file_name, image.relativeTo()))
-                              : pathFor(image, folder)) +
-               "|";
+                              : pathFor(image, folder));
+        if (const std::string* recorded = image.recordText()) {
+            out += *recorded + kLineEnd;
+            continue;
+        }
+        out += "|";
         out += formatDouble(p.top) + ";" + formatDouble(p.bottom) + ";" + formatDouble(p.left) + ";" +
                formatDouble(p.right) + "|";
         out += flag(image.m_cropped) + "|";
@@ -75,6 +116,15 @@ std::string CompositionWriter::text(const CTavolDoc& doc, const std::string& fol
         out += std::to_string(GetRValue(background)) + ";" + std::to_string(GetGValue(background)) + ";" +
                std::to_string(GetBValue(background)) + kLineEnd;
     }
+    std::string sizes;
+    for (int i = 0; i < doc.getObjectCount(); ++i) {
+        const CDrawableObject* object = doc.objectAt(i);
+        int w = 0, h = 0;
+        if (object->GetType() == "image" && storedSizeOf(static_cast<const CDrawableImage&>(*object), w, h))
+            sizes += std::to_string(i) + ";" + std::to_string(w) + ";" + std::to_string(h) + kLineEnd;
+    }
+    if (!sizes.empty())
+        out += std::string("picture sizes") + kLineEnd + sizes;
     return out;
 }
 

@@ -53,7 +53,11 @@ CDrawableImage::CDrawableImage(const CDrawableImage& o)
       m_serial(nextSerial()),
       m_relative_to(o.m_relative_to),
       m_missing(o.m_missing),
-      m_missing_reason(o.m_missing_reason)
+      m_missing_reason(o.m_missing_reason),
+      m_record_text(o.m_record_text),
+      m_record_state(o.m_record_state),
+      m_former_width(o.m_former_width),
+      m_former_height(o.m_former_height)
 {
 }
 
@@ -64,6 +68,23 @@ void CDrawableImage::setMissing(int quarterTurns, const std::string& reason)
     // Kept as recorded, not turned: there is no picture to turn, and the crop stays in the
     // numbers the file gave, so saving writes the record back unchanged.
     m_held.forget(quarterTurns);
+}
+
+void CDrawableImage::keepRecordText(std::string text)
+{
+    m_record_text = std::move(text);
+    m_record_state = state();
+}
+
+const std::string* CDrawableImage::recordText() const
+{
+    return m_missing && !m_record_text.empty() && state() == m_record_state ? &m_record_text : nullptr;
+}
+
+void CDrawableImage::setFormerSize(int storedWidth, int storedHeight)
+{
+    m_former_width = std::max(0, storedWidth);
+    m_former_height = std::max(0, storedHeight);
 }
 
 std::unique_ptr<CDrawableImage> CDrawableImage::relinked(const std::string& path, const std::string& relativeTo,
@@ -81,22 +102,17 @@ std::unique_ptr<CDrawableImage> CDrawableImage::relinked(const std::string& path
     found->setStoredSize(storedWidth, storedHeight);
     found->ApplyQuarterTurns(quarterTurns());
     found->m_crop_rect = m_crop_rect;
-    if (m_cropped) {
-        IntRect n = m_crop_rect;
-        if (n.left > n.right)
-            std::swap(n.left, n.right);
-        if (n.top > n.bottom)
-            std::swap(n.top, n.bottom);
-        const int w = found->trueWidth(), h = found->trueHeight();
-        if (n.left >= 0 && n.top >= 0 && (n.right > w || n.bottom > h) && n.right > 0 && n.bottom > 0) {
-            // The file now holds fewer pixels (a picture exported smaller): the same part of it,
-            // as far as one factor for both sides can tell.
-            const double f = std::min(double(w) / n.right, double(h) / n.bottom);
-            n = {int(std::floor(n.left * f)), int(std::floor(n.top * f)), int(std::floor(n.right * f)),
-                 int(std::floor(n.bottom * f))};
-        }
-        found->m_cropped = true;
-        found->m_crop_rect = n;
+    found->m_cropped = m_cropped;
+    if (m_cropped && m_former_width > 0 && m_former_height > 0 &&
+        (m_former_width != storedWidth || m_former_height != storedHeight)) {
+        // A smaller or larger copy of the picture: the crop keeps its place in proportion, each
+        // side by its own factor, in the turned picture's frame as the numbers are.
+        const bool across = quarterTurns() % 2 != 0;
+        const double fx = double(found->trueWidth()) / (across ? m_former_height : m_former_width);
+        const double fy = double(found->trueHeight()) / (across ? m_former_width : m_former_height);
+        const auto scaled = [](int v, double f) { return int(std::clamp(std::round(v * f), -2e9, 2e9)); };
+        const IntRect c = m_crop_rect;
+        found->m_crop_rect = {scaled(c.left, fx), scaled(c.top, fy), scaled(c.right, fx), scaled(c.bottom, fy)};
     }
     return found;
 }

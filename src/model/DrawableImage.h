@@ -92,10 +92,23 @@ public:
     void setMissing(int quarterTurns, const std::string& reason);
     bool isMissing() const { return m_missing; }
     const std::string& missingReason() const { return m_missing_reason; }
+    // What the record of a missing picture said after its path, exactly as the file wrote it: the
+    // writer gives it back unchanged while the placeholder stands as the record put it, so that a
+    // save loses no digit of numbers this program never used. Null once it was moved, cropped or
+    // turned (then its numbers are written as any object's).
+    void keepRecordText(std::string text);
+    const std::string* recordText() const;
+    // A missing picture's size as its file stored it when the picture was last read (the
+    // composition file carries it for cropped pictures), 0 x 0 when not known: the size its crop
+    // numbers were made on.
+    void setFormerSize(int storedWidth, int storedHeight);
+    int formerWidth() const { return m_former_width; }
+    int formerHeight() const { return m_former_height; }
     // The object that stands for this missing picture once found at path (relative to
     // relativeTo when relative), whose file stores a picture of storedWidth x storedHeight:
-    // place, angle and quarter turns kept; the crop kept where it lies on the picture, else
-    // scaled by the one factor that brings it onto it. The copy holds no pixels yet.
+    // place, angle and quarter turns kept; the crop kept in proportion to the picture's former
+    // size when that is known and differs (a smaller or larger copy shows the same part), else
+    // kept in its pixels as it was. The copy holds no pixels yet.
     std::unique_ptr<CDrawableImage> relinked(const std::string& path, const std::string& relativeTo, int storedWidth,
                                              int storedHeight) const;
 
@@ -179,6 +192,9 @@ private:
     std::string m_relative_to;
     bool m_missing = false;
     std::string m_missing_reason;
+    std::string m_record_text;
+    State m_record_state;
+    int m_former_width = 0, m_former_height = 0;
 };
 
 } // namespace tavol

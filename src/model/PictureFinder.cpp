@@ -1,10 +1,12 @@
 #include "model/PictureFinder.h"
 
 #include "model/DrawableImage.h"
+#include "model/PictureLoader.h"
 #include "model/TavolDoc.h"
 #include "platform/FilePath.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sys/stat.h>
@@ -111,22 +113,125 @@ std::vector<std::pair<int, std::string>> PictureFinder::inFolder(const CTavolDoc
     return out;
 }
 
-std::vector<std::pair<int, std::string>> PictureFinder::matches(const CTavolDoc& doc, const Found& found,
-                                                                Found* ambiguous)
+namespace {
+
+// Whether candidate can be the wanted picture's file (see PictureFinder::choose).
+bool canBe(const PictureFinder::Wanted& w, const PictureFinder::Candidate& c)
+{
+    if (c.width <= 0 || c.height <= 0)
+        return false;
+    if (w.formerWidth > 0 && w.formerHeight > 0) {
+        // The same proportions to within the rounding of a reduced copy's sides.
+        const long long cross = (long long)c.width * w.formerHeight - (long long)c.height * w.formerWidth;
+        return std::llabs(cross) <= (long long)c.width + w.formerWidth;
+    }
+    if (!w.cropped)
+        return true;
+    const bool across = w.quarterTurns % 2 != 0;
+    const int trueW = across ? c.height : c.width, trueH = across ? c.width : c.height;
+    const IntRect& r = w.crop;
+    return std::max(r.left, r.right) <= trueW && std::max(r.top, r.bottom) <= trueH;
+}
+
+} // namespace
+
+PictureFinder::Choice PictureFinder::choose(const std::vector<Wanted>& wanted, const Candidates& candidates)
+{
+    Choice choice;
+    std::vector<Open> open;
+    // Sizes of the files chosen, by folder.
+    std::map<std::string, std::set<std::pair<int, int>>> chosenSizes;
+    auto take = [&](const Wanted& w, const Candidate& c) {
+        choice.chosen.emplace_back(w.index, c.path);
+        chosenSizes[FilePath::folderOf(c.path)].insert({c.width, c.height});
+    };
+    std::map<int, const Wanted*> byIndex;
+    for (const Wanted& w : wanted) {
+        byIndex[w.index] = &w;
+        const auto at = candidates.find(w.name);
+        if (at == candidates.end() || at->second.empty())
+            continue;
+        Open o{w.index, w.name, {}};
+        for (const Candidate& c : at->second)
+            if (canBe(w, c))
+                o.candidates.push_back(c);
+        if (o.candidates.empty()) {
+            choice.unfit.push_back({w.index, w.name, at->second});
+            continue;
+        }
+        if (o.candidates.size() > 1 && w.formerWidth > 0) {
+            std::vector<Candidate> exact;
+            for (const Candidate& c : o.candidates)
+                if (c.width == w.formerWidth && c.height == w.formerHeight)
+                    exact.push_back(c);
+            if (exact.size() == 1)
+                o.candidates = exact;
+        }
+        if (o.candidates.size() == 1)
+            take(w, o.candidates.front());
+        else
+            open.push_back(std::move(o));
+    }
+    // Files of the size of those taken from the same folder: cards and exports hold pictures of
+    // one size. Such a choice adds no folder and size not known already: one pass.
+    const auto sizesTaken = chosenSizes;
+    std::erase_if(open, [&](const Open& o) {
+        const Candidate* only = nullptr;
+        int matching = 0;
+        for (const Candidate& c : o.candidates) {
+            const auto folder = sizesTaken.find(FilePath::folderOf(c.path));
+            if (folder != sizesTaken.end() && folder->second.count({c.width, c.height})) {
+                only = &c;
+                ++matching;
+            }
+        }
+        if (matching != 1)
+            return false;
+        take(*byIndex.at(o.index), *only);
+        return true;
+    });
+    std::sort(choice.chosen.begin(), choice.chosen.end());
+    choice.ambiguous = std::move(open);
+    return choice;
+}
+
+std::vector<PictureFinder::Wanted> PictureFinder::wanted(const CTavolDoc& doc)
+{
+    std::vector<Wanted> out;
+    for (int i = 0; i < doc.getObjectCount(); ++i)
+        if (const CDrawableImage* image = missingAt(doc, i))
+            out.push_back({i, FilePath::fileNameOf(image->m_file_name), image->quarterTurns(), image->m_cropped,
+                           image->m_crop_rect, image->formerWidth(), image->formerHeight()});
+    return out;
+}
+
+PictureFinder::Candidates PictureFinder::describe(const Found& found)
+{
+    Candidates out;
+    for (const auto& [name, paths] : found) {
+        for (const std::string& path : paths) {
+            Candidate c{path};
+            if (!PictureLoader::readSize(path, c.width, c.height, PictureLoader::Orientation::AsStored))
+                c.width = c.height = 0;
+            struct stat st {};
+            if (::stat(path.c_str(), &st) == 0)
+                c.modified = (long long)st.st_mtime;
+            out[name].push_back(std::move(c));
+        }
+    }
+    return out;
+}
+
+std::vector<std::pair<int, std::string>> PictureFinder::inOneFolder(const std::vector<Open>& open,
+                                                                    const std::string& folder)
 {
     std::vector<std::pair<int, std::string>> out;
-    for (int i = 0; i < doc.getObjectCount(); ++i) {
-        const CDrawableImage* image = missingAt(doc, i);
-        if (!image)
-            continue;
-        const auto at = found.find(FilePath::fileNameOf(image->m_file_name));
-        if (at == found.end() || at->second.empty())
-            continue;
-        if (at->second.size() == 1)
-            out.emplace_back(i, at->second.front());
-        else if (ambiguous)
-            (*ambiguous)[at->first] = at->second;
-    }
+    for (const Open& o : open)
+        for (const Candidate& c : o.candidates)
+            if (FilePath::folderOf(c.path) == folder) {
+                out.emplace_back(o.index, c.path);
+                break;
+            }
     return out;
 }
 

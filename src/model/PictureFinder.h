@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Rect.h"
+
 #include <atomic>
 #include <functional>
 #include <map>
@@ -11,7 +13,8 @@ namespace tavol {
 class CTavolDoc;
 
 // Finds the files of missing pictures again by their names, for relinking: in one folder, or in
-// folders and all their subfolders. Core code, any thread; the desktop runs a search on a thread
+// folders and all their subfolders; and chooses among the files found by what the composition
+// knows beyond the names (choose: pure, so the dialog and the command line only show its answer). Core code, any thread; the desktop runs a search on a thread
 // of its own and shows its progress, the command line runs it in place.
 class PictureFinder {
 public:
@@ -30,10 +33,50 @@ public:
     // The missing pictures of the composition whose file names are regular files in folder
     // (not its subfolders), with those files' paths.
     static std::vector<std::pair<int, std::string>> inFolder(const CTavolDoc& doc, const std::string& folder);
-    // The missing pictures whose name the search found exactly once, with that file; the names
-    // found more than once go to ambiguous (name and its files) for the user to choose.
-    static std::vector<std::pair<int, std::string>> matches(const CTavolDoc& doc, const Found& found,
-                                                            Found* ambiguous = nullptr);
+
+    // A file found for a missing picture: its path, the size its file stores (0 x 0 when its
+    // header cannot be read) and when it last changed (seconds since the epoch).
+    struct Candidate {
+        std::string path;
+        int width = 0, height = 0;
+        long long modified = 0;
+        friend bool operator==(const Candidate&, const Candidate&) = default;
+    };
+    using Candidates = std::map<std::string, std::vector<Candidate>>; // by file name
+    // What the composition tells of a missing picture beyond its name.
+    struct Wanted {
+        int index = -1;
+        std::string name;
+        int quarterTurns = 0;
+        bool cropped = false;
+        IntRect crop;                          // in the picture's pixels after its quarter turns
+        int formerWidth = 0, formerHeight = 0; // as its file stored it; 0 x 0 when not known
+    };
+    // A missing picture and the files that may be it.
+    struct Open {
+        int index = -1;
+        std::string name;
+        std::vector<Candidate> candidates;
+    };
+    struct Choice {
+        std::vector<std::pair<int, std::string>> chosen; // missing picture and its file, by index
+        std::vector<Open> ambiguous; // several files may be it: the user chooses (in index order)
+        std::vector<Open> unfit;     // files of its name were found, none can be it
+    };
+    // Which file each missing picture is, by more than its name. A file can be the picture when
+    // its header reads and, where the composition knows the picture's former size, it has the
+    // same proportions (a smaller or larger copy is the picture); where it does not, a cropped
+    // picture's file must hold its crop (a file smaller than the crop in true pixels is not it).
+    // Of several that can be, one of exactly the former size is taken; else one whose folder gave
+    // other missing pictures of the same size; else the user chooses. Pure: no file is touched.
+    static Choice choose(const std::vector<Wanted>& wanted, const Candidates& candidates);
+    // The composition's missing pictures as choose takes them.
+    static std::vector<Wanted> wanted(const CTavolDoc& doc);
+    // The files found with their headers' sizes and their dates (headers only, no decoding).
+    static Candidates describe(const Found& found);
+    // Each of open that has a file in folder (not its subfolders), with that file: the one answer
+    // for a folder that moved as a whole.
+    static std::vector<std::pair<int, std::string>> inOneFolder(const std::vector<Open>& open, const std::string& folder);
 };
 
 } // namespace tavol

@@ -57,6 +57,7 @@ PictureRecord::Parse PictureRecord::parse(std::string_view line, PictureRecord& 
         values[i] = v;
     }
     record.path = std::string(fields[1]);
+    record.tail = std::string(line.substr(size_t(fields[1].data() + fields[1].size() - line.data())));
     record.position = {values[0], values[1], values[2], values[3]};
 
     if (!readFlag(fields[3], record.cropped))

@@ -16,6 +16,8 @@ namespace tavol {
 // A record as parsed. Plain data, any thread.
 struct PictureRecord {
     std::string path;
+    // Everything after the path, byte for byte, for a placeholder to write back.
+    std::string tail;
     PageRect position;
     // Set when the record's fields after the path are all well formed.
     bool tailValid = false;

@@ -130,12 +130,26 @@ bool CTavolDoc::relinkPictures(const std::vector<std::pair<int, std::string>>& f
             continue;
         }
         // Named as the record named it: relative to the composition's folder when it was, where
-        // a relative path reaches the file.
+        // a relative path reaches the file; else as saving names it (relative when it lies in the
+        // composition's folder or below it).
         const std::string& folder = missing.relativeTo();
-        if (folder.empty())
-            replacements.emplace_back(index, missing.relinked(absolute, {}, w, h));
-        else
+        if (folder.empty()) {
+            auto found = missing.relinked(absolute, {}, w, h);
+            // The composition's own file: as the framework names it, else the one last opened or saved.
+            const std::string& file = GetPathName().empty() ? m_file_stamp.path : GetPathName();
+            if (!file.empty()) {
+                const std::string ours = FilePath::folderOf(FilePath::absolute(file));
+                found->Rename(CompositionWriter::pathFor(*found, ours), ours);
+            }
+            replacements.emplace_back(index, std::move(found));
+        } else {
             replacements.emplace_back(index, missing.relinked(FilePath::relativeTo(folder, absolute), folder, w, h));
+        }
+        // Without the size the crop was made on, its pixels may now be another part of the photo.
+        if (failures && missing.m_cropped && (missing.formerWidth() <= 0 || missing.formerHeight() <= 0))
+            failures->push_back(formatMessage("The crop of %s is kept as it was, in pixels: the size of the picture "
+                                              "it was made on is not known. Check that it shows the right part.",
+                                              absolute));
     }
     if (replacements.empty())
         return false;
@@ -505,11 +519,12 @@ bool CTavolDoc::OnSaveDocument(const std::string& path)
     for (const auto& object : m_object) {
         if (object->GetType() != "image")
             continue;
-        const std::string name = CompositionWriter::pathFor(static_cast<const CDrawableImage&>(*object), folder);
-        if (!CompositionWriter::storablePath(name)) {
+        const auto& image = static_cast<const CDrawableImage&>(*object);
+        if (!CompositionWriter::storablePath(CompositionWriter::pathFor(image, folder))) {
+            // Named in full: the part the file would hold may be relative to it.
             messages().showMessage(formatMessage(
                 "The picture path %s cannot be stored in a composition file: it contains \"|\" or a line break.",
-                name));
+                FilePath::absolute(image.location())));
             return false;
         }
     }

@@ -85,7 +85,9 @@ public:
     // undo step named text that puts the picture of that file in the missing one's place, in the
     // same place of the stacking order, keeping its place, crop and turn (see
     // CDrawableImage::relinked). A file whose picture cannot be read is left out and named in
-    // failures (one line each, with why). False when nothing was relinked.
+    // failures (one line each, with why); so is a cropped picture whose crop stays in its pixels
+    // because the size it was made on is not known. A file in the composition's folder or below
+    // it is named relative to it. False when nothing was relinked.
     bool relinkPictures(const std::vector<std::pair<int, std::string>>& found, const QString& text,
                         std::vector<std::string>* failures = nullptr);
     // For a document edited on a screen: the size in device pixels of the page the pictures are

@@ -2,13 +2,20 @@
 
 #include "app/MainFrame.h"
 #include "app/MissingPicturesDlg.h"
+#include "app/PictureChoiceDlg.h"
 #include "model/DrawableImage.h"
 #include "platform/CommandIds.h"
+#include "support/Modal.h"
 #include "support/Pictures.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QCheckBox>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QListWidget>
 #include <QLabel>
 #include <QTreeWidget>
 
@@ -17,6 +24,7 @@ namespace {
 
 using testing::AppFixture;
 using testing::writeQuadrantPicture;
+using testing::writeSolidPicture;
 
 class MissingPictures : public AppFixture {
 protected:
@@ -103,7 +111,8 @@ TEST_F(MissingPictures, SearchRunsInTheBackgroundAndAsksWhichFileANameFoundTwice
     for (const char* folder : {"found/a", "found/b"})
         ASSERT_TRUE(QDir(dir.path()).mkpath(folder));
     writeQuadrantPicture(path("found/a/p0.png").toStdString(), 20, 10);
-    writeQuadrantPicture(path("found/a/p1.png").toStdString(), 20, 10);
+    // Neither p1 has p0's size: its folder tells nothing.
+    writeQuadrantPicture(path("found/a/p1.png").toStdString(), 30, 15);
     writeQuadrantPicture(path("found/b/p1.png").toStdString(), 40, 20);
     CTavolDoc doc(messages);
     doc.setKeepMissing(true);
@@ -111,10 +120,11 @@ TEST_F(MissingPictures, SearchRunsInTheBackgroundAndAsksWhichFileANameFoundTwice
     CMissingPicturesDlg dialog(doc);
     dialog.setFolderPrompt([&](const QString&) { return path("found"); });
     QStringList offered;
-    dialog.setChoicePrompt([&](const QString& name, const QStringList& files) {
-        offered = files;
+    dialog.setChoicePrompt([&](const QString& name, const std::vector<PictureFinder::Candidate>& files, bool) {
+        for (const PictureFinder::Candidate& file : files)
+            offered << QString::fromStdString(file.path);
         EXPECT_EQ(name, QStringLiteral("p1.png"));
-        return files.back();
+        return CMissingPicturesDlg::ChoiceAnswer{int(files.size()) - 1, false};
     });
     dialog.searchFolder();
     const QDeadlineTimer deadline(30000);
@@ -127,6 +137,62 @@ TEST_F(MissingPictures, SearchRunsInTheBackgroundAndAsksWhichFileANameFoundTwice
     EXPECT_EQ(doc.history().count(), 1);
     EXPECT_TRUE(dialog.status()->text().contains(QStringLiteral("2 of 2 missing pictures found")))
         << dialog.status()->text().toStdString();
+}
+
+TEST_F(MissingPictures, AFolderFoundTwiceIsOneQuestionShowingEachFilesThumbnailSizeAndDate)
+{
+    const QString page = writeAlbum(4, {});
+    for (const char* folder : {"found/backup", "found/moved"})
+        ASSERT_TRUE(QDir(dir.path()).mkpath(folder));
+    for (int i = 0; i < 4; ++i) {
+        writeSolidPicture(path(QString("found/backup/p%1.png").arg(i)).toStdString(), 20, 10, testing::kRed);
+        writeSolidPicture(path(QString("found/moved/p%1.png").arg(i)).toStdString(), 20, 10, testing::kBlue);
+    }
+    CTavolDoc doc(messages);
+    doc.setKeepMissing(true);
+    ASSERT_TRUE(doc.OnOpenDocument(page.toStdString()));
+    CMissingPicturesDlg dialog(doc); // asking with its own dialog
+    dialog.setFolderPrompt([&](const QString&) { return path("found"); });
+    int asked = 0;
+    QStringList rows;
+    QRgb thumbnail = 0;
+    bool offered = false;
+    std::function<void(QWidget*)> answer = [&](QWidget* modal) {
+        auto* choice = qobject_cast<CPictureChoiceDlg*>(modal);
+        ++asked;
+        if (!choice) {
+            modal->close();
+            return;
+        }
+        for (int r = 0; r < choice->list()->count(); ++r)
+            rows << choice->list()->item(r)->text();
+        const QIcon icon = choice->list()->item(1)->icon();
+        thumbnail = icon.pixmap(CPictureChoiceDlg::kThumbnailSide).toImage().pixel(2, 2);
+        offered = choice->wholeFolder() != nullptr;
+        choice->list()->setCurrentRow(1);
+        if (choice->wholeFolder())
+            choice->wholeFolder()->setChecked(true);
+        choice->accept();
+    };
+    testing::answerNextModal(answer);
+    dialog.searchFolder();
+    const QDeadlineTimer deadline(30000);
+    while ((dialog.searching() || asked == 0) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    ASSERT_FALSE(dialog.searching());
+    EXPECT_EQ(asked, 1); // one question for the four
+    EXPECT_TRUE(offered);
+    const QString when = QFileInfo(path("found/moved/p0.png")).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    EXPECT_EQ(rows, QStringList({path("found/backup/p0.png") + "\n20 x 10 pixels, " +
+                                     QFileInfo(path("found/backup/p0.png")).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm")),
+                                 path("found/moved/p0.png") + "\n20 x 10 pixels, " + when}));
+    EXPECT_EQ(thumbnail & 0xffffff, 0x0000ffu); // the blue picture's own thumbnail
+    EXPECT_TRUE(doc.missingPictures().empty());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(QFileInfo(QString::fromStdString(imageAt(doc, i).location())).canonicalFilePath(),
+                  QFileInfo(path(QString("found/moved/p%1.png").arg(i))).canonicalFilePath())
+            << i;
+    EXPECT_EQ(doc.history().count(), 1);
 }
 
 TEST_F(MissingPictures, ASaveOverAFileChangedElsewhereAsksFirst)

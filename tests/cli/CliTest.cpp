@@ -4,8 +4,10 @@
 #include "support/TemporaryFolder.h"
 
 #include <FreeImage.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -97,7 +99,9 @@ TEST(Cli, NewBuildsACompositionOfFullPaths)
     QTemporaryDir dir;
     writeQuadrantPicture(dir.filePath("a.png").toStdString(), 40, 30);
     writeQuadrantPicture(dir.filePath("b.png").toStdString(), 30, 40);
-    const QString out = dir.filePath("new.tavol");
+    // Written into another folder: pictures in the composition's own folder are named relative to it.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("out"));
+    const QString out = dir.filePath("out/new.tavol");
     const CliRun made = cli({"new", "-o", out, "--paper", "21x29.7", "a.png", "b.png"}, dir.path());
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     const CliRun info = cli({"info", out});
@@ -152,12 +156,13 @@ TEST(Cli, NamesThatAreNotUtf8)
 
     run = runProgram(TAVOL_CLI, {"info", composition});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("/ph\\udce9\\udcff.png\""), std::string::npos) << run.out;
+    // Beside the composition: named relative to it, its bytes kept.
+    EXPECT_NE(run.out.find("\"file\":\"ph\\udce9\\udcff.png\""), std::string::npos) << run.out;
     QJsonParseError error;
     const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error);
     ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
     const QString file = json.object()["objects"].toArray()[0].toObject()["file"].toString();
-    EXPECT_EQ(file, QString::fromStdString(folder) + "/ph" + QChar(0xdce9) + QChar(0xdcff) + ".png");
+    EXPECT_EQ(file, QStringLiteral("ph") + QChar(0xdce9) + QChar(0xdcff) + ".png");
 
     const std::string page = folder + "/out\xff.png";
     run = runProgram(TAVOL_CLI, {"render", composition, "-o", page, "--width", "297"});
@@ -346,7 +351,7 @@ TEST_F(CliMissing, RenderDrawsPlaceholdersOnlyWhenAsked)
 
 TEST_F(CliMissing, RelinkFindsPicturesByNameAndLeavesANameFoundTwiceForTheUser)
 {
-    writeQuadrantPicture(dir.filePath("found/deep/b.png").toStdString(), 100, 50); // smaller than the crop needs
+    writeQuadrantPicture(dir.filePath("found/deep/b.png").toStdString(), 200, 100); // holds the crop once turned
     writeQuadrantPicture(dir.filePath("one/c.png").toStdString(), 8, 8);
     writeQuadrantPicture(dir.filePath("two/c.png").toStdString(), 8, 8);
     const QString out = dir.filePath("album/relinked.tavol");
@@ -359,15 +364,52 @@ TEST_F(CliMissing, RelinkFindsPicturesByNameAndLeavesANameFoundTwiceForTheUser)
     EXPECT_EQ(readAll(page()), QByteArray(kText)); // -o: the composition itself untouched
     const QByteArray relinked = readAll(out);
     // Relative to the composition, as the record was; place, turn and quarter turns kept. The
-    // crop (20..60 x 10..30) no longer lies on the picture, 50 wide once turned: scaled by 50/60.
-    EXPECT_NE(relinked.indexOf("image|../found/deep/b.png|6;14;10;18|true|8;25;16;50|true|15|1\r\n"), -1)
+    // size the crop was made on is not known: kept in its pixels, and said.
+    EXPECT_NE(relinked.indexOf("image|../found/deep/b.png|6;14;10;18|true|10;30;20;60|true|15|1\r\n"), -1)
         << relinked.toStdString();
+    EXPECT_NE(first.err.indexOf("is kept as it was, in pixels"), -1) << first.err.toStdString();
 
     // In place, with one folder: nothing missing afterwards.
     const CliRun second = cli({"relink", out, "--search", dir.filePath("one")});
     EXPECT_EQ(second.exitCode, 0) << second.out.toStdString() << second.err.toStdString();
     EXPECT_NE(readAll(out).indexOf("image|../one/c.png|2;6;20;26|"), -1);
     EXPECT_EQ(cli({"render", out, "-o", dir.filePath("ok.png"), "--dpi", "20"}).exitCode, 0);
+}
+
+TEST_F(CliMissing, RelinkListsTheFilesThatMayBeAPictureAndTakesTheFirstOnlyWhenAsked)
+{
+    writeQuadrantPicture(dir.filePath("found/deep/b.png").toStdString(), 100, 50); // smaller than its crop
+    writeQuadrantPicture(dir.filePath("one/c.png").toStdString(), 8, 8);
+    writeQuadrantPicture(dir.filePath("two/c.png").toStdString(), 12, 6);
+    const QStringList search{"--search", dir.filePath("found"), "--search", dir.filePath("one"), "--search",
+                             dir.filePath("two")};
+    const QString out = dir.filePath("album/relinked.tavol");
+    const CliRun listed = cli(QStringList{"relink", page()} + search + QStringList{"-o", out});
+    EXPECT_EQ(listed.exitCode, 1) << listed.err.toStdString();
+    EXPECT_EQ(listed.out.indexOf("relinked"), -1) << listed.out.toStdString();
+    const QByteArray when = QFileInfo(dir.filePath("two/c.png"))
+                                .lastModified()
+                                .toString(QStringLiteral("yyyy-MM-dd hh:mm"))
+                                .toUtf8();
+    EXPECT_NE(listed.out.indexOf("missing ../old/c.png (found 2 times: " + dir.filePath("one/c.png").toUtf8() +
+                                 " (8x8, "),
+              -1)
+        << listed.out.toStdString();
+    EXPECT_NE(listed.out.indexOf(dir.filePath("two/c.png").toUtf8() + " (12x6, " + when + ")"), -1)
+        << listed.out.toStdString();
+    EXPECT_NE(listed.out.indexOf("missing b.png (not the picture, smaller than its crop or of other proportions: " +
+                                 dir.filePath("found/deep/b.png").toUtf8() + " (100x50, "),
+              -1)
+        << listed.out.toStdString();
+    EXPECT_NE(readAll(out).indexOf("image|../old/c.png|"), -1);
+    EXPECT_NE(readAll(out).indexOf("image|b.png|"), -1);
+
+    const CliRun first = cli(QStringList{"relink", page()} + search + QStringList{"--first", "-o", out});
+    EXPECT_EQ(first.exitCode, 1) << first.err.toStdString(); // b.png is still missing
+    EXPECT_NE(first.out.indexOf("relinked ../old/c.png -> " + dir.filePath("one/c.png").toUtf8()), -1)
+        << first.out.toStdString();
+    EXPECT_NE(readAll(out).indexOf("image|../one/c.png|2;6;20;26|"), -1) << readAll(out).toStdString();
+    EXPECT_NE(readAll(out).indexOf("image|b.png|"), -1);
 }
 
 } // namespace

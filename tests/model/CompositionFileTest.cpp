@@ -73,10 +73,13 @@ TEST_F(CompositionFileTest, WritesTheRecordFormByteForByte)
     doc.setChanged();
     ASSERT_TRUE(doc.OnSaveDocument(path("two.tavol")));
     EXPECT_FALSE(doc.getChanged());
+    // Both pictures lie in the composition's folder: named relative to it. The cropped one's
+    // size follows the stacking order, where older readers stop.
     EXPECT_EQ(readText(path("two.tavol")), "29.7\r\n21\r\n2\r\n"
-                                            "image|" + a + "|5.25;15.75;7.85;21.85|false|0;0;0;0|false|0\r\n"
-                                            "image|" + b + "|1;8;2;12.5|true|100;900;50;1250|true|12.3457\r\n"
-                                            "z order\r\n0\r\n1\r\n");
+                                            "image|a.png|5.25;15.75;7.85;21.85|false|0;0;0;0|false|0\r\n"
+                                            "image|b.png|1;8;2;12.5|true|100;900;50;1250|true|12.3457\r\n"
+                                            "z order\r\n0\r\n1\r\n"
+                                            "picture sizes\r\n1;1300;950\r\n");
 
     CTavolDoc back(m_messages);
     ASSERT_TRUE(back.OnOpenDocument(path("two.tavol")));
@@ -396,7 +399,7 @@ TEST_F(CompositionFileTest, APaperColourOtherThanWhiteFollowsTheStackingOrder)
     const std::string a = picture("a.png");
     ASSERT_TRUE(doc.addImage(a));
     imageAt(doc, 0).m_position = {1, 5, 2, 6};
-    const std::string white = "29.7\r\n21\r\n1\r\nimage|" + a + "|1;5;2;6|false|0;0;0;0|false|0\r\nz order\r\n0\r\n";
+    const std::string white = "29.7\r\n21\r\n1\r\nimage|a.png|1;5;2;6|false|0;0;0;0|false|0\r\nz order\r\n0\r\n";
     ASSERT_TRUE(doc.OnSaveDocument(path("white.tavol")));
     EXPECT_EQ(readText(path("white.tavol")), white); // as every white composition always was
 

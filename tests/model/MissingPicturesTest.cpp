@@ -108,8 +108,10 @@ TEST_F(MissingPictures, RelinkedFromAFolderItIsOneStepThatUndoes)
     EXPECT_EQ(b.trueHeight(), 200);
     EXPECT_EQ(m_doc.getZOrder(), (std::vector<int>{1, 2, 0}));
     EXPECT_TRUE(m_doc.getChanged());
+    // With the size of the picture found, which its crop is made on now.
     EXPECT_EQ(saved("album/relinked.tavol"), std::string(kText).replace(std::string(kText).find("pics/b.png"), 10,
-                                                                          "../moved/b.png"));
+                                                                          "../moved/b.png") +
+                                                 "picture sizes\r\n1;200;100\r\n");
 
     m_doc.history().undo();
     EXPECT_EQ(&imageAt(m_doc, 1), missing); // the very placeholder, back in its place
@@ -118,12 +120,17 @@ TEST_F(MissingPictures, RelinkedFromAFolderItIsOneStepThatUndoes)
     EXPECT_FALSE(imageAt(m_doc, 1).isMissing());
 }
 
-TEST_F(MissingPictures, APictureNowSmallerHasItsCropScaledOntoIt)
+TEST_F(MissingPictures, APictureOfUnknownFormerSizeKeepsItsCropInPixelsAndSaysSo)
 {
-    writeQuadrantPicture(path("moved/b.png"), 100, 50); // 50 wide once turned; the crop reaches 60
-    ASSERT_TRUE(m_doc.relinkPictures({{1, path("moved/b.png")}}, QStringLiteral("Relink picture")));
+    // 50 wide once turned; the crop reaches 60. The size the crop was made on is not known, so
+    // no factor can tell which part of this file it was: kept, and said.
+    writeQuadrantPicture(path("moved/b.png"), 100, 50);
+    std::vector<std::string> notes;
+    ASSERT_TRUE(m_doc.relinkPictures({{1, path("moved/b.png")}}, QStringLiteral("Relink picture"), &notes));
     const IntRect crop = imageAt(m_doc, 1).m_crop_rect;
-    EXPECT_EQ(crop, (IntRect{16, 8, 50, 25})); // 20..60 x 10..30 by 50/60
+    EXPECT_EQ(crop, (IntRect{20, 10, 60, 30}));
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("is kept as it was, in pixels"), std::string::npos) << notes[0];
     // An unreadable file relinks nothing and says why.
     QFile junk(QString::fromStdString(path("moved/c.png")));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
@@ -157,12 +164,15 @@ TEST_F(MissingPictures, ASearchFindsNamesInSubfoldersAndReportsANameFoundTwice)
     const PictureFinder::Found found =
         PictureFinder::search(names, {path("moved")}, nullptr, [&](int folders, int) { lastFolders = folders; });
     EXPECT_EQ(lastFolders, 2);
-    PictureFinder::Found ambiguous;
-    const auto matches = PictureFinder::matches(doc, found, &ambiguous);
-    ASSERT_EQ(matches.size(), 1u);
-    EXPECT_EQ(matches[0], std::make_pair(1, path("moved/deep/b.png")));
-    ASSERT_EQ(ambiguous.size(), 1u);
-    EXPECT_EQ(ambiguous["c.png"], (std::vector<std::string>{path("moved/c.png"), path("moved/deep/c.png")}));
+    const PictureFinder::Choice choice = PictureFinder::choose(PictureFinder::wanted(doc), PictureFinder::describe(found));
+    ASSERT_EQ(choice.chosen.size(), 1u);
+    EXPECT_EQ(choice.chosen[0], std::make_pair(1, path("moved/deep/b.png")));
+    ASSERT_EQ(choice.ambiguous.size(), 1u);
+    EXPECT_EQ(choice.ambiguous[0].index, 2);
+    ASSERT_EQ(choice.ambiguous[0].candidates.size(), 2u);
+    EXPECT_EQ(choice.ambiguous[0].candidates[0].path, path("moved/c.png"));
+    EXPECT_EQ(choice.ambiguous[0].candidates[1].path, path("moved/deep/c.png"));
+    EXPECT_EQ(choice.ambiguous[0].candidates[1].width, 8); // read from its header
 
     // Cancelled before it starts, it finds nothing.
     const std::atomic<bool> cancel{true};

@@ -203,7 +203,7 @@ const GreyPath kGreyPaths[] = {
     {"GenerateImage",
      [](GreyPicture& t) {
          const std::string out = t.path("page.png");
-         return GenerateImage(t.doc, 200, 200, out, {}, t.messages) ? middleOf(out) : -1;
+         return GenerateImage(t.doc, 200, 200, out, t.messages) ? middleOf(out) : -1;
      }},
     {"Print",
      [](GreyPicture& t) {
@@ -213,7 +213,7 @@ const GreyPath kGreyPaths[] = {
              writer.setResolution(300);
              writer.setPageLayout(QPageLayout(QPageSize(QSizeF(100, 100), QPageSize::Millimeter),
                                               QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-             if (!PrintAtResolution(t.doc, 50, writer, {}, t.messages))
+             if (!PrintAtResolution(t.doc, 50, writer, t.messages))
                  return -1;
          }
          const CliRun shown = runCli(QStringLiteral("pdftoppm"), {"-r", "30", "-png", "-singlefile",
