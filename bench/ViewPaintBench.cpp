@@ -145,12 +145,12 @@ void BM_DragAmongHundred(benchmark::State& state, bool snapping)
 {
     if (!hundred)
         hundred = std::make_unique<Scene>(100, smallPicturePath(), true);
-    CTavolView::setSnapping(snapping);
+    hundred->view->setSnapping(snapping);
     for (auto _ : state) {
         hundred->move();
         hundred->view->viewport()->repaint();
     }
-    CTavolView::setSnapping(true);
+    hundred->view->setSnapping(true);
 }
 
 Scene& scene(int n)
