@@ -233,7 +233,7 @@ void CDocTemplate::tellMissing(CTavolDoc* document)
     std::string text = std::to_string(missing.size()) + (missing.size() == 1 ? " picture" : " pictures") + " of " +
                        document->GetPathName() + (missing.size() == 1 ? " was" : " were") + " not found:";
     for (size_t k = 0; k < missing.size() && k < kNamed; ++k)
-        text += "\n" + static_cast<const CDrawableImage&>(*document->objectAt(missing[k])).location();
+        text += "\n" + static_cast<const CDrawableImage&>(*document->page().objectAt(missing[k])).location();
     if (missing.size() > kNamed)
         text += "\nand " + std::to_string(missing.size() - kNamed) + " more";
     text += "\n\nEach is kept in its place as a placeholder, and saved as it was. Look for them now?";

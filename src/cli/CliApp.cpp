@@ -119,7 +119,7 @@ int refuseMissing(const CTavolDoc& doc, bool allowMissing, MessageService& messa
         return CliApp::Done;
     std::string text;
     for (const int index : missing) {
-        const auto& image = static_cast<const CDrawableImage&>(*doc.objectAt(index));
+        const auto& image = static_cast<const CDrawableImage&>(*doc.page().objectAt(index));
         text += (text.empty() ? "" : "\n") + formatMessage("Image %s was not found abort loading", image.m_file_name);
         if (!image.missingReason().empty())
             text += "\n" + image.missingReason();
@@ -277,7 +277,7 @@ int CliApp::create(const std::vector<std::string>& args)
     if (layout) {
         // As the Arrange menu does it: the pictures in the order given, placed by the layout, or
         // nothing written when it cannot place them.
-        std::vector<int> all(size_t(doc.getObjectCount()));
+        std::vector<int> all(size_t(doc.page().getObjectCount()));
         std::iota(all.begin(), all.end(), 0);
         const layout::Result result =
             layout->arrange(layoutItems(doc, all), doc.getPaperWidth(), doc.getPaperHeight());
@@ -321,17 +321,17 @@ int CliApp::relink(const std::vector<std::string>& args)
     std::vector<std::string> failures;
     std::vector<std::string> before;
     for (const auto& [index, path] : matches)
-        before.push_back(static_cast<const CDrawableImage&>(*doc.objectAt(index)).m_file_name);
+        before.push_back(static_cast<const CDrawableImage&>(*doc.page().objectAt(index)).m_file_name);
     doc.relinkPictures(matches, QStringLiteral("Relink pictures"), &failures);
     for (size_t k = 0; k < matches.size(); ++k) {
-        const auto& image = static_cast<const CDrawableImage&>(*doc.objectAt(matches[k].first));
+        const auto& image = static_cast<const CDrawableImage&>(*doc.page().objectAt(matches[k].first));
         if (!image.isMissing())
             std::printf("relinked %s -> %s\n", before[k].c_str(), matches[k].second.c_str());
     }
     for (const std::string& failure : failures)
         m_messages.showMessage(failure);
     for (const int index : doc.missingPictures()) {
-        const auto& image = static_cast<const CDrawableImage&>(*doc.objectAt(index));
+        const auto& image = static_cast<const CDrawableImage&>(*doc.page().objectAt(index));
         std::string line = "missing " + image.m_file_name;
         if (const auto at = ambiguous.find(FilePath::fileNameOf(image.m_file_name)); at != ambiguous.end()) {
             line += " (found " + std::to_string(at->second.size()) + " times:";

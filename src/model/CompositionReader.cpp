@@ -469,7 +469,7 @@ public:
         m_jobs.clear();
         m_unchecked.clear();
         for (const int index : batch) {
-            if (index >= 0 && size_t(index) < m_records.size() && index < doc.getObjectCount() &&
+            if (index >= 0 && size_t(index) < m_records.size() && index < doc.page().getObjectCount() &&
                 m_plans[size_t(index)].readable)
                 m_jobs.push_back(index);
             else
@@ -542,8 +542,8 @@ public:
     void release(CTavolDoc& doc, const std::vector<int>& objects) override
     {
         for (const int index : objects)
-            if (index >= 0 && index < doc.getObjectCount())
-                static_cast<CDrawableImage&>(*doc.objectAt(index)).ReleasePictures();
+            if (index >= 0 && index < doc.page().getObjectCount())
+                static_cast<CDrawableImage&>(*doc.page().objectAt(index)).ReleasePictures();
     }
 
 private:
@@ -564,7 +564,7 @@ private:
     void decode(size_t k)
     {
         const int i = m_jobs[k];
-        auto& image = static_cast<CDrawableImage&>(*m_doc->objectAt(i));
+        auto& image = static_cast<CDrawableImage&>(*m_doc->page().objectAt(i));
         Outcome outcome = Outcome::Loaded;
         std::string said;
         try {

@@ -137,7 +137,7 @@ void CTavolView::setSelectedObject(int index)
 std::vector<int> CTavolView::selection() const
 {
     std::vector<int> out;
-    const int count = m_document ? m_document->getObjectCount() : 0;
+    const int count = m_document ? m_document->page().getObjectCount() : 0;
     auto add = [&](int index) {
         if (index >= 0 && index < count && std::find(out.begin(), out.end(), index) == out.end())
             out.push_back(index);
@@ -181,9 +181,9 @@ std::vector<PageRect> CTavolView::snapTargets() const
 {
     std::vector<PageRect> out;
     const std::vector<int> selected = selection();
-    for (int i = 0; i < m_document->getObjectCount(); ++i)
+    for (int i = 0; i < m_document->page().getObjectCount(); ++i)
         if (std::find(selected.begin(), selected.end(), i) == selected.end())
-            out.push_back(m_document->objectAt(i)->m_position);
+            out.push_back(m_document->page().objectAt(i)->m_position);
     return out;
 }
 
@@ -198,8 +198,8 @@ std::vector<int> CTavolView::touchedByBand() const
     const IntRect band = bandRect();
     std::vector<int> out;
     // Top of the stack first, as clicks find them.
-    for (int index : m_document->getZOrder()) {
-        IntRect r = PageToScreen(m_page_rect, m_page_region, m_document->objectAt(index)->m_position);
+    for (int index : m_document->page().getZOrder()) {
+        IntRect r = PageToScreen(m_page_rect, m_page_region, m_document->page().objectAt(index)->m_position);
         r = {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
         if (r.left <= band.right && band.left <= r.right && r.top <= band.bottom && band.top <= r.bottom)
             out.push_back(index);
@@ -333,9 +333,9 @@ void CTavolView::paintEvent(QPaintEvent*)
 
 CDrawableObject* CTavolView::selectedForEditing()
 {
-    if (!m_document || m_selected_object < 0 || m_selected_object >= m_document->getObjectCount())
+    if (!m_document || m_selected_object < 0 || m_selected_object >= m_document->page().getObjectCount())
         return nullptr;
-    CDrawableObject* object = m_document->objectAt(m_selected_object);
+    CDrawableObject* object = m_document->page().objectAt(m_selected_object);
     preparePageMapping(*m_document, *object, m_page_rect);
     // Its rectangle as this view shows it, whoever drew it last (a rotate drag turns about it).
     object->UpdateScreenRect();
@@ -436,7 +436,7 @@ void CTavolView::drawSelectionMarks(Surface& surface)
     painter.setBrush(Qt::NoBrush);
     const std::vector<int> selected = selection();
     for (size_t k = 1; k < selected.size(); ++k) {
-        const IntRect r = PageToScreen(m_page_rect, m_page_region, m_document->objectAt(selected[k])->m_position);
+        const IntRect r = PageToScreen(m_page_rect, m_page_region, m_document->page().objectAt(selected[k])->m_position);
         painter.drawRect(QRect(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
                                QPoint(std::max(r.left, r.right) - 1, std::max(r.top, r.bottom) - 1)));
     }
@@ -467,8 +467,8 @@ void CTavolView::requestSharperCopies()
         return;
     const IntRect shown = shownArea();
     const double ratio = viewport()->devicePixelRatioF();
-    for (int i = 0; i < m_document->getObjectCount(); ++i) {
-        CDrawableObject& object = *m_document->objectAt(i);
+    for (int i = 0; i < m_document->page().getObjectCount(); ++i) {
+        CDrawableObject& object = *m_document->page().objectAt(i);
         if (object.m_page_rect != m_page_rect)
             continue; // drawn last by another view or by output: not this view's size
         const IntRect& r = object.m_screen_rect;
@@ -504,12 +504,12 @@ void CTavolView::picturesArrived()
 
 bool CTavolView::bringToFront(int index)
 {
-    std::vector<int> order = m_document->getZOrder();
+    std::vector<int> order = m_document->page().getZOrder();
     const auto at = std::find(order.begin(), order.end(), index);
     if (order.size() <= 1 || at == order.end() || at == order.begin())
         return false;
     std::rotate(order.begin(), at, at + 1);
-    m_document->setZOrder(order);
+    m_document->page().setZOrder(order);
     return true;
 }
 
@@ -553,13 +553,13 @@ void CTavolView::OnLButtonDown(const IntPoint& p)
     // whichever view or output drew them last; with a second window on the same composition
     // they would hit where that other window shows the picture.
     std::vector<int> hit;
-    for (int i = 0; i < m_document->getObjectCount(); ++i) {
-        const IntRect shown = PageToScreen(m_page_rect, m_page_region, m_document->objectAt(i)->m_position);
+    for (int i = 0; i < m_document->page().getObjectCount(); ++i) {
+        const IntRect shown = PageToScreen(m_page_rect, m_page_region, m_document->page().objectAt(i)->m_position);
         if (Region::CreateRectRgn(shown).PtInRegion(p.x, p.y))
             hit.push_back(i);
     }
     int topmost = -1;
-    for (int index : m_document->getZOrder())
+    for (int index : m_document->page().getZOrder())
         if (std::find(hit.begin(), hit.end(), index) != hit.end()) {
             topmost = index;
             break;
@@ -601,7 +601,7 @@ void CTavolView::OnLButtonDown(const IntPoint& p)
     m_move_point = p;
     m_drag_start.clear();
     for (int index : selection())
-        m_drag_start.emplace_back(index, m_document->objectAt(index)->m_position);
+        m_drag_start.emplace_back(index, m_document->page().objectAt(index)->m_position);
     invalidate();
 }
 
@@ -641,9 +641,9 @@ void CTavolView::OnMouseMove(const IntPoint& p)
             m_guide_y = snapped.guideY;
         }
         for (const auto& [index, from] : m_drag_start) {
-            if (index >= m_document->getObjectCount())
+            if (index >= m_document->page().getObjectCount())
                 continue;
-            CDrawableObject* moved = m_document->objectAt(index);
+            CDrawableObject* moved = m_document->page().objectAt(index);
             moved->m_position = from;
             moved->MoveBy(dx, dy); // each stays on the paper
         }
@@ -736,7 +736,7 @@ void CTavolView::nudge(int key, bool far)
     const double dy = key == Qt::Key_Up ? -step : key == Qt::Key_Down ? step : 0;
     m_document->beginChange();
     for (int index : selection())
-        m_document->objectAt(index)->MoveBy(dx, dy); // every selected picture moves
+        m_document->page().objectAt(index)->MoveBy(dx, dy); // every selected picture moves
     // A run of presses on one picture is one step: they merge while they name the same picture.
     m_document->commitChange(QStringLiteral("Move picture"), kNudgeStep);
     m_cache_dirty = true;
@@ -763,9 +763,9 @@ void CTavolView::OnMouseWheel(int delta, const QPointF& at)
 
 void CTavolView::OnTab()
 {
-    if (m_selected_object == -1 || m_document->getObjectCount() == 0)
+    if (m_selected_object == -1 || m_document->page().getObjectCount() == 0)
         return;
-    m_selected_object = (m_selected_object + 1) % m_document->getObjectCount();
+    m_selected_object = (m_selected_object + 1) % m_document->page().getObjectCount();
     // Raising the picture changes the saved stacking order, as a click that raises one does.
     m_document->beginChange();
     bringToFront(m_selected_object);
@@ -933,7 +933,7 @@ int CTavolView::addPictures(const std::vector<std::string>& paths, std::optional
 CTavolView::Added CTavolView::addPictureFiles(const std::vector<std::string>& paths, std::optional<QPoint> at,
                                               const QString& step)
 {
-    const int before = m_document->getObjectCount();
+    const int before = m_document->page().getObjectCount();
     std::string failures;
     m_document->beginChange();
     for (const std::string& path : paths) {
@@ -943,8 +943,8 @@ CTavolView::Added CTavolView::addPictureFiles(const std::vector<std::string>& pa
             continue;
         }
         // Placed from the page as this view shows it now.
-        CDrawableObject& object = *m_document->objectAt(m_document->getObjectCount() - 1);
-        const int placed = m_document->getObjectCount() - 1 - before;
+        CDrawableObject& object = *m_document->page().objectAt(m_document->page().getObjectCount() - 1);
+        const int placed = m_document->page().getObjectCount() - 1 - before;
         if (at) {
             preparePageMapping(*m_document, object, m_page_rect);
             object.UpdateScreenRect();
@@ -956,7 +956,7 @@ CTavolView::Added CTavolView::addPictureFiles(const std::vector<std::string>& pa
         if (placed > 0)
             object.MoveBy(kCascade * placed, kCascade * placed);
     }
-    const int added = m_document->getObjectCount() - before;
+    const int added = m_document->page().getObjectCount() - before;
     m_document->commitChange(!step.isEmpty() ? step
                              : added > 1   ? QStringLiteral("Add pictures")
                                            : QStringLiteral("Add picture"));

@@ -211,9 +211,9 @@ bool ViewCommands::needsMet(const CTavolView& view, const ViewCommand& command)
     if (command.needs == Needs::Nothing)
         return true;
     const int index = view.selectedObject();
-    if (index < 0 || index >= doc->getObjectCount())
+    if (index < 0 || index >= doc->page().getObjectCount())
         return false;
-    const CDrawableObject* object = doc->objectAt(index);
+    const CDrawableObject* object = doc->page().objectAt(index);
     if (command.needs == Needs::Selection)
         return true;
     if (object->GetType() != "image")
@@ -446,8 +446,8 @@ bool ViewCommands::OnPaste(CTavolView& view)
         }
         std::unique_ptr<CDrawableImage> pasted = std::move(read.objects.front());
         // On the original it would hide it: half a centimetre aside.
-        for (int i = 0; i < doc.getObjectCount(); ++i) {
-            const CDrawableObject& object = *doc.objectAt(i);
+        for (int i = 0; i < doc.page().getObjectCount(); ++i) {
+            const CDrawableObject& object = *doc.page().objectAt(i);
             if (object.GetType() == "image" && object.m_position == pasted->m_position &&
                 static_cast<const CDrawableImage&>(object).location() == pasted->location()) {
                 pasted->m_paper_width = doc.getPaperWidth();
@@ -456,8 +456,8 @@ bool ViewCommands::OnPaste(CTavolView& view)
                 break;
             }
         }
-        doc.insertObject(doc.getObjectCount(), std::move(pasted));
-        view.m_selected_object = doc.getObjectCount() - 1;
+        doc.insertObject(doc.page().getObjectCount(), std::move(pasted));
+        view.m_selected_object = doc.page().getObjectCount() - 1;
         return true;
     }
     // Files copied in a file manager come as drops of them come.

@@ -261,7 +261,7 @@ TEST_F(Output, PrintAtAResolutionPrintsTheFramedPageWithTheSelectionsHandles)
     EXPECT_TRUE(testing::near(testing::pixelAt(page, 4, 4), testing::kWhite));
     const CTavolDoc& doc = *view->GetDocument();
     const IntRect shown = PageToScreen({0, 0, 1168, 826}, {0, doc.getPaperHeight(), 0, doc.getPaperWidth()},
-                                       doc.objectAt(0)->m_position);
+                                       doc.page().objectAt(0)->m_position);
     EXPECT_TRUE(dark(testing::pixelAt(page, shown.left, shown.top)));  // the handle on its corner
     EXPECT_TRUE(dark(testing::pixelAt(page, shown.right, shown.bottom)));
     EXPECT_TRUE(testing::near(testing::pixelAt(page, (shown.left + shown.right) / 2, shown.top + 20), testing::kRed));
@@ -313,7 +313,7 @@ TEST_F(Output, CtrlPPrintsThePageStretchedToThePrintableAreaWithFrameAndHandles)
     int frameLines = 0, handles = 0, onCorners = 0;
     const CTavolDoc& doc = *view->GetDocument();
     const IntRect placed = PageToScreen({0, 0, int(right), int(bottom)},
-                                        {0, doc.getPaperHeight(), 0, doc.getPaperWidth()}, doc.objectAt(0)->m_position);
+                                        {0, doc.getPaperHeight(), 0, doc.getPaperWidth()}, doc.page().objectAt(0)->m_position);
     for (const testing::PdfFacts::Fill& fill : printed.fills) {
         if (fill.colour != QColor(Qt::black))
             continue;

@@ -18,7 +18,7 @@ using namespace testing;
 
 const CDrawableImage& imageAt(const CTavolDoc& doc, int index)
 {
-    return static_cast<const CDrawableImage&>(*doc.objectAt(index));
+    return static_cast<const CDrawableImage&>(*doc.page().objectAt(index));
 }
 
 // Runs the event loop until done() holds or a minute has gone; whether it holds.
@@ -70,8 +70,8 @@ protected:
     // The same edits on a composition: every one that reads the picture's size or crop.
     static void edit(CTavolDoc& doc)
     {
-        for (int i = 0; i < doc.getObjectCount(); ++i) {
-            auto& image = static_cast<CDrawableImage&>(*doc.objectAt(i));
+        for (int i = 0; i < doc.page().getObjectCount(); ++i) {
+            auto& image = static_cast<CDrawableImage&>(*doc.page().objectAt(i));
             image.m_page_rect = {0, 0, 296, 209};
             image.m_page_region = {0, 21.0, 0, 29.7};
             image.OriginalRatio();
@@ -79,7 +79,7 @@ protected:
             image.Rotate90();
             image.OriginalRatio();
         }
-        auto& first = static_cast<CDrawableImage&>(*doc.objectAt(0));
+        auto& first = static_cast<CDrawableImage&>(*doc.page().objectAt(0));
         first.SetCrop(1199, 7, 3, 1600); // given right to left, as a drag from the right makes it
         first.OriginalRatio();
     }

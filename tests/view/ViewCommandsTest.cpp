@@ -62,7 +62,7 @@ protected:
         view->setSelectedObject(index);
         view->viewport()->grab();
     }
-    CDrawableImage& image(int index) { return static_cast<CDrawableImage&>(*doc.objectAt(index)); }
+    CDrawableImage& image(int index) { return static_cast<CDrawableImage&>(*doc.page().objectAt(index)); }
     // Runs "Backgound color", answering with colour, or cancelling when it is invalid. Returns
     // the colour the dialog showed first.
     QColor backgroundColour(QColor colour)
@@ -136,9 +136,9 @@ TEST_F(Commands, DuplicateLeavesTheSourceSelectedAndPutsTheCopyOnTop)
 {
     select(A);
     ASSERT_TRUE(run(ID_CONTEXT_DUPLICATE));
-    ASSERT_EQ(doc.getObjectCount(), 3);
+    ASSERT_EQ(doc.page().getObjectCount(), 3);
     EXPECT_EQ(view->selectedObject(), A);
-    EXPECT_EQ(doc.getZOrder().front(), 2);
+    EXPECT_EQ(doc.page().getZOrder().front(), 2);
     EXPECT_EQ(image(2).m_file_name, image(A).m_file_name);
     EXPECT_TRUE(doc.getChanged());
     EXPECT_TRUE(view->cacheDirty());
@@ -149,7 +149,7 @@ TEST_F(Commands, DeleteThenDuplicateDoesNothing)
     select(A);
     ASSERT_TRUE(run(ID_CONTEXT_DELETEOBJECT));
     EXPECT_EQ(view->selectedObject(), -1);
-    ASSERT_EQ(doc.getObjectCount(), 1);
+    ASSERT_EQ(doc.page().getObjectCount(), 1);
     EXPECT_TRUE(doc.getChanged());
     const std::string after = snapshot();
     run(ID_CONTEXT_DUPLICATE);
@@ -322,10 +322,10 @@ TEST_F(PaperSize, NewValuesGoToTheDocumentAndEveryPicture)
     paperSize("21", " 29.7 ");
     EXPECT_EQ(doc.getPaperWidth(), 21);
     EXPECT_EQ(doc.getPaperHeight(), 29.7);
-    for (int i = 0; i < doc.getObjectCount(); ++i) {
-        EXPECT_EQ(doc.objectAt(i)->m_paper_width, 21);
-        EXPECT_EQ(doc.objectAt(i)->m_paper_height, 29.7);
-        EXPECT_LE(doc.objectAt(i)->m_position.bottom, 29.7);
+    for (int i = 0; i < doc.page().getObjectCount(); ++i) {
+        EXPECT_EQ(doc.page().objectAt(i)->m_paper_width, 21);
+        EXPECT_EQ(doc.page().objectAt(i)->m_paper_height, 29.7);
+        EXPECT_LE(doc.page().objectAt(i)->m_position.bottom, 29.7);
     }
 }
 
@@ -432,8 +432,8 @@ TEST_F(PaperSize, TheLimitsThemselvesAreTaken)
     EXPECT_EQ(doc.getPaperHeight(), 1);
     EXPECT_TRUE(messages.shown().empty());
     // Every picture keeps a size on the smallest paper.
-    for (int i = 0; i < doc.getObjectCount(); ++i) {
-        const PageRect& p = doc.objectAt(i)->m_position;
+    for (int i = 0; i < doc.page().getObjectCount(); ++i) {
+        const PageRect& p = doc.page().objectAt(i)->m_position;
         EXPECT_GT(p.bottom - p.top, 0.1);
         EXPECT_GT(p.right - p.left, 0.1);
     }
@@ -494,7 +494,7 @@ TEST_F(CropImage, OkAppliesTheSelectionAndThePictureItsRatioAndItSurvivesSaving)
     ASSERT_TRUE(doc.OnSaveDocument(file.toStdString()));
     CTavolDoc back(messages);
     ASSERT_TRUE(back.OnOpenDocument(file.toStdString()));
-    const auto& reopened = static_cast<const CDrawableImage&>(*back.objectAt(A));
+    const auto& reopened = static_cast<const CDrawableImage&>(*back.page().objectAt(A));
     EXPECT_TRUE(reopened.m_cropped);
     EXPECT_EQ(reopened.m_crop_rect, c);
     EXPECT_NEAR(reopened.m_position.right, p.right, 1e-4); // six significant digits in the file
