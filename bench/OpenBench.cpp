@@ -90,8 +90,8 @@ std::string writeComposition(const std::string& path, const std::vector<std::str
 double heldBytes(const CTavolDoc& doc)
 {
     double bytes = 0;
-    for (int i = 0; i < doc.getObjectCount(); ++i) {
-        const auto& image = static_cast<const CDrawableImage&>(*doc.objectAt(i));
+    for (int i = 0; i < doc.page().getObjectCount(); ++i) {
+        const auto& image = static_cast<const CDrawableImage&>(*doc.page().objectAt(i));
         for (const fipImage* p : {&image.image(), &image.croppedImage(), &image.displayImage(), &image.displayCroppedImage()})
             bytes += double(p->getWidth()) * p->getHeight() * 4;
     }
@@ -122,7 +122,7 @@ int child(int argc, char** argv, const std::string& composition, bool sharper)
                 statusKb("VmHWM"));
     std::fflush(stdout);
     if (sharper) {
-        const auto& image = static_cast<const CDrawableImage&>(*doc.objectAt(0));
+        const auto& image = static_cast<const CDrawableImage&>(*doc.page().objectAt(0));
         const unsigned before = image.image().getWidth();
         const Clock::time_point ask = Clock::now();
         doc.requestSharperCopy(0, image.trueWidth(), image.trueHeight());
@@ -151,7 +151,7 @@ int child(int argc, char** argv, const std::string& composition, bool sharper)
         for (int i = 0; i < 1000; ++i) {
             doc.beginChange();
             // Each picture back and forth, so that no move is stopped by the paper's edge.
-            doc.objectAt(i % doc.getObjectCount())->MoveBy((i / doc.getObjectCount()) % 2 ? 0.1 : -0.1, 0.05);
+            doc.page().objectAt(i % doc.page().getObjectCount())->MoveBy((i / doc.page().getObjectCount()) % 2 ? 0.1 : -0.1, 0.05);
             doc.commitChange(QStringLiteral("Move picture"));
         }
         const size_t after = mallinfo2().uordblks;

@@ -98,7 +98,7 @@ struct Scene {
             const int col = i % columns, row = i / columns;
             const double left = apart ? col * W / 10 : col * W / 5.5, top = apart ? row * H / 10 : row * H / 4.5;
             const double w = apart ? W / 12 : W / 3.5, h = apart ? H / 12 : H / 3.5;
-            doc.objectAt(i)->m_position = {top, top + h, left, left + w};
+            doc.page().objectAt(i)->m_position = {top, top + h, left, left + w};
         }
         view = std::make_unique<CTavolView>(&doc);
         view->resize(kViewWidth, kViewHeight);
@@ -111,7 +111,7 @@ struct Scene {
         view->OnInitialUpdate();
         view->viewport()->repaint();
         // Press on the topmost picture: it is selected and a move drag starts.
-        const IntRect r = doc.objectAt(doc.getZOrder().front())->m_screen_rect;
+        const IntRect r = doc.page().objectAt(doc.page().getZOrder().front())->m_screen_rect;
         press = QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
         QMouseEvent down(QEvent::MouseButtonPress, press, view->viewport()->mapToGlobal(press), Qt::LeftButton,
                          Qt::LeftButton, Qt::NoModifier);

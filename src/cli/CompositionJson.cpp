@@ -94,8 +94,8 @@ std::string compositionJson(const CTavolDoc& doc)
                       ",\"height\":" + number(doc.getPaperHeight()) + "},\"background\":{\"red\":" +
                       std::to_string(GetRValue(background)) + ",\"green\":" + std::to_string(GetGValue(background)) +
                       ",\"blue\":" + std::to_string(GetBValue(background)) + "},\"objects\":[";
-    for (int i = 0; i < doc.getObjectCount(); ++i) {
-        const CDrawableObject& object = *doc.objectAt(i);
+    for (int i = 0; i < doc.page().getObjectCount(); ++i) {
+        const CDrawableObject& object = *doc.page().objectAt(i);
         if (i > 0)
             out += ",";
         out += "{\"type\":" + quoted(object.GetType());
@@ -120,7 +120,7 @@ std::string compositionJson(const CTavolDoc& doc)
         out += "}";
     }
     out += "],\"z_order\":[";
-    const auto& z = doc.getZOrder();
+    const auto& z = doc.page().getZOrder();
     for (size_t i = 0; i < z.size(); ++i)
         out += (i ? "," : "") + std::to_string(z[i]);
     return out + "]}";

@@ -25,7 +25,7 @@ std::vector<layout::Item> layoutItems(const CTavolDoc& doc, const std::vector<in
     for (const int index : indices) {
         layout::Item item;
         const CDrawableObject* object =
-            index >= 0 && index < doc.getObjectCount() ? doc.objectAt(index) : nullptr;
+            index >= 0 && index < doc.page().getObjectCount() ? doc.page().objectAt(index) : nullptr;
         if (const CDrawableImage* image = imageOf(object)) {
             // A missing picture has no true size: it is neither cropped nor turned by an
             // arrangement, and its rectangle stands for its proportions.
@@ -55,13 +55,13 @@ bool applyArrangement(CTavolDoc& doc, const std::vector<int>& indices, const lay
     if (!result.ok || result.placements.size() != indices.size())
         return false;
     for (const int index : indices)
-        if (index < 0 || index >= doc.getObjectCount())
+        if (index < 0 || index >= doc.page().getObjectCount())
             return false;
     for (size_t k = 0; k < indices.size(); ++k) {
         const layout::Placement& placement = result.placements[k];
         if (!placement.placed)
             continue;
-        CDrawableObject* object = doc.objectAt(indices[k]);
+        CDrawableObject* object = doc.page().objectAt(indices[k]);
         CDrawableImage* image = imageOf(object);
         if (image && !image->isMissing()) {
             // Turned first: the crop is in the pixels of the turned picture, and the rectangle set

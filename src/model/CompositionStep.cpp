@@ -32,8 +32,8 @@ void restore(CDrawableObject& object, const CDrawableImage::State& state)
 
 int indexOf(const CTavolDoc& doc, const CDrawableObject* object)
 {
-    for (int i = 0; i < doc.getObjectCount(); ++i)
-        if (doc.objectAt(i) == object)
+    for (int i = 0; i < doc.page().getObjectCount(); ++i)
+        if (doc.page().objectAt(i) == object)
             return i;
     return -1;
 }
@@ -43,11 +43,11 @@ int indexOf(const CTavolDoc& doc, const CDrawableObject* object)
 CompositionStep::Snapshot CompositionStep::take(const CTavolDoc& doc)
 {
     Snapshot s;
-    for (int i = 0; i < doc.getObjectCount(); ++i) {
-        s.objects.push_back(doc.objectAt(i));
-        s.states.push_back(stateOf(*doc.objectAt(i)));
+    for (int i = 0; i < doc.page().getObjectCount(); ++i) {
+        s.objects.push_back(doc.page().objectAt(i));
+        s.states.push_back(stateOf(*doc.page().objectAt(i)));
     }
-    s.zorder = doc.getZOrder();
+    s.zorder = doc.page().getZOrder();
     s.paperWidth = doc.getPaperWidth();
     s.paperHeight = doc.getPaperHeight();
     s.colour = doc.getBackgroundColor();
@@ -69,18 +69,18 @@ std::unique_ptr<CompositionStep> CompositionStep::between(const Snapshot& before
             step->m_removed.push_back({int(i), held->get(), std::move(*held)});
             continue;
         }
-        CDrawableObject& object = *doc.objectAt(now);
+        CDrawableObject& object = *doc.page().objectAt(now);
         const CDrawableImage::State after = stateOf(object);
         if (!(after == before.states[i]))
             step->m_changed.push_back({&object, before.states[i], after});
     }
-    for (int j = 0; j < doc.getObjectCount(); ++j)
-        if (std::find(before.objects.begin(), before.objects.end(), doc.objectAt(j)) == before.objects.end())
-            step->m_added.push_back({j, doc.objectAt(j), nullptr});
+    for (int j = 0; j < doc.page().getObjectCount(); ++j)
+        if (std::find(before.objects.begin(), before.objects.end(), doc.page().objectAt(j)) == before.objects.end())
+            step->m_added.push_back({j, doc.page().objectAt(j), nullptr});
     // Putting an object back lays it on top, so a step that adds or removes any keeps the order
     // too, even when it reads the same before and after (an object replaced in its place).
-    if (before.zorder != doc.getZOrder() || !step->m_added.empty() || !step->m_removed.empty())
-        step->m_zorder.emplace(before.zorder, doc.getZOrder());
+    if (before.zorder != doc.page().getZOrder() || !step->m_added.empty() || !step->m_removed.empty())
+        step->m_zorder.emplace(before.zorder, doc.page().getZOrder());
     if (before.paperWidth != doc.getPaperWidth() || before.paperHeight != doc.getPaperHeight())
         step->m_paper.emplace(std::pair{before.paperWidth, before.paperHeight},
                               std::pair{doc.getPaperWidth(), doc.getPaperHeight()});
@@ -102,7 +102,7 @@ void CompositionStep::undo()
     for (Moved& r : m_removed)
         m_doc.insertObject(r.index, std::move(r.held));
     if (m_zorder)
-        m_doc.setZOrder(m_zorder->first);
+        m_doc.page().setZOrder(m_zorder->first);
     if (m_paper)
         m_doc.setPaperSize(m_paper->first.first, m_paper->first.second);
     if (m_colour)
@@ -122,7 +122,7 @@ void CompositionStep::redo()
     for (const Changed& c : m_changed)
         restore(*c.object, c.after);
     if (m_zorder)
-        m_doc.setZOrder(m_zorder->second);
+        m_doc.page().setZOrder(m_zorder->second);
     if (m_paper)
         m_doc.setPaperSize(m_paper->second.first, m_paper->second.second);
     if (m_colour)

@@ -79,9 +79,9 @@ std::string CompositionWriter::text(const CTavolDoc& doc, const std::string& fol
     std::string out;
     out += formatDouble(doc.getPaperWidth()) + kLineEnd;
     out += formatDouble(doc.getPaperHeight()) + kLineEnd;
-    out += std::to_string(doc.getObjectCount()) + kLineEnd;
-    for (int i = 0; i < doc.getObjectCount(); ++i) {
-        const CDrawableObject* object = doc.objectAt(i);
+    out += std::to_string(doc.page().getObjectCount()) + kLineEnd;
+    for (int i = 0; i < doc.page().getObjectCount(); ++i) {
+        const CDrawableObject* object = doc.page().objectAt(i);
         if (object->GetType() != "image")
             continue;
         const auto& image = static_cast<const CDrawableImage&>(*object);
@@ -107,7 +107,7 @@ std::string CompositionWriter::text(const CTavolDoc& doc, const std::string& fol
         out += kLineEnd;
     }
     out += std::string("z order") + kLineEnd;
-    for (int entry : doc.getZOrder())
+    for (int entry : doc.page().getZOrder())
         out += std::to_string(entry) + kLineEnd;
     // The paper colour only when it is not white, so that white compositions stay as they were.
     const COLORREF background = doc.getBackgroundColor();
@@ -117,8 +117,8 @@ std::string CompositionWriter::text(const CTavolDoc& doc, const std::string& fol
                std::to_string(GetBValue(background)) + kLineEnd;
     }
     std::string sizes;
-    for (int i = 0; i < doc.getObjectCount(); ++i) {
-        const CDrawableObject* object = doc.objectAt(i);
+    for (int i = 0; i < doc.page().getObjectCount(); ++i) {
+        const CDrawableObject* object = doc.page().objectAt(i);
         int w = 0, h = 0;
         if (object->GetType() == "image" && storedSizeOf(static_cast<const CDrawableImage&>(*object), w, h))
             sizes += std::to_string(i) + ";" + std::to_string(w) + ";" + std::to_string(h) + kLineEnd;

@@ -134,7 +134,7 @@ void DeferredPictures::start(CTavolDoc& doc, const std::vector<int>& batch)
     std::vector<int> jobs;
     m_unchecked.clear();
     for (const int index : batch) {
-        if (index >= 0 && size_t(index) < m_records.size() && index < doc.getObjectCount() &&
+        if (index >= 0 && size_t(index) < m_records.size() && index < doc.page().getObjectCount() &&
             m_plans[size_t(index)].readable)
             jobs.push_back(index);
         else
@@ -205,13 +205,13 @@ void DeferredPictures::stop()
 void DeferredPictures::release(CTavolDoc& doc, const std::vector<int>& objects)
 {
     for (const int index : objects)
-        if (index >= 0 && index < doc.getObjectCount())
-            static_cast<CDrawableImage&>(*doc.objectAt(index)).ReleasePictures();
+        if (index >= 0 && index < doc.page().getObjectCount())
+            static_cast<CDrawableImage&>(*doc.page().objectAt(index)).ReleasePictures();
 }
 
 void DeferredPictures::decode(int i)
 {
-    auto& image = static_cast<CDrawableImage&>(*m_doc->objectAt(i));
+    auto& image = static_cast<CDrawableImage&>(*m_doc->page().objectAt(i));
     PictureOutcome outcome = PictureOutcome::Loaded;
     std::string said;
     try {

@@ -62,11 +62,11 @@ bool CTavolDoc::commitChange(const QString& text, int mergeId)
 
 std::unique_ptr<CDrawableObject> CTavolDoc::releaseObject(int index)
 {
-    if (index < 0 || index >= getObjectCount())
+    if (index < 0 || index >= m_page.getObjectCount())
         return nullptr;
-    if (m_object[size_t(index)]->GetType() == "image") {
+    if (m_page.objectAt(index)->GetType() == "image") {
         // A picture still being decoded is asked for again if it comes back.
-        const uint64_t serial = static_cast<const CDrawableImage&>(*m_object[size_t(index)]).serial();
+        const uint64_t serial = static_cast<const CDrawableImage&>(*m_page.objectAt(index)).serial();
         if (m_jobs)
             m_jobs->forget(serial);
         if (const auto pending = m_decoding.find(serial); pending != m_decoding.end()) {
@@ -75,36 +75,23 @@ std::unique_ptr<CDrawableObject> CTavolDoc::releaseObject(int index)
             m_decoding.erase(pending);
         }
     }
-    std::unique_ptr<CDrawableObject> object = std::move(m_object[size_t(index)]);
-    m_object.erase(m_object.begin() + index);
-    const auto at = std::find(m_z_order.begin(), m_z_order.end(), index);
-    if (at != m_z_order.end())
-        m_z_order.erase(at);
-    for (int& entry : m_z_order)
-        if (entry > index)
-            --entry;
-    return object;
+    return m_page.release(index);
 }
 
 void CTavolDoc::insertObject(int index, std::unique_ptr<CDrawableObject> object)
 {
     if (!object)
         return;
-    index = std::clamp(index, 0, getObjectCount());
-    for (int& entry : m_z_order)
-        if (entry >= index)
-            ++entry;
     prepare(*object);
-    m_object.insert(m_object.begin() + index, std::move(object));
-    m_z_order.insert(m_z_order.begin(), index);
+    m_page.insert(index, std::move(object));
     requestPictures();
 }
 
 std::vector<int> CTavolDoc::missingPictures() const
 {
     std::vector<int> missing;
-    for (int i = 0; i < getObjectCount(); ++i)
-        if (m_object[size_t(i)]->GetType() == "image" && static_cast<const CDrawableImage&>(*m_object[size_t(i)]).isMissing())
+    for (int i = 0; i < m_page.getObjectCount(); ++i)
+        if (m_page.objectAt(i)->GetType() == "image" && static_cast<const CDrawableImage&>(*m_page.objectAt(i)).isMissing())
             missing.push_back(i);
     return missing;
 }
@@ -115,9 +102,9 @@ bool CTavolDoc::relinkPictures(const std::vector<std::pair<int, std::string>>& f
     // Headers first, so that a file that turns out unreadable changes nothing.
     std::vector<std::pair<int, std::unique_ptr<CDrawableImage>>> replacements;
     for (const auto& [index, path] : found) {
-        if (index < 0 || index >= getObjectCount() || m_object[size_t(index)]->GetType() != "image")
+        if (index < 0 || index >= m_page.getObjectCount() || m_page.objectAt(index)->GetType() != "image")
             continue;
-        const auto& missing = static_cast<const CDrawableImage&>(*m_object[size_t(index)]);
+        const auto& missing = static_cast<const CDrawableImage&>(*m_page.objectAt(index));
         if (!missing.isMissing())
             continue;
         const std::string absolute = FilePath::absolute(path);
@@ -154,12 +141,12 @@ bool CTavolDoc::relinkPictures(const std::vector<std::pair<int, std::string>>& f
     if (replacements.empty())
         return false;
     beginChange();
-    const std::vector<int> order = m_z_order;
+    const std::vector<int> order = m_page.getZOrder();
     for (auto& [index, replacement] : replacements) {
         deleteObject(index);
         insertObject(index, std::move(replacement));
     }
-    m_z_order = order; // each found picture stands where its placeholder stood
+    m_page.setZOrder(order); // each found picture stands where its placeholder stood
     requestPictures();
     return commitChange(text);
 }
@@ -189,11 +176,11 @@ void CTavolDoc::prepare(CDrawableObject& object)
 
 CDrawableObject* CTavolDoc::getObject(int index)
 {
-    if (index < 0 || index >= getObjectCount()) {
+    if (index < 0 || index >= m_page.getObjectCount()) {
         messages().showMessage("Problem in CTavolDoc::getObject");
         return nullptr;
     }
-    return m_object[size_t(index)].get();
+    return m_page.objectAt(index);
 }
 
 bool CTavolDoc::addImage(const std::string& path, std::string* failure)
@@ -231,10 +218,8 @@ bool CTavolDoc::addImage(const std::string& path, std::string* failure)
         }
         image->InitPosition();
         image->m_cropped = false;
-        m_object.reserve(m_object.size() + 1);
-        m_z_order.reserve(m_z_order.size() + 1);
-        m_object.push_back(std::move(image)); // cannot throw any more: the room is there
-        m_z_order.insert(m_z_order.begin(), getObjectCount() - 1);
+        std::unique_ptr<CDrawableObject> added = std::move(image);
+        m_page.addOnTop(added);
         requestPictures();
         return true;
     } catch (const std::bad_alloc&) {
@@ -246,12 +231,12 @@ bool CTavolDoc::addImage(const std::string& path, std::string* failure)
 
 void CTavolDoc::duplicateObject(int index)
 {
-    if (index < 0 || index >= getObjectCount() || m_object[size_t(index)]->GetType() != "image")
+    if (index < 0 || index >= m_page.getObjectCount() || m_page.objectAt(index)->GetType() != "image")
         return;
-    auto copy = std::make_unique<CDrawableImage>(static_cast<const CDrawableImage&>(*m_object[size_t(index)]));
-    CDrawableImage& added = *copy;
-    m_object.push_back(std::move(copy));
-    m_z_order.insert(m_z_order.begin(), getObjectCount() - 1);
+    std::unique_ptr<CDrawableObject> copy =
+        std::make_unique<CDrawableImage>(static_cast<const CDrawableImage&>(*m_page.objectAt(index)));
+    auto& added = static_cast<CDrawableImage&>(*copy);
+    m_page.addOnTop(copy);
     added.InitPosition();
     added.OriginalRatio();
     if (!added.hasPicture())
@@ -260,18 +245,18 @@ void CTavolDoc::duplicateObject(int index)
 
 void CTavolDoc::deleteObject(int index)
 {
-    if (m_object.empty()) {
+    if (m_page.getObjectCount() == 0) {
         messages().showMessage("Error in CTavolDoc::deleteObject");
         return;
     }
-    if (index < 0 || index >= getObjectCount())
+    if (index < 0 || index >= m_page.getObjectCount())
         return;
     if (m_change) {
         // Kept, pictures and all, for the step that can bring it back.
         m_change->removed.push_back(releaseObject(index));
         return;
     }
-    if (m_object.size() == 1) {
+    if (m_page.getObjectCount() == 1) {
         deleteAllObjects();
         return;
     }
@@ -287,15 +272,14 @@ void CTavolDoc::deleteAllObjects()
     m_decoding.clear();
     m_undecodable.clear();
     m_first_total = m_first_pending = 0;
-    m_object.clear();
-    m_z_order.clear();
+    m_page.clear();
 }
 
 void CTavolDoc::setPaperSize(double width, double height)
 {
     m_paper_width = width;
     m_paper_height = height;
-    for (auto& object : m_object) {
+    for (auto& object : m_page.objects()) {
         object->m_paper_width = width;
         object->m_paper_height = height;
     }
@@ -309,19 +293,19 @@ void CTavolDoc::changePaperSize(double width, double height, bool placeAnew)
         initAllPositions();
         return;
     }
-    for (auto& object : m_object)
+    for (auto& object : m_page.objects())
         object->m_position = fittedRect(object->m_position, fit);
 }
 
 void CTavolDoc::initAllPositions()
 {
-    for (auto& object : m_object)
+    for (auto& object : m_page.objects())
         object->InitPosition();
 }
 
 void CTavolDoc::setFullResolution(bool full)
 {
-    for (auto& object : m_object)
+    for (auto& object : m_page.objects())
         object->m_full_resolution = full;
 }
 
@@ -332,11 +316,13 @@ void CTavolDoc::adopt(double paperWidth, double paperHeight, std::vector<std::un
     m_picture_supply = std::move(pictures);
     m_paper_width = paperWidth;
     m_paper_height = paperHeight;
+    std::vector<std::unique_ptr<CDrawableObject>> adopted;
+    adopted.reserve(objects.size());
     for (auto& object : objects) {
         prepare(*object);
-        m_object.push_back(std::move(object));
+        adopted.push_back(std::move(object));
     }
-    m_z_order = std::move(zorder);
+    m_page.adopt(std::move(adopted), std::move(zorder));
 }
 
 bool CTavolDoc::OnOpenDocument(const std::string& path)
@@ -420,7 +406,7 @@ void CTavolDoc::requestPictures()
 {
     if (!m_shown_page)
         return; // pictures are decoded as they are read
-    for (const auto& object : m_object) {
+    for (const auto& object : m_page.objects()) {
         if (object->GetType() != "image")
             continue;
         const auto& image = static_cast<const CDrawableImage&>(*object);
@@ -439,9 +425,9 @@ void CTavolDoc::requestPictures()
 
 void CTavolDoc::requestSharperCopy(int index, double width, double height)
 {
-    if (index < 0 || index >= getObjectCount() || m_object[size_t(index)]->GetType() != "image" || !m_shown_page)
+    if (index < 0 || index >= m_page.getObjectCount() || m_page.objectAt(index)->GetType() != "image" || !m_shown_page)
         return;
-    const auto& image = static_cast<const CDrawableImage&>(*m_object[size_t(index)]);
+    const auto& image = static_cast<const CDrawableImage&>(*m_page.objectAt(index));
     PictureJobs::Job job;
     if (image.isMissing() || m_undecodable.count(image.serial()) ||
         !image.wantsSharperCopy(width, height, job.coverWidth, job.coverHeight))
@@ -476,7 +462,7 @@ bool CTavolDoc::collectPictures()
     std::vector<std::string> failures;
     for (PictureJobs::Done& done : m_jobs->take()) {
         CDrawableImage* image = nullptr;
-        for (const auto& object : m_object)
+        for (const auto& object : m_page.objects())
             if (object->GetType() == "image" && static_cast<CDrawableImage&>(*object).serial() == done.job.object)
                 image = static_cast<CDrawableImage*>(object.get());
         const auto pending = m_decoding.find(done.job.object);
@@ -516,7 +502,7 @@ bool CTavolDoc::OnSaveDocument(const std::string& path)
 {
     // Refuse before anything is written: a path the format cannot hold would break the file.
     const std::string folder = FilePath::folderOf(FilePath::absolute(path));
-    for (const auto& object : m_object) {
+    for (const auto& object : m_page.objects()) {
         if (object->GetType() != "image")
             continue;
         const auto& image = static_cast<const CDrawableImage&>(*object);
@@ -536,7 +522,7 @@ bool CTavolDoc::OnSaveDocument(const std::string& path)
         return false;
     }
     // The pictures are now named as the file just written names them.
-    for (auto& object : m_object) {
+    for (auto& object : m_page.objects()) {
         if (object->GetType() != "image")
             continue;
         auto& image = static_cast<CDrawableImage&>(*object);

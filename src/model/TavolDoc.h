@@ -2,6 +2,7 @@
 
 #include "model/CompositionReader.h"
 #include "model/DrawableObject.h"
+#include "model/Page.h"
 #include "platform/Document.h"
 #include "platform/Rect.h"
 
@@ -23,12 +24,14 @@ class CompositionStep;
 class PictureJobs;
 class PictureSupply;
 
-// One open composition: its objects (owned, named everywhere by their index in m_object), the
-// stacking order (m_z_order, position 0 on top), the paper size, the paper colour and whether
-// it changed since it was created, opened or saved.
+// One open composition: its page (the objects and their stacking order, see Page), the paper
+// size and colour its pages share, its undo history, the decoding of its pictures and whether it
+// changed since it was created, opened or saved. Everything that walks the pictures goes through
+// page(); changes that the history or the decoding must know of (adding, deleting, relinking)
+// are the document's.
 //
-// Invariants: m_z_order is a permutation of 0..n-1; every object carries the document's paper
-// size; no object is null. The document holds no selection and notifies no view.
+// Invariants: every object carries the document's paper size. The document holds no selection
+// and notifies no view.
 // User-interface thread only.
 class CTavolDoc : public CDocument {
 public:
@@ -121,13 +124,11 @@ public:
     // as an empty composition). Saving must not write over that file without asking for a name.
     bool openedFromForeignFile() const { return m_opened_foreign_file; }
 
-    int getObjectCount() const { return int(m_object.size()); }
+    // The page of the composition, with its objects and their stacking order.
+    Page& page() { return m_page; }
+    const Page& page() const { return m_page; }
     // Reports "Problem in CTavolDoc::getObject" and returns null for an index out of range.
     CDrawableObject* getObject(int index);
-    // Plain access for readers that have checked the index (writer, renderer).
-    const CDrawableObject* objectAt(int index) const { return m_object[size_t(index)].get(); }
-    CDrawableObject* objectAt(int index) { return m_object[size_t(index)].get(); }
-    const std::vector<int>& getZOrder() const { return m_z_order; }
 
     // Pictures are read from their headers only (true size, orientation tag) and never decoded:
     // for work that needs no pixels (describing or writing a composition), whose memory and time
@@ -147,7 +148,6 @@ public:
     void duplicateObject(int index);
     void deleteObject(int index);
     void deleteAllObjects();
-    void setZOrder(const std::vector<int>& zorder) { m_z_order = zorder; }
     void setPaperSize(double width, double height);
     void initAllPositions();
     // The user's change of paper: the paper becomes width x height and the pictures follow it,
@@ -198,10 +198,9 @@ private:
     void coverForShownPage(const CDrawableImage& image, int& coverWidth, int& coverHeight) const;
     PictureJobs& jobs();
 
-    std::vector<std::unique_ptr<CDrawableObject>> m_object;
+    Page m_page;
     double m_paper_width = kDefaultPaperWidth;
     double m_paper_height = kDefaultPaperHeight;
-    std::vector<int> m_z_order;
     COLORREF m_background_color = 0xffffff;
     bool m_changed = false;
     QUndoStack m_history;

@@ -28,15 +28,15 @@ class FullResolution {
 public:
     explicit FullResolution(CTavolDoc& doc) : m_doc(doc)
     {
-        for (int i = 0; i < doc.getObjectCount(); ++i) {
-            m_before.push_back(doc.objectAt(i)->m_full_resolution);
-            doc.objectAt(i)->m_full_resolution = true;
+        for (int i = 0; i < doc.page().getObjectCount(); ++i) {
+            m_before.push_back(doc.page().objectAt(i)->m_full_resolution);
+            doc.page().objectAt(i)->m_full_resolution = true;
         }
     }
     ~FullResolution()
     {
-        for (int i = 0; i < m_doc.getObjectCount() && size_t(i) < m_before.size(); ++i)
-            m_doc.objectAt(i)->m_full_resolution = m_before[size_t(i)];
+        for (int i = 0; i < m_doc.page().getObjectCount() && size_t(i) < m_before.size(); ++i)
+            m_doc.page().objectAt(i)->m_full_resolution = m_before[size_t(i)];
     }
     FullResolution(const FullResolution&) = delete;
     FullResolution& operator=(const FullResolution&) = delete;

@@ -83,12 +83,12 @@ std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const I
     };
     std::vector<IntRect> handles;
     std::vector<int> bottomFirst;
-    const std::vector<int>& order = doc.getZOrder();
+    const std::vector<int>& order = doc.page().getZOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it)
-        if (*it != overlay.skipped && *it >= 0 && *it < doc.getObjectCount())
+        if (*it != overlay.skipped && *it >= 0 && *it < doc.page().getObjectCount())
             bottomFirst.push_back(*it);
     auto draw = [&](int index) {
-        CDrawableObject& object = *doc.objectAt(index);
+        CDrawableObject& object = *doc.page().objectAt(index);
         preparePageMapping(doc, object, pageRect);
         object.Draw(surface);
         if (index == overlay.selected)
@@ -107,11 +107,11 @@ std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const I
         // picture is freed once drawn. Where what is drawn lies is known before any picture is.
         std::vector<IntRect> reaches(bottomFirst.size());
         for (size_t p = 0; p < bottomFirst.size(); ++p) {
-            preparePageMapping(doc, *doc.objectAt(bottomFirst[p]), pageRect);
-            reaches[p] = reach(*doc.objectAt(bottomFirst[p]));
+            preparePageMapping(doc, *doc.page().objectAt(bottomFirst[p]), pageRect);
+            reaches[p] = reach(*doc.page().objectAt(bottomFirst[p]));
         }
         std::vector<char> drawn(bottomFirst.size(), 0), ready(bottomFirst.size(), 0);
-        std::vector<size_t> positionOf(size_t(doc.getObjectCount()), 0);
+        std::vector<size_t> positionOf(size_t(doc.page().getObjectCount()), 0);
         for (size_t p = 0; p < bottomFirst.size(); ++p)
             positionOf[size_t(bottomFirst[p])] = p;
         const std::vector<std::vector<int>> batches = supply->batches(bottomFirst);

@@ -30,8 +30,8 @@ std::unique_ptr<CTavolDoc> RenderOnlyDocument::open(const CTavolDoc& doc, const 
         failure = "There is no page of that size to draw.";
         return {};
     }
-    for (int i = 0; i < doc.getObjectCount(); ++i) {
-        const CDrawableObject& object = *doc.objectAt(i);
+    for (int i = 0; i < doc.page().getObjectCount(); ++i) {
+        const CDrawableObject& object = *doc.page().objectAt(i);
         if (object.GetType() != "image")
             continue;
         const auto& image = static_cast<const CDrawableImage&>(object);

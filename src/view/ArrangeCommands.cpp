@@ -29,7 +29,7 @@ std::vector<int> arranged(const CTavolView& view)
 {
     std::vector<int> indices = view.selection();
     if (indices.size() < 2) {
-        indices.resize(size_t(view.GetDocument()->getObjectCount()));
+        indices.resize(size_t(view.GetDocument()->page().getObjectCount()));
         std::iota(indices.begin(), indices.end(), 0);
     }
     return indices;
@@ -76,10 +76,10 @@ bool moveSelection(CTavolView& view, size_t least, Move move)
         return false;
     std::vector<PageRect> rects;
     for (int index : indices)
-        rects.push_back(doc.objectAt(index)->m_position);
+        rects.push_back(doc.page().objectAt(index)->m_position);
     const std::vector<PageRect> moved = move(rects);
     for (size_t k = 0; k < indices.size() && k < moved.size(); ++k)
-        doc.objectAt(indices[k])->m_position = moved[k];
+        doc.page().objectAt(indices[k])->m_position = moved[k];
     return true;
 }
 

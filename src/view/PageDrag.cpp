@@ -34,7 +34,7 @@ void PageDrag::setPage(const IntRect& pageRect, const PageRect& pageRegion)
 std::vector<int> PageDrag::selection() const
 {
     std::vector<int> out;
-    const int count = m_document.getObjectCount();
+    const int count = m_document.page().getObjectCount();
     auto add = [&](int index) {
         if (index >= 0 && index < count && std::find(out.begin(), out.end(), index) == out.end())
             out.push_back(index);
@@ -55,9 +55,9 @@ void PageDrag::setSelection(const std::vector<int>& indices)
 
 CDrawableObject* PageDrag::selectedForEditing()
 {
-    if (m_selected < 0 || m_selected >= m_document.getObjectCount())
+    if (m_selected < 0 || m_selected >= m_document.page().getObjectCount())
         return nullptr;
-    CDrawableObject* object = m_document.objectAt(m_selected);
+    CDrawableObject* object = m_document.page().objectAt(m_selected);
     preparePageMapping(m_document, *object, m_page_rect);
     // Its rectangle as this view shows it, whoever drew it last (a rotate drag turns about it).
     object->UpdateScreenRect();
@@ -74,9 +74,9 @@ std::vector<PageRect> PageDrag::snapTargets() const
 {
     std::vector<PageRect> out;
     const std::vector<int> selected = selection();
-    for (int i = 0; i < m_document.getObjectCount(); ++i)
+    for (int i = 0; i < m_document.page().getObjectCount(); ++i)
         if (std::find(selected.begin(), selected.end(), i) == selected.end())
-            out.push_back(m_document.objectAt(i)->m_position);
+            out.push_back(m_document.page().objectAt(i)->m_position);
     return out;
 }
 
@@ -91,8 +91,8 @@ std::vector<int> PageDrag::touchedByBand() const
     const IntRect band = bandRect();
     std::vector<int> out;
     // Top of the stack first, as clicks find them.
-    for (int index : m_document.getZOrder()) {
-        IntRect r = PageToScreen(m_page_rect, m_page_region, m_document.objectAt(index)->m_position);
+    for (int index : m_document.page().getZOrder()) {
+        IntRect r = PageToScreen(m_page_rect, m_page_region, m_document.page().objectAt(index)->m_position);
         r = {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
         if (r.left <= band.right && band.left <= r.right && r.top <= band.bottom && band.top <= r.bottom)
             out.push_back(index);
@@ -106,12 +106,12 @@ int PageDrag::pictureAt(const IntPoint& p) const
     // whichever view or output drew them last; with a second window on the same composition
     // they would hit where that other window shows the picture.
     std::vector<int> hit;
-    for (int i = 0; i < m_document.getObjectCount(); ++i) {
-        const IntRect shown = PageToScreen(m_page_rect, m_page_region, m_document.objectAt(i)->m_position);
+    for (int i = 0; i < m_document.page().getObjectCount(); ++i) {
+        const IntRect shown = PageToScreen(m_page_rect, m_page_region, m_document.page().objectAt(i)->m_position);
         if (Region::CreateRectRgn(shown).PtInRegion(p.x, p.y))
             hit.push_back(i);
     }
-    for (int index : m_document.getZOrder())
+    for (int index : m_document.page().getZOrder())
         if (std::find(hit.begin(), hit.end(), index) != hit.end())
             return index;
     return -1;
@@ -119,12 +119,12 @@ int PageDrag::pictureAt(const IntPoint& p) const
 
 bool PageDrag::bringToFront(int index)
 {
-    std::vector<int> order = m_document.getZOrder();
+    std::vector<int> order = m_document.page().getZOrder();
     const auto at = std::find(order.begin(), order.end(), index);
     if (order.size() <= 1 || at == order.end() || at == order.begin())
         return false;
     std::rotate(order.begin(), at, at + 1);
-    m_document.setZOrder(order);
+    m_document.page().setZOrder(order);
     return true;
 }
 
@@ -136,8 +136,8 @@ void PageDrag::moveTogether(const std::vector<std::pair<int, PageRect>>& from, d
     const std::vector<PageRect> moved =
         movedTogether(rects, dx, dy, m_document.getPaperWidth(), m_document.getPaperHeight());
     for (size_t k = 0; k < from.size(); ++k)
-        if (from[k].first < m_document.getObjectCount())
-            m_document.objectAt(from[k].first)->m_position = moved[k];
+        if (from[k].first < m_document.page().getObjectCount())
+            m_document.page().objectAt(from[k].first)->m_position = moved[k];
 }
 
 bool PageDrag::press(const IntPoint& p, Keys keys)
@@ -208,7 +208,7 @@ bool PageDrag::press(const IntPoint& p, Keys keys)
     m_move_point = p;
     m_drag_start.clear();
     for (int index : selection())
-        m_drag_start.emplace_back(index, m_document.objectAt(index)->m_position);
+        m_drag_start.emplace_back(index, m_document.page().objectAt(index)->m_position);
     return true;
 }
 
@@ -324,7 +324,7 @@ bool PageDrag::nudge(int stepsX, int stepsY, bool far)
     const double step = far ? 1.0 : 0.1; // a centimetre, or a millimetre
     std::vector<std::pair<int, PageRect>> from;
     for (int index : selection())
-        from.emplace_back(index, m_document.objectAt(index)->m_position);
+        from.emplace_back(index, m_document.page().objectAt(index)->m_position);
     m_document.beginChange();
     moveTogether(from, stepsX * step, stepsY * step);
     // A run of presses on one picture is one step: they merge while they name the same picture.

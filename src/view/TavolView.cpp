@@ -389,7 +389,7 @@ void CTavolView::drawSelectionMarks(Surface& surface)
     painter.setBrush(Qt::NoBrush);
     const std::vector<int> selected = selection();
     for (size_t k = 1; k < selected.size(); ++k) {
-        const IntRect r = PageToScreen(m_page_rect, m_page_region, m_document->objectAt(selected[k])->m_position);
+        const IntRect r = PageToScreen(m_page_rect, m_page_region, m_document->page().objectAt(selected[k])->m_position);
         painter.drawRect(QRect(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
                                QPoint(std::max(r.left, r.right) - 1, std::max(r.top, r.bottom) - 1)));
     }
@@ -420,8 +420,8 @@ void CTavolView::requestSharperCopies()
         return;
     const IntRect shown = shownArea();
     const double ratio = viewport()->devicePixelRatioF();
-    for (int i = 0; i < m_document->getObjectCount(); ++i) {
-        CDrawableObject& object = *m_document->objectAt(i);
+    for (int i = 0; i < m_document->page().getObjectCount(); ++i) {
+        CDrawableObject& object = *m_document->page().objectAt(i);
         if (object.m_page_rect != m_page_rect)
             continue; // drawn last by another view or by output: not this view's size
         const IntRect& r = object.m_screen_rect;
@@ -486,9 +486,9 @@ void CTavolView::OnMouseWheel(int delta, const QPointF& at)
 
 void CTavolView::OnTab()
 {
-    if (selectedObject() == -1 || m_document->getObjectCount() == 0)
+    if (selectedObject() == -1 || m_document->page().getObjectCount() == 0)
         return;
-    const int next = (selectedObject() + 1) % m_document->getObjectCount();
+    const int next = (selectedObject() + 1) % m_document->page().getObjectCount();
     m_drag.setSelection({next});
     // Raising the picture changes the saved stacking order, as a click that raises one does.
     m_document->beginChange();
@@ -666,15 +666,15 @@ void CTavolView::stepAsideFromOthers(CDrawableObject& object)
     // again) would all land on the same spot: each goes on along the cascade until its corner is
     // free, or until the paper's edge stops it.
     auto taken = [&] {
-        for (int i = 0; i < m_document->getObjectCount(); ++i) {
-            const CDrawableObject* other = m_document->objectAt(i);
+        for (int i = 0; i < m_document->page().getObjectCount(); ++i) {
+            const CDrawableObject* other = m_document->page().objectAt(i);
             if (other != &object && std::abs(other->m_position.left - object.m_position.left) < 1e-9 &&
                 std::abs(other->m_position.top - object.m_position.top) < 1e-9)
                 return true;
         }
         return false;
     };
-    for (int tries = m_document->getObjectCount(); tries > 0 && taken(); --tries) {
+    for (int tries = m_document->page().getObjectCount(); tries > 0 && taken(); --tries) {
         const PageRect before = object.m_position;
         object.MoveBy(kCascade, kCascade);
         if (object.m_position == before)
@@ -695,7 +695,7 @@ int CTavolView::addPictures(const std::vector<std::string>& paths, std::optional
 CTavolView::Added CTavolView::addPictureFiles(const std::vector<std::string>& paths, std::optional<QPoint> at,
                                               const QString& step, bool stepAside)
 {
-    const int before = m_document->getObjectCount();
+    const int before = m_document->page().getObjectCount();
     std::vector<std::string> failures;
     m_document->beginChange();
     for (const std::string& path : paths) {
@@ -705,8 +705,8 @@ CTavolView::Added CTavolView::addPictureFiles(const std::vector<std::string>& pa
             continue;
         }
         // Placed from the page as this view shows it now.
-        CDrawableObject& object = *m_document->objectAt(m_document->getObjectCount() - 1);
-        const int placed = m_document->getObjectCount() - 1 - before;
+        CDrawableObject& object = *m_document->page().objectAt(m_document->page().getObjectCount() - 1);
+        const int placed = m_document->page().getObjectCount() - 1 - before;
         if (at) {
             preparePageMapping(*m_document, object, m_page_rect);
             object.UpdateScreenRect();
@@ -720,7 +720,7 @@ CTavolView::Added CTavolView::addPictureFiles(const std::vector<std::string>& pa
         if (stepAside && !at)
             stepAsideFromOthers(object);
     }
-    const int added = m_document->getObjectCount() - before;
+    const int added = m_document->page().getObjectCount() - before;
     m_document->commitChange(!step.isEmpty() ? step
                              : added > 1   ? QStringLiteral("Add pictures")
                                            : QStringLiteral("Add picture"));

@@ -212,9 +212,9 @@ bool ViewCommands::needsMet(const CTavolView& view, const ViewCommand& command)
     if (command.needs == Needs::Nothing)
         return true;
     const int index = view.selectedObject();
-    if (index < 0 || index >= doc->getObjectCount())
+    if (index < 0 || index >= doc->page().getObjectCount())
         return false;
-    const CDrawableObject* object = doc->objectAt(index);
+    const CDrawableObject* object = doc->page().objectAt(index);
     if (command.needs == Needs::Selection)
         return true;
     if (object->GetType() != "image")
@@ -406,28 +406,28 @@ bool ViewCommands::OnCopy(CTavolView& view)
     CTavolDoc& doc = *view.GetDocument();
     std::vector<int> chosen;
     for (int index : view.selection())
-        if (doc.objectAt(index)->GetType() == "image")
+        if (doc.page().objectAt(index)->GetType() == "image")
             chosen.push_back(index);
     std::sort(chosen.begin(), chosen.end());
     CTavolDoc copied(doc.messages());
     copied.setPaperSize(doc.getPaperWidth(), doc.getPaperHeight());
     QList<QUrl> urls;
     for (int index : chosen) {
-        const auto& picture = static_cast<const CDrawableImage&>(*doc.objectAt(index));
+        const auto& picture = static_cast<const CDrawableImage&>(*doc.page().objectAt(index));
         auto record = std::make_unique<CDrawableImage>();
         record->Rename(picture.location(), {});
         const bool turned = picture.quarterTurns() % 2 == 1;
         record->setStoredSize(turned ? picture.trueHeight() : picture.trueWidth(),
                               turned ? picture.trueWidth() : picture.trueHeight());
         record->restore(picture.state());
-        copied.insertObject(copied.getObjectCount(), std::move(record));
+        copied.insertObject(copied.page().getObjectCount(), std::move(record));
         urls.push_back(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(picture.location()))));
     }
     std::vector<int> order;
-    for (int index : doc.getZOrder())
+    for (int index : doc.page().getZOrder())
         if (const auto at = std::find(chosen.begin(), chosen.end(), index); at != chosen.end())
             order.push_back(int(at - chosen.begin()));
-    copied.setZOrder(order);
+    copied.page().setZOrder(order);
     auto* data = new QMimeData;
     data->setData(QString::fromLatin1(kPictureMime),
                   QByteArray::fromStdString(CompositionWriter::text(copied, "/", true)));
@@ -465,8 +465,8 @@ bool ViewCommands::OnPaste(CTavolView& view)
         // On the originals they would hide them: the whole group half a centimetre aside.
         bool onOriginal = false;
         for (const auto& pasted : read.objects)
-            for (int i = 0; i < doc.getObjectCount() && !onOriginal; ++i) {
-                const CDrawableObject& object = *doc.objectAt(i);
+            for (int i = 0; i < doc.page().getObjectCount() && !onOriginal; ++i) {
+                const CDrawableObject& object = *doc.page().objectAt(i);
                 onOriginal = object.GetType() == "image" && object.m_position == pasted->m_position &&
                              static_cast<const CDrawableImage&>(object).location() == pasted->location();
             }
@@ -479,22 +479,22 @@ bool ViewCommands::OnPaste(CTavolView& view)
                 read.objects[k]->m_position = rects[k];
         }
         // On top of the composition, in the stacking they had among themselves, and selected.
-        const int first = doc.getObjectCount();
+        const int first = doc.page().getObjectCount();
         for (auto& pasted : read.objects)
-            doc.insertObject(doc.getObjectCount(), std::move(pasted));
+            doc.insertObject(doc.page().getObjectCount(), std::move(pasted));
         std::vector<int> pastedOrder;
         for (int index : read.zorder)
-            if (index >= 0 && first + index < doc.getObjectCount())
+            if (index >= 0 && first + index < doc.page().getObjectCount())
                 pastedOrder.push_back(first + index);
-        std::vector<int> order = doc.getZOrder();
+        std::vector<int> order = doc.page().getZOrder();
         if (pastedOrder.size() == read.objects.size() && order.size() >= pastedOrder.size()) {
             // Each insertion went on top: the pasted ones lead the order, to be put in theirs.
             order.erase(order.begin(), order.begin() + std::ptrdiff_t(pastedOrder.size()));
             order.insert(order.begin(), pastedOrder.begin(), pastedOrder.end());
-            doc.setZOrder(order);
+            doc.page().setZOrder(order);
         } else {
             pastedOrder.clear();
-            for (int index = doc.getObjectCount() - 1; index >= first; --index)
+            for (int index = doc.page().getObjectCount() - 1; index >= first; --index)
                 pastedOrder.push_back(index);
         }
         // The topmost of them takes the handles.

@@ -26,7 +26,7 @@ QString AppFixture::writeComposition(const QString& name, const std::vector<unsi
 
 QPoint AppFixture::centreOf(CTavolView* view, int index)
 {
-    const IntRect r = view->GetDocument()->objectAt(index)->m_screen_rect;
+    const IntRect r = view->GetDocument()->page().objectAt(index)->m_screen_rect;
     const IntPoint scroll = view->scrollPosition();
     return {(r.left + r.right) / 2 - scroll.x, (r.top + r.bottom) / 2 - scroll.y};
 }

@@ -104,14 +104,14 @@ TEST_F(ContextMenu, CommandsGoToTheViewThatWasClicked)
 
     rightClick(clicked, at, [&](QMenu* menu) { choose(menu, "Duplicate"); });
     EXPECT_EQ(frame()->activeView(), clicked); // made the active window first
-    ASSERT_EQ(doc->getObjectCount(), 3);
+    ASSERT_EQ(doc->page().getObjectCount(), 3);
     EXPECT_EQ(clicked->selectedObject(), 1);
     EXPECT_TRUE(doc->getChanged());
-    EXPECT_EQ(other->GetDocument()->getObjectCount(), 1);
+    EXPECT_EQ(other->GetDocument()->page().getObjectCount(), 1);
     EXPECT_FALSE(other->GetDocument()->getChanged());
 
     rightClick(clicked, at, [&](QMenu* menu) { choose(menu, "Delete object"); });
-    EXPECT_EQ(doc->getObjectCount(), 2);
+    EXPECT_EQ(doc->page().getObjectCount(), 2);
     EXPECT_EQ(clicked->selectedObject(), -1);
 }
 

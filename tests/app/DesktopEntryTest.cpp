@@ -61,8 +61,8 @@ TEST_F(DesktopEntry, APictureOnTheCommandLineStartsANewCompositionHoldingIt)
         CTavolDoc* doc = documents()[0];
         EXPECT_EQ(doc->GetTitle(), "Ombrelay1");
         EXPECT_TRUE(doc->GetPathName().empty());
-        ASSERT_EQ(doc->getObjectCount(), 1);
-        EXPECT_EQ(static_cast<CDrawableImage*>(doc->objectAt(0))->m_file_name, photo.toStdString());
+        ASSERT_EQ(doc->page().getObjectCount(), 1);
+        EXPECT_EQ(static_cast<CDrawableImage*>(doc->page().objectAt(0))->m_file_name, photo.toStdString());
         // Not saved yet: closing asks.
         EXPECT_TRUE(doc->getChanged());
         EXPECT_TRUE(messages.shown().empty());

@@ -99,7 +99,7 @@ TEST_F(Desktop, ACompositionOnTheCommandLineOpensWithItsPicturesBeforeTheWindowS
     EXPECT_FALSE(visibleWhenOpened);
     EXPECT_TRUE(frame()->isVisible());
     ASSERT_EQ(documents().size(), 1u);
-    EXPECT_EQ(documents()[0]->getObjectCount(), 2);
+    EXPECT_EQ(documents()[0]->page().getObjectCount(), 2);
     EXPECT_EQ(documents()[0]->GetTitle(), "two.tavol");
     EXPECT_TRUE(messages.shown().empty());
     ASSERT_FALSE(app->recentFiles().paths().empty());
@@ -116,7 +116,7 @@ TEST_F(Desktop, ACompositionWhoseNameIsNotUtf8OpensFromTheCommandLine)
     ASSERT_TRUE(startWithBytes({named})) << (messages.texts().empty() ? "" : messages.texts().front());
     ASSERT_EQ(documents().size(), 1u);
     EXPECT_EQ(documents()[0]->GetPathName(), named);
-    EXPECT_EQ(documents()[0]->getObjectCount(), 1);
+    EXPECT_EQ(documents()[0]->page().getObjectCount(), 1);
 }
 
 TEST_F(Desktop, ACompositionThatCannotBeOpenedEndsStartUp)
@@ -459,7 +459,7 @@ TEST_F(Desktop, SaveNeverWritesOverAFileThatHeldNoComposition)
     ASSERT_EQ(documents().size(), 2u);
     CTavolDoc* opened = documents()[1];
     ASSERT_EQ(frame()->activeDocument(), opened);
-    EXPECT_EQ(opened->getObjectCount(), 0);
+    EXPECT_EQ(opened->page().getObjectCount(), 0);
     QString proposed;
     app->docTemplate()->setSavePathPrompt([&](const QString& name) {
         proposed = name;
@@ -522,9 +522,9 @@ TEST_F(Desktop, SaveAsIntoAnotherFolderKeepsThePictures)
     ASSERT_TRUE(documents().empty());
     ASSERT_NE(app->OpenDocumentFile(path("other/page.tavol").toStdString()), nullptr)
         << (messages.texts().empty() ? "" : messages.texts().back());
-    ASSERT_EQ(documents()[0]->getObjectCount(), 1);
+    ASSERT_EQ(documents()[0]->page().getObjectCount(), 1);
     ASSERT_TRUE(waitForPictures());
-    EXPECT_EQ(static_cast<const CDrawableImage*>(documents()[0]->objectAt(0))->image().getWidth(), 60u);
+    EXPECT_EQ(static_cast<const CDrawableImage*>(documents()[0]->page().objectAt(0))->image().getWidth(), 60u);
     EXPECT_TRUE(messages.shown().empty());
 }
 

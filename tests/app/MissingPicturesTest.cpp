@@ -49,7 +49,7 @@ protected:
     }
     const CDrawableImage& imageAt(const CTavolDoc& doc, int index)
     {
-        return static_cast<const CDrawableImage&>(*doc.objectAt(index));
+        return static_cast<const CDrawableImage&>(*doc.page().objectAt(index));
     }
 };
 
@@ -62,7 +62,7 @@ TEST_F(MissingPictures, OpeningTellsOnceNamingTenAndOffersToLook)
     messages.scriptAnswer(MessageAnswer::Yes);
     CTavolDoc* doc = app->OpenDocumentFile(page.toStdString());
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(doc->getObjectCount(), 13);
+    EXPECT_EQ(doc->page().getObjectCount(), 13);
     QCoreApplication::processEvents(); // told once the window stands
     ASSERT_EQ(messages.shown().size(), 1u);
     const std::string& text = messages.shown()[0].text;

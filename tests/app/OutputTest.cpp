@@ -266,7 +266,7 @@ TEST_F(Output, PrintAtAResolutionPrintsTheFramedPageWithoutTheSelectionsHandles)
     EXPECT_TRUE(testing::near(testing::pixelAt(page, 4, 4), testing::kWhite));
     const CTavolDoc& doc = *view->GetDocument();
     const IntRect shown = PageToScreen({0, 0, 1168, 826}, {0, doc.getPaperHeight(), 0, doc.getPaperWidth()},
-                                       doc.objectAt(0)->m_position);
+                                       doc.page().objectAt(0)->m_position);
     // Where the handles are on the screen, beside the picture's corners, the paper shows.
     EXPECT_TRUE(testing::near(testing::pixelAt(page, shown.left - 4, shown.top - 4), testing::kWhite));
     EXPECT_TRUE(testing::near(testing::pixelAt(page, shown.right + 4, shown.bottom + 4), testing::kWhite));
@@ -329,7 +329,7 @@ TEST_F(Output, CtrlPPrintsThePageFittedWithItsProportionsAndNoHandles)
                 red |= QRect(x, y, 1, 1);
     ASSERT_FALSE(red.isEmpty());
     const CTavolDoc& doc = *view->GetDocument();
-    const PageRect& at = doc.objectAt(0)->m_position;
+    const PageRect& at = doc.page().objectAt(0)->m_position;
     const double longer = std::max(at.right - at.left, at.bottom - at.top);
     const double shorter = std::min(at.right - at.left, at.bottom - at.top);
     const double printedRatio = double(std::max(red.width(), red.height())) / std::min(red.width(), red.height());

@@ -37,7 +37,7 @@ protected:
     CThumbWnd* strip() const { return thumbnails()->strip(); }
     const std::string& fileOf(const CTavolDoc* document, int index) const
     {
-        return static_cast<const CDrawableImage*>(document->objectAt(index))->m_file_name;
+        return static_cast<const CDrawableImage*>(document->page().objectAt(index))->m_file_name;
     }
     // The program started with a new composition and the strip on a folder of two photos,
     // "one.jpg" and "two.png".
@@ -210,7 +210,7 @@ TEST_F(Panes, APictureHandedOnByTheStripIsAddedToThePage)
     QTest::keyClick(strip(), Qt::Key_Right);
     QTest::keyClick(strip(), Qt::Key_Right);
     QTest::keyClick(strip(), Qt::Key_Return);
-    ASSERT_EQ(document->getObjectCount(), 1);
+    ASSERT_EQ(document->page().getObjectCount(), 1);
     EXPECT_EQ(fileOf(document, 0), path("photos/two.png").toStdString());
     EXPECT_EQ(document->history().undoText(), QStringLiteral("Add picture"));
 
@@ -221,7 +221,7 @@ TEST_F(Panes, APictureHandedOnByTheStripIsAddedToThePage)
     QTest::keyClick(strip(), Qt::Key_Return);
     ASSERT_EQ(app->docTemplate()->documents().size(), 1u); // a new composition
     ASSERT_NE(frame()->activeDocument(), nullptr);
-    EXPECT_EQ(frame()->activeDocument()->getObjectCount(), 1);
+    EXPECT_EQ(frame()->activeDocument()->page().getObjectCount(), 1);
 }
 
 // File > "Add pictures..." offers the types the loader reads, starts in the strip's folder and
@@ -249,7 +249,7 @@ TEST_F(Panes, AddPicturesAddsTheFilesChosenAsOneStep)
     for (const char* pattern : {"*.jpg", "*.JPG", "*.png", "*.tif", "*.webp", "*.GIF"})
         EXPECT_TRUE(filters.front().contains(QLatin1String(pattern))) << pattern;
     EXPECT_EQ(folder, path("photos"));
-    ASSERT_EQ(document->getObjectCount(), 2);
+    ASSERT_EQ(document->page().getObjectCount(), 2);
     EXPECT_EQ(fileOf(document, 0), path("photos/two.png").toStdString());
     EXPECT_EQ(fileOf(document, 1), path("photos/one.jpg").toStdString());
     EXPECT_EQ(document->history().count(), 1);

@@ -20,7 +20,7 @@ using namespace testing;
 
 const CDrawableImage& imageAt(const CTavolDoc& doc, int index)
 {
-    return static_cast<const CDrawableImage&>(*doc.objectAt(index));
+    return static_cast<const CDrawableImage&>(*doc.page().objectAt(index));
 }
 
 // A4 landscape: a.png (80 x 60) in a square, b.png (50 x 90) showing a crop of 40 x 60, and
@@ -102,7 +102,7 @@ TEST_F(Arrangement, AGridFillingItsCellsCropsThePicturesAndLeavesTheMissingOneIt
     EXPECT_TRUE(gone.m_cropped);
     EXPECT_EQ(gone.m_crop_rect, (IntRect{20, 10, 60, 30}));
     EXPECT_EQ(gone.quarterTurns(), 1);
-    EXPECT_EQ(m_doc.getZOrder(), (std::vector<int>{2, 0, 1})); // the stacking order stays
+    EXPECT_EQ(m_doc.page().getZOrder(), (std::vector<int>{2, 0, 1})); // the stacking order stays
 }
 
 TEST_F(Arrangement, APhotoSizeTurnsAPictureBeforeCroppingIt)

@@ -69,7 +69,7 @@ TEST_F(CompositionFileTest, WritesTheRecordFormByteForByte)
     second.SetCrop(50, 100, 1250, 900);
     second.m_rotated = true;
     second.m_angle = 12.3456789;
-    doc.setZOrder({0, 1}); // the first one on top
+    doc.page().setZOrder({0, 1}); // the first one on top
     doc.setChanged();
     ASSERT_TRUE(doc.OnSaveDocument(path("two.tavol")));
     EXPECT_FALSE(doc.getChanged());
@@ -84,7 +84,7 @@ TEST_F(CompositionFileTest, WritesTheRecordFormByteForByte)
     CTavolDoc back(m_messages);
     ASSERT_TRUE(back.OnOpenDocument(path("two.tavol")));
     EXPECT_FALSE(back.getChanged());
-    EXPECT_EQ(back.getZOrder(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(back.page().getZOrder(), (std::vector<int>{0, 1}));
     EXPECT_DOUBLE_EQ(back.getObject(0)->m_position.left, 7.85);
     const CDrawableImage& turned = imageAt(back, 1);
     EXPECT_TRUE(turned.m_cropped);
@@ -230,7 +230,7 @@ TEST_F(CompositionFileTest, AMissingPictureFailsTheOpenNamingIt)
     ASSERT_TRUE(QFile::remove(QString::fromStdString(b)));
     CTavolDoc doc(m_messages);
     EXPECT_FALSE(doc.OnOpenDocument(file));
-    EXPECT_EQ(doc.getObjectCount(), 0);
+    EXPECT_EQ(doc.page().getObjectCount(), 0);
     EXPECT_EQ(doc.lastOpenResult(), CTavolDoc::OpenResult::PictureMissing);
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"Image " + b + " was not found abort loading"});
 }
@@ -253,8 +253,8 @@ TEST_F(CompositionFileTest, ParallelOpeningMatchesSerialOpening)
     parallel.setLoadThreads(4);
     ASSERT_TRUE(serial.OnOpenDocument(file));
     ASSERT_TRUE(parallel.OnOpenDocument(file));
-    ASSERT_EQ(parallel.getObjectCount(), n);
-    EXPECT_EQ(parallel.getZOrder(), serial.getZOrder());
+    ASSERT_EQ(parallel.page().getObjectCount(), n);
+    EXPECT_EQ(parallel.page().getZOrder(), serial.page().getZOrder());
     for (int i = 0; i < n; ++i) {
         EXPECT_EQ(imageAt(parallel, i).m_file_name, imageAt(serial, i).m_file_name);
         EXPECT_EQ(imageAt(parallel, i).image().getWidth(), imageAt(serial, i).image().getWidth());
@@ -268,7 +268,7 @@ TEST_F(CompositionFileTest, ParallelOpeningMatchesSerialOpening)
     QFile::remove(QString::fromStdString(second));
     m_messages.clear();
     EXPECT_FALSE(parallel.OnOpenDocument(file));
-    EXPECT_EQ(parallel.getObjectCount(), 0);
+    EXPECT_EQ(parallel.page().getObjectCount(), 0);
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"Image " + second + " was not found abort loading"});
 }
 
@@ -295,7 +295,7 @@ TEST_F(CompositionFileTest, WhatFailsFirstInFileOrderDecides)
                                    "image|" + missing + "|1;5;1;5|false|0;0;0;0|false|0\nz order\n0\n1\n");
     EXPECT_FALSE(doc.OnOpenDocument(path("z.tavol")));
     EXPECT_EQ(doc.lastOpenResult(), CTavolDoc::OpenResult::Malformed);
-    EXPECT_EQ(doc.getObjectCount(), 0);
+    EXPECT_EQ(doc.page().getObjectCount(), 0);
     (void)good;
 }
 
@@ -329,7 +329,7 @@ TEST_P(ReaderCases, AcceptsOrRefusesAsAWhole)
     const bool opened = doc.OnOpenDocument(file);
     EXPECT_EQ(opened, GetParam().accepted);
     if (!opened) {
-        EXPECT_EQ(doc.getObjectCount(), 0);
+        EXPECT_EQ(doc.page().getObjectCount(), 0);
         EXPECT_EQ(doc.lastOpenResult(), CTavolDoc::OpenResult::Malformed);
         EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"File " + file + " is not a valid composition"});
     } else {
@@ -337,8 +337,8 @@ TEST_P(ReaderCases, AcceptsOrRefusesAsAWhole)
         EXPECT_TRUE(m_messages.shown().empty());
         EXPECT_DOUBLE_EQ(doc.getPaperWidth(), c.paperWidth);
         EXPECT_DOUBLE_EQ(doc.getPaperHeight(), c.paperHeight);
-        ASSERT_EQ(doc.getObjectCount(), c.objects);
-        EXPECT_EQ(int(doc.getZOrder().size()), doc.getObjectCount());
+        ASSERT_EQ(doc.page().getObjectCount(), c.objects);
+        EXPECT_EQ(int(doc.page().getZOrder().size()), doc.page().getObjectCount());
         if (c.objects > 0) {
             EXPECT_EQ(imageAt(doc, 0).m_position, c.first);
             EXPECT_EQ(imageAt(doc, 0).m_file_name, pic);
@@ -409,7 +409,7 @@ TEST_F(CompositionFileTest, APaperColourOtherThanWhiteFollowsTheStackingOrder)
     CTavolDoc back(m_messages);
     ASSERT_TRUE(back.OnOpenDocument(path("orange.tavol")));
     EXPECT_EQ(back.getBackgroundColor(), RGB(255, 128, 0));
-    EXPECT_EQ(back.getObjectCount(), 1);
+    EXPECT_EQ(back.page().getObjectCount(), 1);
     EXPECT_FALSE(back.getChanged());
     // Written again, byte for byte the same.
     ASSERT_TRUE(back.OnSaveDocument(path("again.tavol")));
@@ -480,7 +480,7 @@ TEST_F(CompositionFileTest, ATextFileOpensEmptyOnTheDefaultPaper)
     ASSERT_TRUE(fresh.OnOpenDocument(path("notes.tavol")));
     EXPECT_DOUBLE_EQ(fresh.getPaperWidth(), 29.7);
     EXPECT_DOUBLE_EQ(fresh.getPaperHeight(), 21.0);
-    EXPECT_EQ(fresh.getObjectCount(), 0);
+    EXPECT_EQ(fresh.page().getObjectCount(), 0);
     // Known as no composition until saved, so a plain Save never writes over it.
     EXPECT_TRUE(fresh.openedFromForeignFile());
     ASSERT_TRUE(fresh.OnSaveDocument(path("now-one.tavol")));

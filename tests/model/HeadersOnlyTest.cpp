@@ -59,8 +59,8 @@ protected:
 
     static void expectNoPixels(const CTavolDoc& doc)
     {
-        for (int i = 0; i < doc.getObjectCount(); ++i)
-            EXPECT_FALSE(static_cast<const CDrawableImage&>(*doc.objectAt(i)).hasPicture()) << i;
+        for (int i = 0; i < doc.page().getObjectCount(); ++i)
+            EXPECT_FALSE(static_cast<const CDrawableImage&>(*doc.page().objectAt(i)).hasPicture()) << i;
     }
 };
 
@@ -75,9 +75,9 @@ TEST_P(HeadersOnly, AddingGivesTheRecordsDecodingGives)
             ASSERT_TRUE(doc->addImage(picture)) << picture;
     }
     EXPECT_EQ(CompositionWriter::text(headers, folder.path()), CompositionWriter::text(decoded, folder.path()));
-    for (int i = 0; i < headers.getObjectCount(); ++i) {
-        const auto& a = static_cast<const CDrawableImage&>(*headers.objectAt(i));
-        const auto& b = static_cast<const CDrawableImage&>(*decoded.objectAt(i));
+    for (int i = 0; i < headers.page().getObjectCount(); ++i) {
+        const auto& a = static_cast<const CDrawableImage&>(*headers.page().objectAt(i));
+        const auto& b = static_cast<const CDrawableImage&>(*decoded.page().objectAt(i));
         EXPECT_EQ(a.trueWidth(), b.trueWidth());
         EXPECT_EQ(a.trueHeight(), b.trueHeight());
         EXPECT_EQ(a.quarterTurns(), b.quarterTurns());
@@ -101,7 +101,7 @@ TEST_P(HeadersOnly, OpeningAndSavingWritesWhatDecodingWrites)
         doc->setKeepMissing(true);
         ASSERT_TRUE(doc->OnOpenDocument(composition));
     }
-    ASSERT_EQ(headers.getObjectCount(), count);
+    ASSERT_EQ(headers.page().getObjectCount(), count);
     const std::string a = folder.path() + "/decoded.tavol", b = folder.path() + "/headers.tavol";
     ASSERT_TRUE(decoded.OnSaveDocument(a));
     ASSERT_TRUE(headers.OnSaveDocument(b));

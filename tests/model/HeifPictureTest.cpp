@@ -96,7 +96,7 @@ TEST_F(Heic, IsReadOnEveryPath)
     CTavolDoc doc(messages);
     ASSERT_TRUE(doc.OnNewDocument());
     ASSERT_TRUE(doc.addImage(path)) << (messages.texts().empty() ? "" : messages.texts()[0]);
-    const auto& image = static_cast<const CDrawableImage&>(*doc.objectAt(0));
+    const auto& image = static_cast<const CDrawableImage&>(*doc.page().objectAt(0));
     EXPECT_EQ(image.trueWidth(), 160);
     EXPECT_EQ(image.trueHeight(), 120);
     expectPatches(image.image(), kAsMade, "added");
@@ -119,7 +119,7 @@ TEST_F(Heic, IsTurnedByItsOwnTurnOnce)
     CTavolDoc doc(messages);
     ASSERT_TRUE(doc.OnNewDocument());
     ASSERT_TRUE(doc.addImage(path));
-    const auto& image = static_cast<const CDrawableImage&>(*doc.objectAt(0));
+    const auto& image = static_cast<const CDrawableImage&>(*doc.page().objectAt(0));
     EXPECT_EQ(image.quarterTurns(), 0);
     EXPECT_EQ(image.trueWidth(), 120);
     EXPECT_EQ(image.trueHeight(), 160);

@@ -18,7 +18,7 @@ using namespace testing;
 
 const CDrawableImage& imageAt(const CTavolDoc& doc, int index)
 {
-    return static_cast<const CDrawableImage&>(*doc.objectAt(index));
+    return static_cast<const CDrawableImage&>(*doc.page().objectAt(index));
 }
 
 class HeldPictures : public ::testing::Test {
@@ -60,8 +60,8 @@ protected:
     // The same edits on a composition: every one that reads the picture's size or crop.
     static void edit(CTavolDoc& doc)
     {
-        for (int i = 0; i < doc.getObjectCount(); ++i) {
-            auto& image = static_cast<CDrawableImage&>(*doc.objectAt(i));
+        for (int i = 0; i < doc.page().getObjectCount(); ++i) {
+            auto& image = static_cast<CDrawableImage&>(*doc.page().objectAt(i));
             image.m_page_rect = {0, 0, 296, 209};
             image.m_page_region = {0, 21.0, 0, 29.7};
             image.OriginalRatio();
@@ -69,7 +69,7 @@ protected:
             image.Rotate90();
             image.OriginalRatio();
         }
-        auto& first = static_cast<CDrawableImage&>(*doc.objectAt(0));
+        auto& first = static_cast<CDrawableImage&>(*doc.page().objectAt(0));
         first.SetCrop(1199, 7, 3, 1600); // given right to left, as a drag from the right makes it
         first.OriginalRatio();
     }
@@ -144,7 +144,7 @@ TEST_F(HeldPictures, AddingReturnsWithAPlaceholderAndThePictureArrives)
         EXPECT_EQ(imageAt(held, i).trueWidth(), imageAt(whole, i).trueWidth()) << i;
         EXPECT_EQ(imageAt(held, i).trueHeight(), imageAt(whole, i).trueHeight()) << i;
         EXPECT_EQ(imageAt(held, i).quarterTurns(), imageAt(whole, i).quarterTurns()) << i;
-        EXPECT_EQ(held.objectAt(i)->m_position, whole.objectAt(i)->m_position) << i;
+        EXPECT_EQ(held.page().objectAt(i)->m_position, whole.page().objectAt(i)->m_position) << i;
     }
     EXPECT_EQ(told, 0);
     ASSERT_TRUE(runUntil([&] { return imageAt(held, 0).hasPicture() && imageAt(held, 1).hasPicture(); }));

@@ -18,7 +18,7 @@ using namespace testing;
 
 CDrawableImage& imageAt(CTavolDoc& doc, int index)
 {
-    return static_cast<CDrawableImage&>(*doc.objectAt(index));
+    return static_cast<CDrawableImage&>(*doc.page().objectAt(index));
 }
 
 // Ten pixels per centimetre on A4 landscape, as a view of 297 x 210 pixels maps it.
@@ -93,27 +93,27 @@ TEST_P(History, UndoneTheCompositionIsAsBeforeRedoneAsAfter)
 INSTANTIATE_TEST_SUITE_P(
     EveryKindOfChange, History,
     ::testing::ValuesIn(std::vector<Change>{
-        {"Move picture", [](CTavolDoc& d) { d.objectAt(0)->MoveBy(1.5, -0.7); }},
+        {"Move picture", [](CTavolDoc& d) { d.page().objectAt(0)->MoveBy(1.5, -0.7); }},
         {"Resize picture",
          [](CTavolDoc& d) {
-             mapped(*d.objectAt(1));
-             d.objectAt(1)->ResizeWithScreenCoordinate(2, 13, 4);
+             mapped(*d.page().objectAt(1));
+             d.page().objectAt(1)->ResizeWithScreenCoordinate(2, 13, 4);
          }},
-        {"Turn picture", [](CTavolDoc& d) { d.objectAt(0)->m_rotated = true, d.objectAt(0)->m_angle = 33; }},
+        {"Turn picture", [](CTavolDoc& d) { d.page().objectAt(0)->m_rotated = true, d.page().objectAt(0)->m_angle = 33; }},
         {"Crop picture", [](CTavolDoc& d) { imageAt(d, 0).SetCrop(10, 5, 70, 50), imageAt(d, 0).OriginalRatio(); }},
         {"Uncrop picture", [](CTavolDoc& d) { imageAt(d, 1).m_cropped = false, imageAt(d, 1).OriginalRatio(); }},
-        {"Original ratio", [](CTavolDoc& d) { d.objectAt(0)->m_position.right += 3, imageAt(d, 0).OriginalRatio(); }},
-        {"Unrotate picture", [](CTavolDoc& d) { d.objectAt(1)->m_rotated = false, d.objectAt(1)->m_angle = 0; }},
+        {"Original ratio", [](CTavolDoc& d) { d.page().objectAt(0)->m_position.right += 3, imageAt(d, 0).OriginalRatio(); }},
+        {"Unrotate picture", [](CTavolDoc& d) { d.page().objectAt(1)->m_rotated = false, d.page().objectAt(1)->m_angle = 0; }},
         {"Rotate picture 90", [](CTavolDoc& d) { imageAt(d, 1).Rotate90(); }},
         {"Delete picture", [](CTavolDoc& d) { d.deleteObject(0); }},
         {"Delete last picture", [](CTavolDoc& d) { d.deleteObject(1), d.deleteObject(0); }},
         {"Duplicate picture", [](CTavolDoc& d) { d.duplicateObject(1); }},
         {"Add picture",
          [](CTavolDoc& d) {
-             const std::string folder = FilePath::folderOf(static_cast<CDrawableImage&>(*d.objectAt(0)).location());
+             const std::string folder = FilePath::folderOf(static_cast<CDrawableImage&>(*d.page().objectAt(0)).location());
              ASSERT_TRUE(d.addImage(writeSolidPicture(folder + "/c.png", 30, 30, kGreen)));
          }},
-        {"Raise picture", [](CTavolDoc& d) { d.setZOrder({0, 1}); }},
+        {"Raise picture", [](CTavolDoc& d) { d.page().setZOrder({0, 1}); }},
         {"Paper size", [](CTavolDoc& d) { d.setPaperSize(21.0, 29.7), d.initAllPositions(); }},
         {"Paper size placing pictures anew", [](CTavolDoc& d) { d.changePaperSize(15, 10, true); }},
         {"Paper size keeping the arrangement", [](CTavolDoc& d) { d.changePaperSize(21.0, 29.7, false); }},
@@ -130,7 +130,7 @@ TEST_F(Composition, TheChangedFlagFollowsTheHistorysCleanStateAndAChangeOfNothin
 
     ASSERT_TRUE(m_doc.OnSaveDocument(path("page.tavol")));
     m_doc.beginChange();
-    m_doc.objectAt(0)->MoveBy(1, 1);
+    m_doc.page().objectAt(0)->MoveBy(1, 1);
     ASSERT_TRUE(m_doc.commitChange(QStringLiteral("Move picture")));
     EXPECT_TRUE(m_doc.getChanged());
     m_doc.history().undo();
@@ -150,15 +150,15 @@ TEST_F(Composition, TheChangedFlagFollowsTheHistorysCleanStateAndAChangeOfNothin
 
 TEST_F(Composition, UndoingADeleteBringsTheVeryPictureBackWithoutReadingItsFile)
 {
-    const CDrawableObject* deleted = m_doc.objectAt(0);
+    const CDrawableObject* deleted = m_doc.page().objectAt(0);
     const unsigned width = imageAt(m_doc, 0).image().getWidth();
     m_doc.beginChange();
     m_doc.deleteObject(0);
     ASSERT_TRUE(m_doc.commitChange(QStringLiteral("Delete picture")));
     ASSERT_TRUE(QFile::remove(m_dir.filePath("a.png"))); // gone: it could not be read again
     m_doc.history().undo();
-    ASSERT_EQ(m_doc.getObjectCount(), 2);
-    EXPECT_EQ(m_doc.objectAt(0), deleted);
+    ASSERT_EQ(m_doc.page().getObjectCount(), 2);
+    EXPECT_EQ(m_doc.page().objectAt(0), deleted);
     EXPECT_EQ(imageAt(m_doc, 0).image().getWidth(), width);
     EXPECT_TRUE(m_messages.texts().empty());
 }
@@ -167,19 +167,19 @@ TEST_F(Composition, StepsOfOneRunMergeIntoOne)
 {
     for (int i = 0; i < 5; ++i) {
         m_doc.beginChange();
-        m_doc.objectAt(0)->MoveBy(0.1, 0);
+        m_doc.page().objectAt(0)->MoveBy(0.1, 0);
         ASSERT_TRUE(m_doc.commitChange(QStringLiteral("Move picture"), 1));
     }
     EXPECT_EQ(m_doc.history().count(), 1);
     // Another picture starts a step of its own.
     m_doc.beginChange();
-    m_doc.objectAt(1)->MoveBy(0.1, 0);
+    m_doc.page().objectAt(1)->MoveBy(0.1, 0);
     ASSERT_TRUE(m_doc.commitChange(QStringLiteral("Move picture"), 1));
     EXPECT_EQ(m_doc.history().count(), 2);
-    const double left = m_doc.objectAt(0)->m_position.left;
+    const double left = m_doc.page().objectAt(0)->m_position.left;
     m_doc.history().undo();
     m_doc.history().undo();
-    EXPECT_NEAR(m_doc.objectAt(0)->m_position.left, left - 0.5, 1e-9);
+    EXPECT_NEAR(m_doc.page().objectAt(0)->m_position.left, left - 0.5, 1e-9);
 }
 
 } // namespace

@@ -18,7 +18,7 @@ using namespace testing;
 
 const CDrawableImage& imageAt(const CTavolDoc& doc, int index)
 {
-    return static_cast<const CDrawableImage&>(*doc.objectAt(index));
+    return static_cast<const CDrawableImage&>(*doc.page().objectAt(index));
 }
 
 // A composition of three pictures named relative to it; b.png, cropped and turned, is gone.
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(MissingPictures, OpenWithAPlaceholderAndSaveTheRecordByteForByte)
 {
-    EXPECT_EQ(m_doc.getObjectCount(), 3);
+    EXPECT_EQ(m_doc.page().getObjectCount(), 3);
     EXPECT_EQ(m_doc.missingPictures(), std::vector<int>{1});
     const CDrawableImage& b = imageAt(m_doc, 1);
     EXPECT_FALSE(b.hasPicture());
@@ -78,7 +78,7 @@ TEST_F(MissingPictures, APlaceholderIsALightGreyCardWithACross)
     QImage page(297, 210, QImage::Format_RGB32);
     page.fill(Qt::white);
     Surface surface(page);
-    CDrawableImage& b = static_cast<CDrawableImage&>(*m_doc.objectAt(1));
+    CDrawableImage& b = static_cast<CDrawableImage&>(*m_doc.page().objectAt(1));
     b.m_rotated = false; // upright, so that its corners are where the rectangle says
     b.m_page_rect = {0, 0, 296, 209};
     b.m_page_region = {0, 21.0, 0, 29.7};
@@ -106,7 +106,7 @@ TEST_F(MissingPictures, RelinkedFromAFolderItIsOneStepThatUndoes)
     const CDrawableImage& b = imageAt(m_doc, 1);
     EXPECT_EQ(b.trueWidth(), 100); // turned a quarter
     EXPECT_EQ(b.trueHeight(), 200);
-    EXPECT_EQ(m_doc.getZOrder(), (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(m_doc.page().getZOrder(), (std::vector<int>{1, 2, 0}));
     EXPECT_TRUE(m_doc.getChanged());
     // With the size of the picture found, which its crop is made on now.
     EXPECT_EQ(saved("album/relinked.tavol"), std::string(kText).replace(std::string(kText).find("pics/b.png"), 10,

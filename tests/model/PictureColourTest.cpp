@@ -167,9 +167,9 @@ TEST_F(ColourFixture, PicturesDecodedTogetherShareTheirConversions)
     CTavolDoc opened(messages);
     opened.setLoadThreads(4);
     ASSERT_TRUE(opened.OnOpenDocument(composition));
-    ASSERT_EQ(opened.getObjectCount(), 6);
+    ASSERT_EQ(opened.page().getObjectCount(), 6);
     for (int i = 0; i < 6; ++i)
-        expectPatches(static_cast<const CDrawableImage&>(*opened.objectAt(i)).image(), kPatches, 6,
+        expectPatches(static_cast<const CDrawableImage&>(*opened.page().objectAt(i)).image(), kPatches, 6,
                       "picture " + std::to_string(i));
     EXPECT_TRUE(Notes::said.empty());
 }

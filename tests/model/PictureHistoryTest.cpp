@@ -135,7 +135,7 @@ TEST_P(PictureThroughHistory, ShowsWhatItsStateSaysAfterEveryStep)
     CTavolDoc doc(m_messages);
     forSmallScreen(doc);
     ASSERT_TRUE(doc.OnOpenDocument(composition()));
-    auto& image = static_cast<CDrawableImage&>(*doc.objectAt(0));
+    auto& image = static_cast<CDrawableImage&>(*doc.page().objectAt(0));
     bool arrived = false;
 
     for (const Step step : GetParam().steps) {
@@ -222,7 +222,7 @@ TEST(PicturesArriving, ASecondResultDeliveredWhileAFailureIsToldIsTakenAfterIt)
     forSmallScreen(doc);
     ASSERT_TRUE(doc.OnOpenDocument(path("page.tavol")));
     ASSERT_TRUE(runUntil([&] { return doc.picturesLoading() == 0; }));
-    auto& image = static_cast<CDrawableImage&>(*doc.objectAt(0));
+    auto& image = static_cast<CDrawableImage&>(*doc.page().objectAt(0));
     ASSERT_TRUE(image.reduced());
 
     // Another program saves a picture of another size over the file: the first copy asked for

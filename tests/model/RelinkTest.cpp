@@ -20,7 +20,7 @@ using tavol::testing::writeQuadrantPicture;
 
 const CDrawableImage& imageAt(const CTavolDoc& doc, int index)
 {
-    return static_cast<const CDrawableImage&>(*doc.objectAt(index));
+    return static_cast<const CDrawableImage&>(*doc.page().objectAt(index));
 }
 
 // A folder of the test's own with a composition in album/ and pictures made on demand.
@@ -79,7 +79,7 @@ TEST_P(RelinkUndo, GivesBackTheFileBeforeAndAfterByteForByte)
 
     ASSERT_TRUE(doc.relinkPictures({{GetParam().missing, folder.path(std::string("moved/") + names[GetParam().missing])}},
                                    QStringLiteral("Relink picture")));
-    EXPECT_EQ(doc.getZOrder(), (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(doc.page().getZOrder(), (std::vector<int>{1, 2, 0}));
     const std::string after = folder.saved(doc, "album/after.tavol");
     EXPECT_NE(after, text);
 
@@ -123,7 +123,7 @@ TEST_P(PlaceholderRecord, IsWrittenBackByteForByte)
 
     // Moved, it is written as any object is: the numbers of its new place.
     doc.beginChange();
-    auto& gone = static_cast<CDrawableImage&>(*doc.objectAt(1));
+    auto& gone = static_cast<CDrawableImage&>(*doc.page().objectAt(1));
     gone.m_position = {2, 6, 3, 11};
     doc.commitChange(QStringLiteral("Move"));
     const std::string moved = folder.saved(doc, "album/moved.tavol");
@@ -165,7 +165,7 @@ TEST(RelinkPaths, AFolderSavedWithItsPhotosOpensWhereverItMoves)
     CTavolDoc moved(strictMessages);
     ASSERT_TRUE(moved.OnOpenDocument(folder.path("elsewhere/page.tavol")))
         << (strictMessages.texts().empty() ? "" : strictMessages.texts().back());
-    ASSERT_EQ(moved.getObjectCount(), 3);
+    ASSERT_EQ(moved.page().getObjectCount(), 3);
     EXPECT_EQ(imageAt(moved, 0).trueWidth(), 20);
     EXPECT_EQ(imageAt(moved, 1).trueWidth(), 30);
     EXPECT_EQ(imageAt(moved, 2).trueWidth(), 10);
@@ -219,7 +219,7 @@ TEST_P(RelinkCopy, KeepsTheCropInProportionAcrossSavingAndOpening)
         CTavolDoc doc(messages);
         doc.OnNewDocument();
         ASSERT_TRUE(doc.addImage(folder.path("album/p.png")));
-        auto& image = static_cast<CDrawableImage&>(*doc.objectAt(0));
+        auto& image = static_cast<CDrawableImage&>(*doc.page().objectAt(0));
         for (int t = 0; t < c.turns; ++t)
             image.Rotate90();
         image.SetCrop(20, 10, 60, 30);

@@ -41,8 +41,8 @@ protected:
 TEST_F(TavolDocTest, NewPicturesGoOnTop)
 {
     addThree();
-    ASSERT_EQ(m_doc.getObjectCount(), 3);
-    EXPECT_EQ(m_doc.getZOrder(), (std::vector<int>{2, 1, 0}));
+    ASSERT_EQ(m_doc.page().getObjectCount(), 3);
+    EXPECT_EQ(m_doc.page().getZOrder(), (std::vector<int>{2, 1, 0}));
     EXPECT_NE(fileOf(0).find("a.png"), std::string::npos);
     EXPECT_NE(fileOf(2).find("c.png"), std::string::npos);
     const CDrawableObject* placed = m_doc.getObject(0);
@@ -55,22 +55,22 @@ TEST_F(TavolDocTest, DeletingKeepsTheStackingOrderNamingTheSameObjects)
 {
     addThree();
     m_doc.deleteObject(1);
-    ASSERT_EQ(m_doc.getObjectCount(), 2);
+    ASSERT_EQ(m_doc.page().getObjectCount(), 2);
     EXPECT_NE(fileOf(1).find("c.png"), std::string::npos);
-    EXPECT_EQ(m_doc.getZOrder(), (std::vector<int>{1, 0}));
+    EXPECT_EQ(m_doc.page().getZOrder(), (std::vector<int>{1, 0}));
 
     m_doc.deleteAllObjects();
     addThree();
-    m_doc.setZOrder({0, 2, 1});
+    m_doc.page().setZOrder({0, 2, 1});
     m_doc.deleteObject(0);
-    EXPECT_EQ(m_doc.getZOrder(), (std::vector<int>{1, 0}));
+    EXPECT_EQ(m_doc.page().getZOrder(), (std::vector<int>{1, 0}));
 
     m_doc.deleteObject(7); // outside the list: nothing
-    EXPECT_EQ(m_doc.getObjectCount(), 2);
+    EXPECT_EQ(m_doc.page().getObjectCount(), 2);
     m_doc.deleteObject(0);
     m_doc.deleteObject(0);
-    EXPECT_EQ(m_doc.getObjectCount(), 0);
-    EXPECT_TRUE(m_doc.getZOrder().empty());
+    EXPECT_EQ(m_doc.page().getObjectCount(), 0);
+    EXPECT_TRUE(m_doc.page().getZOrder().empty());
     EXPECT_TRUE(m_messages.shown().empty());
     m_doc.deleteObject(0);
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"Error in CTavolDoc::deleteObject"});
@@ -81,8 +81,8 @@ TEST_F(TavolDocTest, AnUnreadablePictureIsReportedAndAddsNothing)
     addThree();
     const std::string missing = m_dir.filePath("gone.jpg").toStdString();
     EXPECT_FALSE(m_doc.addImage(missing));
-    EXPECT_EQ(m_doc.getObjectCount(), 3);
-    EXPECT_EQ(m_doc.getZOrder().size(), 3u);
+    EXPECT_EQ(m_doc.page().getObjectCount(), 3);
+    EXPECT_EQ(m_doc.page().getZOrder().size(), 3u);
     EXPECT_EQ(m_messages.texts(), std::vector<std::string>{"Unable to load image file " + missing});
 }
 
@@ -102,8 +102,8 @@ TEST_F(TavolDocTest, DuplicatesLandOnTopInTheMiddleWithTheShapeOfTheirCrop)
     source->SetCrop(0, 0, 10, 20); // a tall crop
     source->m_position = {0, 2, 25, 29}; // anywhere, any size
     m_doc.duplicateObject(0);
-    ASSERT_EQ(m_doc.getObjectCount(), 2);
-    EXPECT_EQ(m_doc.getZOrder(), (std::vector<int>{1, 0}));
+    ASSERT_EQ(m_doc.page().getObjectCount(), 2);
+    EXPECT_EQ(m_doc.page().getZOrder(), (std::vector<int>{1, 0}));
     const PageRect& p = m_doc.getObject(1)->m_position;
     EXPECT_GE(p.left, 29.7 / 4);
     EXPECT_LE(p.left, 3 * 29.7 / 4);

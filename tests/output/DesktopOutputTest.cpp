@@ -59,7 +59,7 @@ protected:
         rotated.SetCrop(300, 200, 1100, 800);
         rotated.m_rotated = true;
         rotated.m_angle = 17.5;
-        doc.setZOrder({1, 2, 0});
+        doc.page().setZOrder({1, 2, 0});
     }
 
     // What the editing document holds, to see that output changed none of it.
@@ -74,8 +74,8 @@ protected:
     std::vector<Held> held() const
     {
         std::vector<Held> out;
-        for (int i = 0; i < doc.getObjectCount(); ++i) {
-            const auto& image = static_cast<const CDrawableImage&>(*doc.objectAt(i));
+        for (int i = 0; i < doc.page().getObjectCount(); ++i) {
+            const auto& image = static_cast<const CDrawableImage&>(*doc.page().objectAt(i));
             out.push_back({image.m_file_name, image.m_position, image.image().getWidth(), image.image().getHeight(),
                            image.m_cropped, image.m_rotated, image.quarterTurns()});
         }
@@ -266,7 +266,7 @@ TEST_F(DesktopOutput, FilePrintEmbedsNoPictureLargerThanItPrints)
         EXPECT_TRUE(near(pixelAt(page, x2, y2), kWhite)) << x2 << "," << y2;
     }
     EXPECT_EQ(held().size(), 2u);
-    EXPECT_EQ(static_cast<const CDrawableImage&>(*doc.objectAt(0)).image().getWidth(), 1600u);
+    EXPECT_EQ(static_cast<const CDrawableImage&>(*doc.page().objectAt(0)).image().getWidth(), 1600u);
 }
 
 } // namespace

@@ -75,7 +75,7 @@ TEST_F(Generation, StackingOrderDrawsTheTopPictureLast)
     placeSolid(kRed, {0, 5, 0, 10});
     placeSolid(kGreen, {0, 5, 0, 10});
     EXPECT_EQ(pixelAt(render(20, 10), 10, 5), kGreen);
-    doc.setZOrder({0, 1}); // red on top
+    doc.page().setZOrder({0, 1}); // red on top
     EXPECT_EQ(pixelAt(render(20, 10), 10, 5), kRed);
 }
 
@@ -185,7 +185,7 @@ TEST_F(Generation, FineDetailIsAveragedNotAliased)
     // The screen's plain drawing of the same picture, for contrast.
     QImage plain(100, 50, QImage::Format_RGB32);
     Surface surface(plain);
-    const auto& image = static_cast<CDrawableImage&>(*doc.objectAt(0));
+    const auto& image = static_cast<CDrawableImage&>(*doc.page().objectAt(0));
     surface.DrawPicture(image.image(), {0, 0, 100, 50});
     EXPECT_FALSE(near(pixelAt(plain, 50, 25), RGB(128, 128, 128), 20));
 }

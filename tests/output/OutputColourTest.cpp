@@ -193,7 +193,7 @@ TEST_P(GreyPaths, ShowTheConvertedLevel)
 
 const GreyPath kGreyPaths[] = {
     {"PageAsLoaded",
-     [](GreyPicture& t) { return middleOf(static_cast<const CDrawableImage&>(*t.doc.objectAt(0)).image()); }},
+     [](GreyPicture& t) { return middleOf(static_cast<const CDrawableImage&>(*t.doc.page().objectAt(0)).image()); }},
     {"Thumbnail",
      [](GreyPicture& t) {
          fipImage thumbnail;

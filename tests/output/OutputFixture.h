@@ -31,7 +31,7 @@ protected:
     CDrawableImage& place(const std::string& file, const PageRect& where)
     {
         EXPECT_TRUE(doc.addImage(file));
-        auto& image = static_cast<CDrawableImage&>(*doc.objectAt(doc.getObjectCount() - 1));
+        auto& image = static_cast<CDrawableImage&>(*doc.page().objectAt(doc.page().getObjectCount() - 1));
         image.m_position = where;
         return image;
     }

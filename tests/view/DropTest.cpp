@@ -64,7 +64,7 @@ protected:
     }
     const std::string& fileOf(int index) const
     {
-        return static_cast<const CDrawableImage*>(doc.objectAt(index))->m_file_name;
+        return static_cast<const CDrawableImage*>(doc.page().objectAt(index))->m_file_name;
     }
 
     QTemporaryDir dir;
@@ -79,10 +79,10 @@ TEST_F(Drop, ADroppedPictureLandsOnTopInItsInitialPlaceUnselected)
     ASSERT_TRUE(dropPath(red, {100, 100}));
     view->setSelectedObject(0);
     ASSERT_TRUE(dropPath(blue, {700, 500}));
-    ASSERT_EQ(doc.getObjectCount(), 2);
+    ASSERT_EQ(doc.page().getObjectCount(), 2);
     EXPECT_EQ(fileOf(0), red);
     EXPECT_EQ(fileOf(1), blue);
-    EXPECT_EQ(doc.getZOrder(), (std::vector<int>{1, 0}));
+    EXPECT_EQ(doc.page().getZOrder(), (std::vector<int>{1, 0}));
     EXPECT_EQ(view->selectedObject(), -1);
     EXPECT_TRUE(doc.getChanged());
     EXPECT_TRUE(messages.shown().empty());
@@ -93,7 +93,7 @@ TEST_F(Drop, ADroppedPictureLandsOnTopInItsInitialPlaceUnselected)
     CTavolDoc reference(quiet);
     ASSERT_TRUE(reference.OnNewDocument());
     ASSERT_TRUE(reference.addImage(blue));
-    EXPECT_EQ(doc.objectAt(1)->m_position, reference.objectAt(0)->m_position);
+    EXPECT_EQ(doc.page().objectAt(1)->m_position, reference.page().objectAt(0)->m_position);
 
     for (int i = 0; i < 6; ++i) {
         QWheelEvent zoom(QPointF(400, 300), view->viewport()->mapToGlobal(QPoint(400, 300)), QPoint(), QPoint(0, 120),
@@ -103,15 +103,15 @@ TEST_F(Drop, ADroppedPictureLandsOnTopInItsInitialPlaceUnselected)
     ASSERT_GT(view->zoom(), 1.5);
     view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
     ASSERT_TRUE(dropPath(blue, {20, 20}));
-    ASSERT_EQ(doc.getObjectCount(), 3);
-    EXPECT_EQ(doc.objectAt(2)->m_position, reference.objectAt(0)->m_position);
+    ASSERT_EQ(doc.page().getObjectCount(), 3);
+    EXPECT_EQ(doc.page().objectAt(2)->m_position, reference.page().objectAt(0)->m_position);
 }
 
 TEST_F(Drop, APictureThatCannotBeReadIsReportedAndStillMarksTheCompositionChanged)
 {
     const std::string missing = dir.filePath("gone.jpg").toStdString();
     ASSERT_TRUE(dropPath(missing));
-    EXPECT_EQ(doc.getObjectCount(), 0);
+    EXPECT_EQ(doc.page().getObjectCount(), 0);
     // Told once the drop has ended, not while its source waits for it.
     EXPECT_TRUE(messages.texts().empty());
     QApplication::processEvents();
@@ -129,9 +129,9 @@ TEST_F(Drop, AHeicPhotoDropsLikeAnyPicture)
     heic.orientation = 8; // a quarter turn counter-clockwise to show it
     ASSERT_TRUE(writeHeicPatches(phone, 160, 120, heic));
     ASSERT_TRUE(dropPath(phone));
-    ASSERT_EQ(doc.getObjectCount(), 1);
+    ASSERT_EQ(doc.page().getObjectCount(), 1);
     EXPECT_EQ(fileOf(0), phone);
-    const auto& image = static_cast<const CDrawableImage&>(*doc.objectAt(0));
+    const auto& image = static_cast<const CDrawableImage&>(*doc.page().objectAt(0));
     EXPECT_EQ(image.trueWidth(), 120);
     EXPECT_EQ(image.trueHeight(), 160);
     EXPECT_TRUE(messages.shown().empty());
@@ -157,17 +157,17 @@ TEST_F(Drop, FilesFromAnyProgramAreAddedAtTheDropPointAsOneStep)
     QApplication::sendEvent(view->viewport(), &drop);
     EXPECT_EQ(drop.dropAction(), Qt::IgnoreAction);
 
-    ASSERT_EQ(doc.getObjectCount(), 2);
+    ASSERT_EQ(doc.page().getObjectCount(), 2);
     EXPECT_EQ(fileOf(0), red);
     EXPECT_EQ(fileOf(1), blue);
-    EXPECT_EQ(doc.getZOrder(), (std::vector<int>{1, 0}));
+    EXPECT_EQ(doc.page().getZOrder(), (std::vector<int>{1, 0}));
     EXPECT_EQ(view->selectedObject(), -1);
-    const IntRect shown = PageToScreen(view->pageRect(), view->pageRegion(), doc.objectAt(0)->m_position);
+    const IntRect shown = PageToScreen(view->pageRect(), view->pageRegion(), doc.page().objectAt(0)->m_position);
     const IntPoint scroll = view->scrollPosition();
     EXPECT_NEAR((shown.left + shown.right) / 2.0 - scroll.x, at.x(), 1.0);
     EXPECT_NEAR((shown.top + shown.bottom) / 2.0 - scroll.y, at.y(), 1.0);
-    const auto centreX = [&](int i) { return (doc.objectAt(i)->m_position.left + doc.objectAt(i)->m_position.right) / 2; };
-    const auto centreY = [&](int i) { return (doc.objectAt(i)->m_position.top + doc.objectAt(i)->m_position.bottom) / 2; };
+    const auto centreX = [&](int i) { return (doc.page().objectAt(i)->m_position.left + doc.page().objectAt(i)->m_position.right) / 2; };
+    const auto centreY = [&](int i) { return (doc.page().objectAt(i)->m_position.top + doc.page().objectAt(i)->m_position.bottom) / 2; };
     EXPECT_NEAR(centreX(1) - centreX(0), CTavolView::kCascade, 0.05);
     EXPECT_NEAR(centreY(1) - centreY(0), CTavolView::kCascade, 0.05);
 
@@ -182,7 +182,7 @@ TEST_F(Drop, FilesFromAnyProgramAreAddedAtTheDropPointAsOneStep)
     EXPECT_EQ(doc.history().count(), 1);
     EXPECT_EQ(doc.history().undoText(), QStringLiteral("Add pictures"));
     doc.history().undo();
-    EXPECT_EQ(doc.getObjectCount(), 0);
+    EXPECT_EQ(doc.page().getObjectCount(), 0);
 }
 
 TEST_F(Drop, DataWithoutAPictureFileIsRefused)
@@ -193,7 +193,7 @@ TEST_F(Drop, DataWithoutAPictureFileIsRefused)
     EXPECT_FALSE(dragAndDrop(web));
     QDropEvent stray(QPointF(400, 300), Qt::MoveAction, &web, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &stray);
-    EXPECT_EQ(doc.getObjectCount(), 0);
+    EXPECT_EQ(doc.page().getObjectCount(), 0);
     EXPECT_FALSE(doc.getChanged());
 
     // A drag that offers files only to be moved is refused: taking them would move them.
@@ -207,7 +207,7 @@ TEST_F(Drop, DataWithoutAPictureFileIsRefused)
     QMimeData trailing;
     trailing.setData("FileNameImage", encodeFileNameImage(red) + QByteArray("ignored"));
     EXPECT_TRUE(dragAndDrop(trailing));
-    ASSERT_EQ(doc.getObjectCount(), 1);
+    ASSERT_EQ(doc.page().getObjectCount(), 1);
     EXPECT_EQ(fileOf(0), red);
 }
 
@@ -218,14 +218,14 @@ TEST_F(Drop, PastedFilesAreAddedAsOneStep)
     files->setData("text/uri-list", FileUri::uriList({blue, red}));
     QGuiApplication::clipboard()->setMimeData(files);
     ASSERT_TRUE(view->OnCmdMsg(ID_EDIT_PASTE));
-    ASSERT_EQ(doc.getObjectCount(), 2);
+    ASSERT_EQ(doc.page().getObjectCount(), 2);
     EXPECT_EQ(fileOf(0), blue);
     EXPECT_EQ(fileOf(1), red);
     RecordingMessageService quiet;
     CTavolDoc reference(quiet);
     ASSERT_TRUE(reference.OnNewDocument());
     ASSERT_TRUE(reference.addImage(blue));
-    EXPECT_EQ(doc.objectAt(0)->m_position, reference.objectAt(0)->m_position);
+    EXPECT_EQ(doc.page().objectAt(0)->m_position, reference.page().objectAt(0)->m_position);
     EXPECT_EQ(doc.history().count(), 1);
     EXPECT_EQ(doc.history().undoText(), QStringLiteral("Paste picture"));
     EXPECT_TRUE(messages.shown().empty());
@@ -239,14 +239,14 @@ TEST_F(Drop, PicturesAddedOneAfterAnotherGoOnAlongTheCascade)
     for (int k = 0; k < 3; ++k)
         ASSERT_EQ(view->addPictures({red}), 1);
     ASSERT_EQ(view->addPictures({red, red}, std::nullopt, QStringLiteral("Add pictures")), 2);
-    ASSERT_EQ(doc.getObjectCount(), 5);
+    ASSERT_EQ(doc.page().getObjectCount(), 5);
     RecordingMessageService quiet;
     CTavolDoc reference(quiet);
     ASSERT_TRUE(reference.OnNewDocument());
     ASSERT_TRUE(reference.addImage(red));
-    const PageRect initial = reference.objectAt(0)->m_position;
+    const PageRect initial = reference.page().objectAt(0)->m_position;
     for (int k = 0; k < 5; ++k) {
-        const PageRect& p = doc.objectAt(k)->m_position;
+        const PageRect& p = doc.page().objectAt(k)->m_position;
         EXPECT_NEAR(p.left, initial.left + CTavolView::kCascade * k, 1e-9) << "picture " << k;
         EXPECT_NEAR(p.top, initial.top + CTavolView::kCascade * k, 1e-9) << "picture " << k;
         EXPECT_NEAR(p.right - p.left, initial.right - initial.left, 1e-9) << "picture " << k;
@@ -272,8 +272,8 @@ TEST_F(Drop, ManyPastedFilesArePlacedAtOnceAndTheirPicturesArriveAfterwards)
     files->setData("text/uri-list", FileUri::uriList(paths));
     QGuiApplication::clipboard()->setMimeData(files);
     ASSERT_TRUE(view->OnCmdMsg(ID_EDIT_PASTE));
-    ASSERT_EQ(doc.getObjectCount(), kCount);
-    const auto imageAt = [&](int i) -> const CDrawableImage& { return static_cast<const CDrawableImage&>(*doc.objectAt(i)); };
+    ASSERT_EQ(doc.page().getObjectCount(), kCount);
+    const auto imageAt = [&](int i) -> const CDrawableImage& { return static_cast<const CDrawableImage&>(*doc.page().objectAt(i)); };
     for (int i = 0; i < kCount; ++i) {
         // Placed by its true size, its pixels still to come.
         EXPECT_FALSE(imageAt(i).hasPicture()) << i;
@@ -283,7 +283,7 @@ TEST_F(Drop, ManyPastedFilesArePlacedAtOnceAndTheirPicturesArriveAfterwards)
     EXPECT_EQ(doc.history().count(), 1);
     view->viewport()->grab(); // the page painted with the pictures still to come
     EXPECT_TRUE(runUntil([&] {
-        for (int i = 0; i < doc.getObjectCount(); ++i)
+        for (int i = 0; i < doc.page().getObjectCount(); ++i)
             if (!imageAt(i).hasPicture())
                 return false;
         return true;
@@ -307,7 +307,7 @@ TEST_F(Drop, TenThousandMissingFilesAreToldInOneShortMessage)
     ASSERT_TRUE(enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &drop);
-    EXPECT_EQ(doc.getObjectCount(), 1);
+    EXPECT_EQ(doc.page().getObjectCount(), 1);
     QApplication::processEvents();
     ASSERT_EQ(messages.texts().size(), 1u);
     const std::string message = messages.texts().front();

@@ -127,7 +127,7 @@ protected:
     {
         ASSERT_TRUE(doc.OnNewDocument());
         ASSERT_TRUE(doc.addImage(writePicture(dir.filePath("noise.png").toStdString(), 1200, 900, noise)));
-        doc.objectAt(0)->m_position = {3, 10, 4, 12};
+        doc.page().objectAt(0)->m_position = {3, 10, 4, 12};
         view = std::make_unique<CTavolView>(&doc);
         view->resize(640, 480);
         view->show();
@@ -135,7 +135,7 @@ protected:
         view->viewport()->grab();
     }
     QImage shown() { return view->viewport()->grab().toImage(); }
-    const IntRect& picture() const { return doc.objectAt(0)->m_screen_rect; }
+    const IntRect& picture() const { return doc.page().objectAt(0)->m_screen_rect; }
 
     QTemporaryDir dir;
     RecordingMessageService messages;

@@ -25,9 +25,9 @@ protected:
     {
         ASSERT_TRUE(doc.OnNewDocument());
         ASSERT_TRUE(doc.addImage(writeQuadrantPicture(dir.filePath("big.bmp").toStdString(), 3000, 2000)));
-        doc.objectAt(0)->m_position = {3, 7, 4, 10};
+        doc.page().objectAt(0)->m_position = {3, 7, 4, 10};
         ASSERT_TRUE(doc.addImage(writeSolidPicture(dir.filePath("red.png").toStdString(), 60, 40, kRed)));
-        doc.objectAt(1)->m_position = {10, 16, 12, 20};
+        doc.page().objectAt(1)->m_position = {10, 16, 12, 20};
         view = std::make_unique<CTavolView>(&doc);
         view->resize(640, 480);
         view->show();
@@ -50,7 +50,7 @@ protected:
         view->invalidateCache();
         return shown();
     }
-    const IntRect& big() const { return doc.objectAt(0)->m_screen_rect; }
+    const IntRect& big() const { return doc.page().objectAt(0)->m_screen_rect; }
 
     QTemporaryDir dir;
     RecordingMessageService messages;

@@ -38,9 +38,9 @@ protected:
     void add(PageRect position)
     {
         const std::string path =
-            writeSolidPicture(dir.filePath(QString("p%1.png").arg(doc.getObjectCount())).toStdString(), 40, 30, kRed);
+            writeSolidPicture(dir.filePath(QString("p%1.png").arg(doc.page().getObjectCount())).toStdString(), 40, 30, kRed);
         ASSERT_TRUE(doc.addImage(path));
-        doc.objectAt(doc.getObjectCount() - 1)->m_position = position;
+        doc.page().objectAt(doc.page().getObjectCount() - 1)->m_position = position;
     }
 
     static IntPoint at(double x, double y) { return {int(x * 10), int(y * 10)}; }
@@ -49,7 +49,7 @@ protected:
         const PageRect& p = position(index);
         return at((p.left + p.right) / 2, (p.top + p.bottom) / 2);
     }
-    const PageRect& position(int index) const { return doc.objectAt(index)->m_position; }
+    const PageRect& position(int index) const { return doc.page().objectAt(index)->m_position; }
 
     void click(IntPoint p, PageDrag::Keys keys = {})
     {
@@ -79,7 +79,7 @@ TEST_F(Drag, AClickKeepsThePictureSelectedAndTheEmptyPaperLetsItGo)
 {
     click(centreOf(A));
     EXPECT_EQ(drag.selectedObject(), A);
-    EXPECT_EQ(doc.getZOrder().front(), A); // raised
+    EXPECT_EQ(doc.page().getZOrder().front(), A); // raised
     click(centreOf(A));
     EXPECT_EQ(drag.selectedObject(), A);
     click(at(28, 1));

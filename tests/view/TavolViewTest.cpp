@@ -50,15 +50,15 @@ protected:
     void add(COLORREF colour, int w, int h, PageRect position)
     {
         const std::string path =
-            writeSolidPicture(dir.filePath(QString("p%1.png").arg(doc.getObjectCount())).toStdString(), w, h, colour);
+            writeSolidPicture(dir.filePath(QString("p%1.png").arg(doc.page().getObjectCount())).toStdString(), w, h, colour);
         ASSERT_TRUE(doc.addImage(path));
-        doc.objectAt(doc.getObjectCount() - 1)->m_position = position;
+        doc.page().objectAt(doc.page().getObjectCount() - 1)->m_position = position;
     }
 
     // What the view shows now, painted the way a repaint paints it.
     QImage paint() { return view->viewport()->grab().toImage(); }
 
-    const CDrawableObject& object(int index) const { return *doc.objectAt(index); }
+    const CDrawableObject& object(int index) const { return *doc.page().objectAt(index); }
     const PageRect& position(int index) const { return object(index).m_position; }
     // The object's rectangle in the view's logical pixels, as last painted.
     IntRect screen(int index) const { return object(index).m_screen_rect; }
@@ -158,14 +158,14 @@ TEST_F(PageView, BackgroundColourFillsThePaper)
 
 TEST_F(PageView, ClickSelectsTheUpperPictureAndBringsItToTheFront)
 {
-    doc.setZOrder({C, B, A});
+    doc.page().setZOrder({C, B, A});
     view->setSelectedObject(A); // the lower one is selected
     paint();
     const QPoint shared = client({screen(B).left + 5, screen(B).top + 5});
     ASSERT_TRUE(object(A).m_region.PtInRegion(screen(B).left + 5, screen(B).top + 5));
     click(shared);
     EXPECT_EQ(view->selectedObject(), B);
-    EXPECT_EQ(doc.getZOrder(), (std::vector<int>{B, C, A})); // C stays above A
+    EXPECT_EQ(doc.page().getZOrder(), (std::vector<int>{B, C, A})); // C stays above A
     EXPECT_TRUE(doc.getChanged()); // the stacking order is saved with the composition
 }
 
@@ -196,7 +196,7 @@ TEST_F(PageView, AClickKeepsThePictureSelectedTheEmptyPaperOrEscapeLetsItGo)
 {
     click(centreOf(A));
     EXPECT_EQ(view->selectedObject(), A);
-    EXPECT_EQ(doc.getZOrder(), (std::vector<int>{A, C, B}));
+    EXPECT_EQ(doc.page().getZOrder(), (std::vector<int>{A, C, B}));
     click(centreOf(A));
     EXPECT_EQ(view->selectedObject(), A);
     click(centreOf(A));
@@ -224,7 +224,7 @@ TEST_F(PageView, SelectedPictureIsDrawnAboveTheOthersWithItsHandles)
     EXPECT_EQ(pixelAt(paint(), shared.x(), shared.y()), kGreen);
     view->setSelectedObject(A); // selected without being brought to the front
     QImage shown = paint();
-    EXPECT_EQ(doc.getZOrder(), (std::vector<int>{C, B, A}));
+    EXPECT_EQ(doc.page().getZOrder(), (std::vector<int>{C, B, A}));
     EXPECT_EQ(pixelAt(shown, shared.x(), shared.y()), kRed);
     // Handles: 12 x 12 black squares centred on the corners and edge midpoints.
     const QPoint topMiddle = handle(A, 4);
@@ -369,8 +369,8 @@ TEST_F(PageView, RotateDragTurnsThePictureTheWayThePointerGoes)
 // start direction the picture is as it was at the press.
 TEST_F(PageView, ARotateDragTurnsByTheSweepWhateverTheNumberOfEvents)
 {
-    doc.objectAt(C)->m_angle = 10;
-    doc.objectAt(C)->m_rotated = true;
+    doc.page().objectAt(C)->m_angle = 10;
+    doc.page().objectAt(C)->m_rotated = true;
     click(centreOf(C));
     key(Qt::Key_F7);
     const IntRect r = screen(C);
@@ -653,26 +653,26 @@ TEST_F(PageView, TabSelectsTheNextPictureAndBringsItToTheFront)
     ASSERT_FALSE(doc.getChanged());
     key(Qt::Key_Tab);
     EXPECT_EQ(view->selectedObject(), A);
-    EXPECT_EQ(doc.getZOrder(), (std::vector<int>{A, C, B}));
+    EXPECT_EQ(doc.page().getZOrder(), (std::vector<int>{A, C, B}));
     // The stacking order is saved: closing now must ask.
     EXPECT_TRUE(doc.getChanged());
     key(Qt::Key_Tab);
     EXPECT_EQ(view->selectedObject(), B);
-    EXPECT_EQ(doc.getZOrder(), (std::vector<int>{B, A, C}));
+    EXPECT_EQ(doc.page().getZOrder(), (std::vector<int>{B, A, C}));
 }
 
 TEST_F(PageView, TabWithoutSelectionDoesNothing)
 {
     key(Qt::Key_Tab);
     EXPECT_EQ(view->selectedObject(), -1);
-    EXPECT_EQ(doc.getZOrder(), (std::vector<int>{C, B, A}));
+    EXPECT_EQ(doc.page().getZOrder(), (std::vector<int>{C, B, A}));
     EXPECT_FALSE(doc.getChanged());
 }
 
 TEST_F(PageView, DeleteRemovesTheSelectedPictureAndMarksAChange)
 {
     key(Qt::Key_Delete);
-    EXPECT_EQ(doc.getObjectCount(), 3);
+    EXPECT_EQ(doc.page().getObjectCount(), 3);
     EXPECT_FALSE(doc.getChanged());
     EXPECT_TRUE(messages.shown().empty());
 
@@ -681,10 +681,10 @@ TEST_F(PageView, DeleteRemovesTheSelectedPictureAndMarksAChange)
     const QPoint bOnly = client({screen(B).right - 10, screen(B).bottom - 10});
     ASSERT_EQ(pixelAt(paint(), bOnly.x(), bOnly.y()), kGreen);
     key(Qt::Key_Delete);
-    EXPECT_EQ(doc.getObjectCount(), 2);
+    EXPECT_EQ(doc.page().getObjectCount(), 2);
     EXPECT_EQ(view->selectedObject(), -1);
     EXPECT_TRUE(doc.getChanged());
-    EXPECT_EQ(doc.getZOrder(), (std::vector<int>{1, 0})); // C, now index 1, above A
+    EXPECT_EQ(doc.page().getZOrder(), (std::vector<int>{1, 0})); // C, now index 1, above A
     EXPECT_EQ(pixelAt(paint(), bOnly.x(), bOnly.y()), kWhite);
     // Closing the composition now asks first; No keeps it open.
     messages.scriptAnswer(MessageAnswer::No);
@@ -695,7 +695,7 @@ TEST_F(PageView, DeleteRemovesTheSelectedPictureAndMarksAChange)
 
 TEST_F(PageView, F5GivesTheSelectedPictureItsOwnRatio)
 {
-    doc.objectAt(C)->m_position = {10, 14, 18, 30}; // 12 x 4 cm, stretched
+    doc.page().objectAt(C)->m_position = {10, 14, 18, 30}; // 12 x 4 cm, stretched
     view->invalidateCache();
     paint();
     click(centreOf(C));
@@ -731,10 +731,10 @@ TEST_F(PageView, SeveralPicturesAreSelectedMovedAndDeletedTogether)
     EXPECT_EQ(doc.history().undoText(), QStringLiteral("Move pictures"));
 
     key(Qt::Key_Delete);
-    EXPECT_EQ(doc.getObjectCount(), 1);
+    EXPECT_EQ(doc.page().getObjectCount(), 1);
     EXPECT_EQ(doc.history().count(), 2);
     doc.history().undo();
-    EXPECT_EQ(doc.getObjectCount(), 3);
+    EXPECT_EQ(doc.page().getObjectCount(), 3);
 }
 
 // A drag snaps the picture's edges to another's within 6 screen pixels, shows the guide while it

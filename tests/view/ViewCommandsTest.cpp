@@ -64,7 +64,7 @@ protected:
         view->setSelectedObject(index);
         view->viewport()->grab();
     }
-    CDrawableImage& image(int index) { return static_cast<CDrawableImage&>(*doc.objectAt(index)); }
+    CDrawableImage& image(int index) { return static_cast<CDrawableImage&>(*doc.page().objectAt(index)); }
     // Runs "Backgound color", answering with colour, or cancelling when it is invalid. Returns
     // the colour the dialog showed first.
     QColor backgroundColour(QColor colour)
@@ -138,9 +138,9 @@ TEST_F(Commands, DuplicateLeavesTheSourceSelectedAndPutsTheCopyOnTop)
 {
     select(A);
     ASSERT_TRUE(run(ID_CONTEXT_DUPLICATE));
-    ASSERT_EQ(doc.getObjectCount(), 3);
+    ASSERT_EQ(doc.page().getObjectCount(), 3);
     EXPECT_EQ(view->selectedObject(), A);
-    EXPECT_EQ(doc.getZOrder().front(), 2);
+    EXPECT_EQ(doc.page().getZOrder().front(), 2);
     EXPECT_EQ(image(2).m_file_name, image(A).m_file_name);
     EXPECT_TRUE(doc.getChanged());
     EXPECT_TRUE(view->cacheDirty());
@@ -151,7 +151,7 @@ TEST_F(Commands, DeleteThenDuplicateDoesNothing)
     select(A);
     ASSERT_TRUE(run(ID_CONTEXT_DELETEOBJECT));
     EXPECT_EQ(view->selectedObject(), -1);
-    ASSERT_EQ(doc.getObjectCount(), 1);
+    ASSERT_EQ(doc.page().getObjectCount(), 1);
     EXPECT_TRUE(doc.getChanged());
     const std::string after = snapshot();
     run(ID_CONTEXT_DUPLICATE);
@@ -324,10 +324,10 @@ TEST_F(PaperSize, NewValuesGoToTheDocumentAndEveryPicture)
     paperSize("21", " 29.7 ");
     EXPECT_EQ(doc.getPaperWidth(), 21);
     EXPECT_EQ(doc.getPaperHeight(), 29.7);
-    for (int i = 0; i < doc.getObjectCount(); ++i) {
-        EXPECT_EQ(doc.objectAt(i)->m_paper_width, 21);
-        EXPECT_EQ(doc.objectAt(i)->m_paper_height, 29.7);
-        EXPECT_LE(doc.objectAt(i)->m_position.bottom, 29.7);
+    for (int i = 0; i < doc.page().getObjectCount(); ++i) {
+        EXPECT_EQ(doc.page().objectAt(i)->m_paper_width, 21);
+        EXPECT_EQ(doc.page().objectAt(i)->m_paper_height, 29.7);
+        EXPECT_LE(doc.page().objectAt(i)->m_position.bottom, 29.7);
     }
 }
 
@@ -434,8 +434,8 @@ TEST_F(PaperSize, TheLimitsThemselvesAreTaken)
     EXPECT_EQ(doc.getPaperHeight(), 1);
     EXPECT_TRUE(messages.shown().empty());
     // Every picture keeps a size on the smallest paper.
-    for (int i = 0; i < doc.getObjectCount(); ++i) {
-        const PageRect& p = doc.objectAt(i)->m_position;
+    for (int i = 0; i < doc.page().getObjectCount(); ++i) {
+        const PageRect& p = doc.page().objectAt(i)->m_position;
         EXPECT_GT(p.bottom - p.top, 0.1);
         EXPECT_GT(p.right - p.left, 0.1);
     }
@@ -496,7 +496,7 @@ TEST_F(CropImage, OkAppliesTheSelectionAndThePictureItsRatioAndItSurvivesSaving)
     ASSERT_TRUE(doc.OnSaveDocument(file.toStdString()));
     CTavolDoc back(messages);
     ASSERT_TRUE(back.OnOpenDocument(file.toStdString()));
-    const auto& reopened = static_cast<const CDrawableImage&>(*back.objectAt(A));
+    const auto& reopened = static_cast<const CDrawableImage&>(*back.page().objectAt(A));
     EXPECT_TRUE(reopened.m_cropped);
     EXPECT_EQ(reopened.m_crop_rect, c);
     EXPECT_NEAR(reopened.m_position.right, p.right, 1e-4); // six significant digits in the file
@@ -581,7 +581,7 @@ TEST_F(Commands, CutCopyAndPasteTakeTheWholeSelection)
     view->setSelection({A, B});
     ASSERT_TRUE(run(ID_EDIT_COPY));
     ASSERT_TRUE(run(ID_EDIT_PASTE));
-    ASSERT_EQ(doc.getObjectCount(), 4);
+    ASSERT_EQ(doc.page().getObjectCount(), 4);
     EXPECT_EQ(doc.history().count(), 1);
     std::vector<int> selected = view->selection();
     std::sort(selected.begin(), selected.end());
@@ -594,18 +594,18 @@ TEST_F(Commands, CutCopyAndPasteTakeTheWholeSelection)
         EXPECT_NEAR(to.right - to.left, from.right - from.left, 1e-9);
     }
     // Their stacking among themselves is kept, above the rest.
-    EXPECT_EQ(doc.getZOrder(), (std::vector<int>{3, 2, B, A}));
+    EXPECT_EQ(doc.page().getZOrder(), (std::vector<int>{3, 2, B, A}));
     doc.history().undo();
-    ASSERT_EQ(doc.getObjectCount(), 2);
+    ASSERT_EQ(doc.page().getObjectCount(), 2);
 
     view->setSelection({A, B});
     ASSERT_TRUE(run(ID_EDIT_CUT));
-    EXPECT_EQ(doc.getObjectCount(), 0);
+    EXPECT_EQ(doc.page().getObjectCount(), 0);
     ASSERT_TRUE(run(ID_EDIT_PASTE));
-    ASSERT_EQ(doc.getObjectCount(), 2);
+    ASSERT_EQ(doc.page().getObjectCount(), 2);
     EXPECT_EQ(doc.history().count(), 2);
-    EXPECT_EQ(doc.objectAt(0)->m_position, (PageRect{2, 8, 2, 10}));
-    EXPECT_EQ(doc.objectAt(1)->m_position, (PageRect{6, 12, 8, 16}));
+    EXPECT_EQ(doc.page().objectAt(0)->m_position, (PageRect{2, 8, 2, 10}));
+    EXPECT_EQ(doc.page().objectAt(1)->m_position, (PageRect{6, 12, 8, 16}));
     selected = view->selection();
     std::sort(selected.begin(), selected.end());
     EXPECT_EQ(selected, (std::vector<int>{A, B}));
@@ -614,7 +614,7 @@ TEST_F(Commands, CutCopyAndPasteTakeTheWholeSelection)
     select(A);
     ASSERT_TRUE(run(ID_EDIT_COPY));
     ASSERT_TRUE(run(ID_EDIT_PASTE));
-    ASSERT_EQ(doc.getObjectCount(), 3);
+    ASSERT_EQ(doc.page().getObjectCount(), 3);
     EXPECT_EQ(view->selection(), std::vector<int>{2});
     EXPECT_EQ(fileOf(2), fileOf(A));
     QGuiApplication::clipboard()->clear();
