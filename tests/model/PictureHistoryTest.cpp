@@ -4,9 +4,8 @@
 #include "model/TavolDoc.h"
 #include "platform/RecordingMessageService.h"
 #include "support/Pictures.h"
+#include "support/RunUntil.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
@@ -19,16 +18,6 @@ namespace tavol {
 namespace {
 
 using namespace testing;
-
-// Runs the event loop until done() holds or a minute has gone; whether it holds.
-template <typename Done>
-bool runUntil(Done done)
-{
-    const QDeadlineTimer deadline(60000); // a bound for a stuck decode, not a measure
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
 
 // Held for a page of 300 x 212 pixels (A4 landscape on a small screen).
 void forSmallScreen(CTavolDoc& doc)
@@ -159,8 +148,9 @@ TEST_P(PictureThroughHistory, ShowsWhatItsStateSaysAfterEveryStep)
             break;
         case Step::Sharper:
             doc.requestSharperCopy(0, kWidth, kHeight);
-            if (arrived)
+            if (arrived) {
                 ASSERT_TRUE(runUntil([&] { return !image.reduced(); }));
+            }
             break;
         case Step::Undo: doc.history().undo(); break;
         case Step::Redo: doc.history().redo(); break;
