@@ -177,7 +177,7 @@ TEST_F(Heic, TooLargeIsRefusedFromItsHeader)
 
 struct GridCase {
     const char* name;
-    HeifGridSpec spec;
+    HeifGridShape shape;
     const char* reason; // none: the header is read, the size the file declares
 };
 
@@ -196,15 +196,15 @@ TEST_P(HeifGrids, AreCheckedAtTheSizeTheyDecodeTo)
     const GridCase& c = GetParam();
     QTemporaryDir dir;
     const std::string path = dir.filePath("grid.heic").toStdString();
-    ASSERT_TRUE(writeFile(path, heifGridBytes(c.spec)));
+    ASSERT_TRUE(writeFile(path, heifGridBytes(c.shape)));
     ASSERT_EQ(PictureLoader::formatOf(path), PictureLoader::kHeifFormat);
     int w = 0, h = 0;
     std::string reason;
     const bool read = PictureLoader::readSize(path, w, h, PictureLoader::Orientation::AsStored, &reason);
     if (!*c.reason) {
         ASSERT_TRUE(read) << reason;
-        EXPECT_EQ(w, int(c.spec.ispeW));
-        EXPECT_EQ(h, int(c.spec.ispeH));
+        EXPECT_EQ(w, int(c.shape.ispeW));
+        EXPECT_EQ(h, int(c.shape.ispeH));
         return;
     }
     EXPECT_FALSE(read);

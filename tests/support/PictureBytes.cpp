@@ -293,9 +293,9 @@ std::string fullBox(const char* type, unsigned version, const std::string& conte
 
 } // namespace
 
-std::string heifGridBytes(const HeifGridSpec& spec)
+std::string heifGridBytes(const HeifGridShape& shape)
 {
-    const unsigned tiles = spec.rows * spec.columns;
+    const unsigned tiles = shape.rows * shape.columns;
     const unsigned gridId = 1; // tiles are items 2 onwards
 
     std::string ftyp("heic");
@@ -342,7 +342,7 @@ std::string heifGridBytes(const HeifGridSpec& spec)
         be32(e, h);
         return fullBox("ispe", 0, e);
     };
-    const std::string ipco = box("ipco", box("hvcC", hvcC) + ispe(spec.tileW, spec.tileH) + ispe(spec.ispeW, spec.ispeH));
+    const std::string ipco = box("ipco", box("hvcC", hvcC) + ispe(shape.tileW, shape.tileH) + ispe(shape.ispeW, shape.ispeH));
     std::string ipma;
     be32(ipma, 1 + tiles);
     be16(ipma, gridId);
@@ -359,10 +359,10 @@ std::string heifGridBytes(const HeifGridSpec& spec)
     std::string grid;
     grid += char(0);
     grid += char(1); // sizes of 32 bits
-    grid += char(spec.rows - 1);
-    grid += char(spec.columns - 1);
-    be32(grid, spec.gridW);
-    be32(grid, spec.gridH);
+    grid += char(shape.rows - 1);
+    grid += char(shape.columns - 1);
+    be32(grid, shape.gridW);
+    be32(grid, shape.gridH);
     const std::string idat = box("idat", grid);
 
     // iloc version 1: offsets and lengths of 4 bytes; the tiles' bytes are patched in once the

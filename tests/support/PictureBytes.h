@@ -38,13 +38,13 @@ std::string truncatedXbm();
 // box) saying the grid is gridW x gridH, its ispe saying ispeW x ispeH, each tile an HEVC item of
 // tileW x tileH whose coded bytes are a few bytes of nothing (all tiles share them): what the
 // boxes tell before a pixel is decoded, and nothing a decoder makes a picture of.
-struct HeifGridSpec {
+struct HeifGridShape {
     unsigned rows = 1, columns = 1;
     unsigned gridW = 0, gridH = 0;
     unsigned ispeW = 0, ispeH = 0;
     unsigned tileW = 0, tileH = 0;
 };
-std::string heifGridBytes(const HeifGridSpec& spec);
+std::string heifGridBytes(const HeifGridShape& shape);
 
 // A JPEG 2000 codestream or JP2 file of FreeImage's making with its declared size (SIZ, and
 // ihdr in a JP2) set to w x h, the tile as large: what a real decoder gets for a bomb. Empty
