@@ -30,14 +30,6 @@ void restore(CDrawableObject& object, const CDrawableImage::State& state)
     object.m_angle = state.angle;
 }
 
-int indexOf(const CTavolDoc& doc, const CDrawableObject* object)
-{
-    for (int i = 0; i < doc.page().getObjectCount(); ++i)
-        if (doc.page().objectAt(i) == object)
-            return i;
-    return -1;
-}
-
 } // namespace
 
 CompositionStep::Snapshot CompositionStep::take(const CTavolDoc& doc)
@@ -60,7 +52,7 @@ std::unique_ptr<CompositionStep> CompositionStep::between(const Snapshot& before
 {
     std::unique_ptr<CompositionStep> step(new CompositionStep(doc, text));
     for (size_t i = 0; i < before.objects.size(); ++i) {
-        const int now = indexOf(doc, before.objects[i]);
+        const int now = doc.page().indexOf(before.objects[i]);
         if (now < 0) {
             const auto held = std::find_if(removed.begin(), removed.end(),
                                            [&](const auto& r) { return r.get() == before.objects[i]; });
@@ -98,7 +90,7 @@ void CompositionStep::undo()
     for (const Changed& c : m_changed)
         restore(*c.object, c.before);
     for (auto it = m_added.rbegin(); it != m_added.rend(); ++it)
-        it->held = m_doc.releaseObject(indexOf(m_doc, it->object));
+        it->held = m_doc.releaseObject(m_doc.page().indexOf(it->object));
     for (Moved& r : m_removed)
         m_doc.insertObject(r.index, std::move(r.held));
     if (m_zorder)
@@ -116,7 +108,7 @@ void CompositionStep::redo()
         return; // pushed with the change already made
     m_done = true;
     for (auto it = m_removed.rbegin(); it != m_removed.rend(); ++it)
-        it->held = m_doc.releaseObject(indexOf(m_doc, it->object));
+        it->held = m_doc.releaseObject(m_doc.page().indexOf(it->object));
     for (Moved& a : m_added)
         m_doc.insertObject(a.index, std::move(a.held));
     for (const Changed& c : m_changed)
