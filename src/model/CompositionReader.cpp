@@ -202,7 +202,111 @@ std::vector<std::unique_ptr<CDrawableImage>> loadPictures(const std::vector<Pict
     return objects;
 }
 
+// A page of the file as text: its records (up to the first malformed one), its stacking order
+// and the sizes its pictures had when saved.
+struct PageText {
+    std::vector<PictureRecord> records;
+    PictureRecord::Parse firstBad = PictureRecord::Parse::Ok;
+    // Something after the records is malformed (order, sizes, the page's own lines).
+    bool malformed = false;
+    std::vector<int> zorder;
+    std::vector<std::pair<int, int>> formerSize;
+};
+
+// A whole line that is a non-negative integer and nothing else.
+bool wholeCount(std::string_view line, long long& value)
+{
+    size_t used = 0;
+    bool outOfRange = false;
+    return !line.empty() && parseLeadingInteger(line, value, &used, &outOfRange) && !outOfRange &&
+           used == line.size() && value >= 0 && line.front() != '+' && line.front() != '-';
+}
+
+// Records: parsed until the first malformed one; nothing is reserved from the count itself.
+void readRecords(Cursor& in, long long count, PageText& page)
+{
+    for (long long i = 0; i < count; ++i) {
+        std::string_view line;
+        PictureRecord record;
+        const auto parsed = in.readLine(line) ? PictureRecord::parse(line, record) : PictureRecord::Parse::BadBeforePicture;
+        if (parsed == PictureRecord::Parse::BadBeforePicture) {
+            page.firstBad = parsed;
+            return;
+        }
+        page.records.push_back(std::move(record));
+        if (parsed == PictureRecord::Parse::BadAfterPicture) {
+            page.firstBad = parsed;
+            return;
+        }
+    }
+}
+
+// One "index;width;height" entry of a page's picture sizes: 1 taken, 0 not of that form, -1 of
+// that form but naming no picture of the page or no size.
+int readSize(std::string_view entry, PageText& page)
+{
+    long long size[3];
+    if (!parseIntegers(entry, size))
+        return 0;
+    if (size[0] < 0 || size[0] >= (long long)page.records.size() || size[1] <= 0 || size[2] <= 0 ||
+        size[1] > INT32_MAX || size[2] > INT32_MAX || double(size[1]) * double(size[2]) > PictureLoader::kMaxPixels)
+        return -1;
+    page.formerSize[size_t(size[0])] = {int(size[1]), int(size[2])};
+    return 1;
+}
+
+// A further page, after its "page" line: the count, the records, "z order" and one entry per
+// line, then its picture sizes if any. keyword is left holding the line after the page (more
+// false at the end of the file). Stricter than the first page, which older files wrote loosely:
+// only this program writes these lines.
+void readFurtherPage(Cursor& in, PageText& page, std::string_view& keyword, bool& more)
+{
+    more = false;
+    std::string_view line;
+    long long count = 0;
+    if (!in.readLine(line) || !wholeCount(line, count)) {
+        page.malformed = true;
+        return;
+    }
+    readRecords(in, count, page);
+    if (page.firstBad != PictureRecord::Parse::Ok)
+        return;
+    if (!in.readLine(line) || line != "z order") {
+        page.malformed = true;
+        return;
+    }
+    std::vector<char> seen(page.records.size(), 0);
+    for (size_t i = 0; i < page.records.size(); ++i) {
+        long long entry = 0;
+        if (!in.readLine(line) || !wholeCount(line, entry) || entry >= (long long)page.records.size() ||
+            seen[size_t(entry)]) {
+            page.malformed = true;
+            return;
+        }
+        seen[size_t(entry)] = 1;
+        page.zorder.push_back(int(entry));
+    }
+    page.formerSize.assign(page.records.size(), {0, 0});
+    more = in.readLine(keyword);
+    if (!more || keyword != "picture sizes")
+        return;
+    while ((more = in.readLine(keyword))) {
+        const int taken = readSize(keyword, page);
+        if (taken < 0) {
+            page.malformed = true;
+            return;
+        }
+        if (taken == 0)
+            return; // the line after the sizes
+    }
+}
+
 } // namespace
+
+CompositionReader::ReadPage::ReadPage() = default;
+CompositionReader::ReadPage::ReadPage(ReadPage&&) noexcept = default;
+CompositionReader::ReadPage& CompositionReader::ReadPage::operator=(ReadPage&&) noexcept = default;
+CompositionReader::ReadPage::~ReadPage() = default;
 
 CompositionReader::Result::Result() = default;
 CompositionReader::Result::Result(Result&&) noexcept = default;
@@ -211,7 +315,7 @@ CompositionReader::Result::~Result() = default;
 
 CompositionReader::Result CompositionReader::read(const std::string& path, double defaultWidth, double defaultHeight,
                                                   int threads, const PageSizeFor& renderOnly, bool deferPictures,
-                                                  bool keepMissing)
+                                                  bool keepMissing, int renderPage)
 {
     // At most the limit and one byte more is read, from a regular file only.
     std::string bytes;
@@ -222,13 +326,14 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
         return failed;
     }
     return readText(bytes, FilePath::folderOf(FilePath::absolute(path)), path, defaultWidth, defaultHeight, threads,
-                    renderOnly, true, deferPictures, keepMissing);
+                    renderOnly, true, deferPictures, keepMissing, renderPage);
 }
 
 CompositionReader::Result CompositionReader::readText(std::string_view bytes, const std::string& folder,
                                                       const std::string& path, double defaultWidth,
                                                       double defaultHeight, int threads, const PageSizeFor& renderOnly,
-                                                      bool enlarge, bool deferPictures, bool keepMissing)
+                                                      bool enlarge, bool deferPictures, bool keepMissing,
+                                                      int renderPage)
 {
     Result result;
     const std::string malformed = formatMessage("File %s is not a valid composition", path);
@@ -263,140 +368,156 @@ CompositionReader::Result CompositionReader::readText(std::string_view bytes, co
         return refuse(Status::Malformed, malformed);
     in.skipLine();
 
-    // Records: parsed until the first malformed one; nothing is reserved from the count itself.
-    std::vector<PictureRecord> records;
-    PictureRecord::Parse firstBad = PictureRecord::Parse::Ok;
-    for (long long i = 0; i < count; ++i) {
-        std::string_view line;
-        PictureRecord record;
-        const auto parsed = in.readLine(line) ? PictureRecord::parse(line, record) : PictureRecord::Parse::BadBeforePicture;
-        if (parsed == PictureRecord::Parse::BadBeforePicture) {
-            firstBad = parsed;
-            break;
+    // The whole file as text first, page by page, stopping at the first malformed part; the
+    // pictures are read after, page by page, so that what is refused is what reading the file
+    // in order meets first.
+    std::vector<PageText> pages(1);
+    readRecords(in, count, pages[0]);
+    if (pages[0].firstBad == PictureRecord::Parse::Ok) {
+        PageText& first = pages[0];
+        // The "z order" line, then a permutation of 0..n-1.
+        std::string_view zLine;
+        in.readLine(zLine);
+        if (count > 0 && in.failed())
+            first.malformed = true;
+        std::vector<char> seen(first.records.size(), 0);
+        for (size_t i = 0; i < first.records.size() && !first.malformed; ++i) {
+            long long entry = 0;
+            if (!in.readInteger(entry) || entry < 0 || entry >= (long long)first.records.size() ||
+                seen[size_t(entry)]) {
+                first.malformed = true;
+                break;
+            }
+            seen[size_t(entry)] = 1;
+            first.zorder.push_back(int(entry));
         }
-        records.push_back(std::move(record));
-        if (parsed == PictureRecord::Parse::BadAfterPicture) {
-            firstBad = parsed;
-            break;
+        first.formerSize.assign(first.records.size(), {0, 0});
+    }
+    if (pages[0].firstBad == PictureRecord::Parse::Ok && !pages[0].malformed) {
+        // The paper colour follows the stacking order on two lines of its own; older files end
+        // there or carry something else, which is ignored. After it, the sizes pictures had when
+        // saved: "picture sizes", then index;width;height lines; a line of another form ends them.
+        if (!pages[0].records.empty())
+            in.skipLine(); // the rest of the order's last line
+        std::string_view keyword, colour;
+        bool more = in.readLine(keyword);
+        if (more && keyword == "background") {
+            if (in.readLine(colour))
+                parseColour(colour, result.background);
+            more = in.readLine(keyword);
+        }
+        if (more && keyword == "picture sizes")
+            while ((more = in.readLine(keyword)) && readSize(keyword, pages[0]) > 0) {
+            }
+        // The further pages, each opened by a line of its own.
+        while (more && keyword == "page") {
+            if (int(pages.size()) >= kMaxPages)
+                return refuse(Status::Malformed, malformed);
+            pages.emplace_back();
+            readFurtherPage(in, pages.back(), keyword, more);
+            if (pages.back().firstBad != PictureRecord::Parse::Ok || pages.back().malformed)
+                break;
         }
     }
 
-    ShownPage page{0, 0, width, height, enlarge};
-    const bool forRender = renderOnly && renderOnly(width, height, page.width, page.height) && page.width > 0 &&
-                           page.height > 0;
-    std::vector<std::unique_ptr<CDrawableImage>> objects;
-    std::vector<PicturePlan> plans;
-    if (forRender) {
-        // Only the headers now: the pictures are decoded while the page is drawn.
-        for (size_t i = 0; i < records.size(); ++i) {
-            plans.push_back(planPicture(records[i], folder, &page));
-            if (!plans.back().readable && !keepMissing) {
-                Result failed = refuse(Status::PictureMissing, notFound(records[i].path, plans.back().failure));
-                failed.missingPicture = records[i].path;
-                failed.missingReason = plans.back().failure;
-                return failed;
-            }
-        }
-    } else if (deferPictures) {
-        // Headers only: each object knows its picture's true size and everything its record says,
-        // and holds no pixels until the document has them decoded.
-        for (const PictureRecord& r : records) {
-            const PicturePlan plan = planPicture(r, folder, nullptr);
-            if (!plan.readable && keepMissing) {
-                objects.push_back(missingObject(r, folder, plan.failure));
-                continue;
-            }
-            if (!plan.readable)
-                return refuse(Status::PictureMissing, notFound(r.path, plan.failure));
-            auto image = std::make_unique<CDrawableImage>();
-            image->Rename(r.path, folder);
-            image->setStoredSize(plan.storedW, plan.storedH);
-            if (r.tailValid)
-                finishPicture(*image, r, nullptr);
-            objects.push_back(std::move(image));
-        }
-    } else {
-        std::vector<PictureOutcome> outcome;
-        std::vector<std::string> failure;
-        objects = loadPictures(records, folder, threads, outcome, failure);
-        for (size_t i = 0; i < records.size(); ++i) {
-            if (outcome[i] == PictureOutcome::OutOfMemory)
-                return refuse(Status::OutOfMemory, formatMessage("Cannot open the file %s.", path) +
-                                                       "\nThere is not enough memory for the picture " + records[i].path + ".");
-            if (outcome[i] != PictureOutcome::Loaded && keepMissing)
-                objects[i] = missingObject(records[i], folder, failure[i]);
-            else if (outcome[i] != PictureOutcome::Loaded)
-                return refuse(Status::PictureMissing, notFound(records[i].path, failure[i]));
-        }
-    }
-    if (firstBad != PictureRecord::Parse::Ok)
-        return refuse(Status::Malformed, malformed);
+    ShownPage shown{0, 0, width, height, enlarge};
+    const bool forRender = renderOnly && renderOnly(width, height, shown.width, shown.height) && shown.width > 0 &&
+                           shown.height > 0;
+    if (forRender && (renderPage < 0 || renderPage >= int(pages.size())) &&
+        std::none_of(pages.begin(), pages.end(), [](const PageText& p) {
+            return p.malformed || p.firstBad != PictureRecord::Parse::Ok;
+        }))
+        return refuse(Status::Malformed, formatMessage("The composition %s has no page", path) + " " + std::to_string(renderPage + 1) + ".");
 
-    // The "z order" line, then a permutation of 0..n-1.
-    std::string_view zLine;
-    in.readLine(zLine);
-    if (count > 0 && in.failed())
-        return refuse(Status::Malformed, malformed);
-    std::vector<int> zorder;
-    std::vector<char> seen(records.size(), 0);
-    for (size_t i = 0; i < records.size(); ++i) {
-        long long entry = 0;
-        if (!in.readInteger(entry) || entry < 0 || entry >= (long long)records.size() || seen[size_t(entry)])
+    for (size_t p = 0; p < pages.size(); ++p) {
+        PageText& text = pages[p];
+        const std::vector<PictureRecord>& records = text.records;
+        std::vector<std::unique_ptr<CDrawableImage>> objects;
+        std::vector<PicturePlan> plans;
+        const bool rendered = forRender && int(p) == renderPage;
+        if (forRender && !rendered) {
+            // Another page than the one rendered: its lines are checked, its pictures not touched.
+        } else if (forRender) {
+            // Only the headers now: the pictures are decoded while the page is drawn.
+            for (size_t i = 0; i < records.size(); ++i) {
+                plans.push_back(planPicture(records[i], folder, &shown));
+                if (!plans.back().readable && !keepMissing) {
+                    Result failed = refuse(Status::PictureMissing, notFound(records[i].path, plans.back().failure));
+                    failed.missingPicture = records[i].path;
+                    failed.missingReason = plans.back().failure;
+                    return failed;
+                }
+            }
+        } else if (deferPictures) {
+            // Headers only: each object knows its picture's true size and everything its record
+            // says, and holds no pixels until the document has them decoded.
+            for (const PictureRecord& r : records) {
+                const PicturePlan plan = planPicture(r, folder, nullptr);
+                if (!plan.readable && keepMissing) {
+                    objects.push_back(missingObject(r, folder, plan.failure));
+                    continue;
+                }
+                if (!plan.readable)
+                    return refuse(Status::PictureMissing, notFound(r.path, plan.failure));
+                auto image = std::make_unique<CDrawableImage>();
+                image->Rename(r.path, folder);
+                image->setStoredSize(plan.storedW, plan.storedH);
+                if (r.tailValid)
+                    finishPicture(*image, r, nullptr);
+                objects.push_back(std::move(image));
+            }
+        } else {
+            std::vector<PictureOutcome> outcome;
+            std::vector<std::string> failure;
+            objects = loadPictures(records, folder, threads, outcome, failure);
+            for (size_t i = 0; i < records.size(); ++i) {
+                if (outcome[i] == PictureOutcome::OutOfMemory)
+                    return refuse(Status::OutOfMemory, formatMessage("Cannot open the file %s.", path) +
+                                                           "\nThere is not enough memory for the picture " +
+                                                           records[i].path + ".");
+                if (outcome[i] != PictureOutcome::Loaded && keepMissing)
+                    objects[i] = missingObject(records[i], folder, failure[i]);
+                else if (outcome[i] != PictureOutcome::Loaded)
+                    return refuse(Status::PictureMissing, notFound(records[i].path, failure[i]));
+            }
+        }
+        if (text.firstBad != PictureRecord::Parse::Ok || text.malformed)
             return refuse(Status::Malformed, malformed);
-        seen[size_t(entry)] = 1;
-        zorder.push_back(int(entry));
-    }
 
-    // The paper colour follows the stacking order on two lines of its own; older files end there
-    // or carry something else, which is ignored.
-    if (!records.empty())
-        in.skipLine(); // the rest of the order's last line
-    // After it, the sizes pictures had when saved: "picture sizes", then index;width;height lines.
-    // Older readers stop before; a line of another form ends what is read.
-    std::vector<std::pair<int, int>> formerSize(records.size(), {0, 0});
-    std::string_view keyword, colour;
-    bool more = in.readLine(keyword);
-    if (more && keyword == "background") {
-        if (in.readLine(colour))
-            parseColour(colour, result.background);
-        more = in.readLine(keyword);
-    }
-    if (more && keyword == "picture sizes") {
-        std::string_view entry;
-        long long size[3];
-        while (in.readLine(entry) && parseIntegers(entry, size) && size[0] >= 0 &&
-               size[0] < (long long)records.size() && size[1] > 0 && size[2] > 0 && size[1] <= INT32_MAX &&
-               size[2] <= INT32_MAX && double(size[1]) * double(size[2]) <= PictureLoader::kMaxPixels)
-            formerSize[size_t(size[0])] = {int(size[1]), int(size[2])};
-    }
-
-    if (forRender) {
-        // Objects that know their place; their pictures come from the supply.
-        for (size_t i = 0; i < records.size(); ++i) {
-            const PictureRecord& r = records[i];
-            if (!plans[i].readable) {
-                objects.push_back(missingObject(r, folder, plans[i].failure));
-                continue;
-            }
-            auto image = recordObject(r, folder);
-            image->setForOneRender(true);
-            objects.push_back(std::move(image));
+        ReadPage page;
+        if (forRender && !rendered) {
+            result.pages.push_back(std::move(page));
+            continue;
         }
-        result.pictures =
-            std::make_unique<DeferredPictures>(std::move(records), std::move(plans), folder, page, threads);
-    }
-    for (size_t i = 0; i < objects.size(); ++i) {
-        CDrawableImage& image = *objects[i];
-        image.m_paper_width = width;
-        image.m_paper_height = height;
-        if (image.isMissing() && i < formerSize.size())
-            image.setFormerSize(formerSize[i].first, formerSize[i].second);
+        if (rendered) {
+            // Objects that know their place; their pictures come from the supply.
+            for (size_t i = 0; i < records.size(); ++i) {
+                const PictureRecord& r = records[i];
+                if (!plans[i].readable) {
+                    objects.push_back(missingObject(r, folder, plans[i].failure));
+                    continue;
+                }
+                auto image = recordObject(r, folder);
+                image->setForOneRender(true);
+                objects.push_back(std::move(image));
+            }
+            result.pictures =
+                std::make_unique<DeferredPictures>(std::move(text.records), std::move(plans), folder, shown, threads);
+        }
+        for (size_t i = 0; i < objects.size(); ++i) {
+            CDrawableImage& image = *objects[i];
+            image.m_paper_width = width;
+            image.m_paper_height = height;
+            if (image.isMissing() && i < text.formerSize.size())
+                image.setFormerSize(text.formerSize[i].first, text.formerSize[i].second);
+        }
+        page.objects = std::move(objects);
+        page.zorder = std::move(text.zorder);
+        result.pages.push_back(std::move(page));
     }
     result.notAComposition = !startsWithNumber;
     result.paperWidth = width;
     result.paperHeight = height;
-    result.objects = std::move(objects);
-    result.zorder = std::move(zorder);
     return result;
 }
 

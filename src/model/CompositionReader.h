@@ -17,7 +17,11 @@ class PictureSupply;
 // after it, optionally, a "background" line and the paper colour as R;G;B (each 0 to 255), then
 // optionally a "picture sizes" line and index;width;height lines: the size a picture's file had
 // when the composition was saved, which a missing picture keeps (see CDrawableImage::
-// setFormerSize). Anything else after the stacking order is ignored.
+// setFormerSize). That is the first page. Each further page follows as a "page" line, its
+// picture count on a line of its own, its records, a "z order" line, its stacking order one
+// entry per line, and optionally its own "picture sizes" lines; the paper and its colour are the
+// first page's. A reader that knows one page stops before the first "page" line, so it opens the
+// first page of any composition. Anything else after the pages is ignored.
 // Trusts nothing in the file: every malformed case is refused, nothing is allocated for a count
 // the file does not back with records, and no picture of a refused file stays in memory.
 //
@@ -28,13 +32,23 @@ class CompositionReader {
 public:
     enum class Status { Ok, Malformed, PictureMissing, OutOfMemory };
 
+    // One page as read: its objects in index order and their stacking order.
+    struct ReadPage {
+        std::vector<std::unique_ptr<CDrawableImage>> objects;
+        std::vector<int> zorder;
+        ReadPage();
+        ReadPage(ReadPage&&) noexcept;
+        ReadPage& operator=(ReadPage&&) noexcept;
+        ~ReadPage();
+    };
+
     struct Result {
         Status status = Status::Ok;
         std::string message; // the text to show when status is not Ok
         double paperWidth = 0;
         double paperHeight = 0;
-        std::vector<std::unique_ptr<CDrawableImage>> objects;
-        std::vector<int> zorder;
+        // At least one page once read.
+        std::vector<ReadPage> pages;
         // The paper colour: white unless a "background" line after the stacking order names one.
         COLORREF background = RGB(255, 255, 255);
         // The file did not start with a number: not a composition, taken as an empty one.
@@ -54,6 +68,8 @@ public:
 
     // Largest file taken as a composition; a composition of thousands of pictures is far smaller.
     static constexpr long long kMaxFileBytes = 64LL << 20;
+    // Most pages taken: a thick photo book has a few hundred; more is a file made to exhaust memory.
+    static constexpr int kMaxPages = 10000;
 
     // Given the paper size in centimetres, the size in pixels of the one page a render will make
     // of the composition; false when there is no such size.
@@ -72,8 +88,11 @@ public:
     // keepMissing: a record whose picture cannot be read (no such file, unreadable, too large)
     // gives a missing object (CDrawableImage::isMissing) that keeps the record, instead of
     // refusing the composition; a render draws it as a placeholder.
+    // renderPage, for a render-only read: the page rendered; every other page is checked as text
+    // only and read as empty, so one page of a book costs what that page holds.
     static Result read(const std::string& path, double defaultWidth, double defaultHeight, int threads = 0,
-                       const PageSizeFor& renderOnly = {}, bool deferPictures = false, bool keepMissing = false);
+                       const PageSizeFor& renderOnly = {}, bool deferPictures = false, bool keepMissing = false,
+                       int renderPage = 0);
 
     // The same from the file's bytes, already in memory: relative picture paths are looked for in
     // folder (an absolute path), and messages name the composition path.
@@ -83,7 +102,7 @@ public:
     static Result readText(std::string_view bytes, const std::string& folder, const std::string& path,
                            double defaultWidth, double defaultHeight, int threads = 0,
                            const PageSizeFor& renderOnly = {}, bool enlarge = true, bool deferPictures = false,
-                           bool keepMissing = false);
+                           bool keepMissing = false, int renderPage = 0);
 };
 
 } // namespace tavol

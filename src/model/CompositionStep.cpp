@@ -1,8 +1,10 @@
 #include "model/CompositionStep.h"
 
+#include "model/Page.h"
 #include "model/TavolDoc.h"
 
 #include <algorithm>
+#include <map>
 
 namespace tavol {
 
@@ -30,16 +32,32 @@ void restore(CDrawableObject& object, const CDrawableImage::State& state)
     object.m_angle = state.angle;
 }
 
+const CompositionStep::PageContent* contentOf(const CompositionStep::Snapshot& s, const Page* page)
+{
+    for (const auto& content : s.pages)
+        if (content.page == page)
+            return &content;
+    return nullptr;
+}
+
 } // namespace
+
+CompositionStep::CompositionStep(CTavolDoc& doc, const QString& text) : QUndoCommand(text), m_doc(doc) {}
 
 CompositionStep::Snapshot CompositionStep::take(const CTavolDoc& doc)
 {
     Snapshot s;
-    for (int i = 0; i < doc.page().getObjectCount(); ++i) {
-        s.objects.push_back(doc.page().objectAt(i));
-        s.states.push_back(stateOf(*doc.page().objectAt(i)));
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const Page& page = doc.pageAt(p);
+        PageContent content{&page, {}, page.getZOrder()};
+        for (int i = 0; i < page.getObjectCount(); ++i) {
+            content.objects.push_back(page.objectAt(i));
+            s.objects.push_back(page.objectAt(i));
+            s.states.push_back(stateOf(*page.objectAt(i)));
+        }
+        s.pages.push_back(std::move(content));
     }
-    s.zorder = doc.page().getZOrder();
+    s.current = doc.currentPage();
     s.paperWidth = doc.getPaperWidth();
     s.paperHeight = doc.getPaperHeight();
     s.colour = doc.getBackgroundColor();
@@ -48,58 +66,162 @@ CompositionStep::Snapshot CompositionStep::take(const CTavolDoc& doc)
 
 std::unique_ptr<CompositionStep> CompositionStep::between(const Snapshot& before, CTavolDoc& doc,
                                                           std::vector<std::unique_ptr<CDrawableObject>> removed,
+                                                          std::vector<std::unique_ptr<Page>> removedPages,
                                                           const QString& text)
 {
     std::unique_ptr<CompositionStep> step(new CompositionStep(doc, text));
+    const Snapshot after = take(doc);
+    // Pages removed are held empty: what they held is out of the composition like any object
+    // deleted, and comes back through the pages' contents.
+    for (auto& page : removedPages) {
+        while (page->getObjectCount() > 0)
+            removed.push_back(page->release(page->getObjectCount() - 1));
+    }
+    // An object that is nowhere now and was not kept cannot be brought back: the side before
+    // does without it.
+    auto kept = [&](const CDrawableObject* object) {
+        return std::find(after.objects.begin(), after.objects.end(), object) != after.objects.end() ||
+               std::any_of(removed.begin(), removed.end(), [&](const auto& r) { return r.get() == object; });
+    };
+    std::vector<const Page*> pagesBefore, pagesAfter;
+    for (const auto& content : before.pages)
+        pagesBefore.push_back(content.page);
+    for (const auto& content : after.pages)
+        pagesAfter.push_back(content.page);
+    if (pagesBefore != pagesAfter)
+        step->m_pages.emplace(pagesBefore, pagesAfter);
+    step->m_current_before = before.current;
+    step->m_current_after = after.current;
+
+    std::vector<const Page*> every = pagesBefore;
+    for (const Page* page : pagesAfter)
+        if (std::find(every.begin(), every.end(), page) == every.end())
+            every.push_back(page);
+    for (const Page* page : every) {
+        const PageContent* was = contentOf(before, page);
+        const PageContent* is = contentOf(after, page);
+        Contents c{page, {}, {}, {}, {}};
+        if (was) {
+            for (const CDrawableObject* object : was->objects)
+                if (kept(object))
+                    c.before.push_back(object);
+            if (c.before.size() == was->objects.size())
+                c.zBefore = was->zorder;
+        }
+        if (is) {
+            c.after = is->objects;
+            c.zAfter = is->zorder;
+        }
+        // The order is the page's own when an object could not be kept: top to bottom as listed.
+        if (c.zBefore.size() != c.before.size())
+            for (size_t i = 0; i < c.before.size(); ++i)
+                c.zBefore.push_back(int(i));
+        if (c.before != c.after || c.zBefore != c.zAfter)
+            step->m_contents.push_back(std::move(c));
+    }
+
     for (size_t i = 0; i < before.objects.size(); ++i) {
-        const int now = doc.page().indexOf(before.objects[i]);
-        if (now < 0) {
+        const auto now = std::find(after.objects.begin(), after.objects.end(), before.objects[i]);
+        CDrawableObject* object = nullptr;
+        if (now != after.objects.end()) {
+            object = const_cast<CDrawableObject*>(*now);
+        } else {
             const auto held = std::find_if(removed.begin(), removed.end(),
                                            [&](const auto& r) { return r.get() == before.objects[i]; });
             if (held == removed.end())
-                continue; // destroyed outside a change: nothing to bring back
-            step->m_removed.push_back({int(i), held->get(), std::move(*held)});
-            continue;
+                continue;
+            object = held->get();
         }
-        CDrawableObject& object = *doc.page().objectAt(now);
-        const CDrawableImage::State after = stateOf(object);
-        if (!(after == before.states[i]))
-            step->m_changed.push_back({&object, before.states[i], after});
+        const CDrawableImage::State state = stateOf(*object);
+        if (!(state == before.states[i]))
+            step->m_changed.push_back({object, before.states[i], state});
     }
-    for (int j = 0; j < doc.page().getObjectCount(); ++j)
-        if (std::find(before.objects.begin(), before.objects.end(), doc.page().objectAt(j)) == before.objects.end())
-            step->m_added.push_back({j, doc.page().objectAt(j), nullptr});
-    // Putting an object back lays it on top, so a step that adds or removes any keeps the order
-    // too, even when it reads the same before and after (an object replaced in its place).
-    if (before.zorder != doc.page().getZOrder() || !step->m_added.empty() || !step->m_removed.empty())
-        step->m_zorder.emplace(before.zorder, doc.page().getZOrder());
+    step->m_held = std::move(removed);
+    step->m_held_pages = std::move(removedPages);
     if (before.paperWidth != doc.getPaperWidth() || before.paperHeight != doc.getPaperHeight())
         step->m_paper.emplace(std::pair{before.paperWidth, before.paperHeight},
                               std::pair{doc.getPaperWidth(), doc.getPaperHeight()});
     if (before.colour != doc.getBackgroundColor())
         step->m_colour.emplace(before.colour, doc.getBackgroundColor());
-    if (step->m_changed.empty() && step->m_removed.empty() && step->m_added.empty() && !step->m_zorder &&
-        !step->m_paper && !step->m_colour)
+    // A change of page shown alone is no change of the composition.
+    if (step->m_changed.empty() && !step->structural() && !step->m_paper && !step->m_colour)
         return nullptr;
     return step;
+}
+
+void CompositionStep::apply(bool toAfter)
+{
+    const Page* shown = &m_doc.page();
+    if (structural()) {
+        std::map<const CDrawableObject*, std::unique_ptr<CDrawableObject>> objects;
+        std::map<const Page*, std::unique_ptr<Page>> pages;
+        for (auto& held : m_held)
+            objects[held.get()] = std::move(held);
+        m_held.clear();
+        for (auto& held : m_held_pages)
+            pages[held.get()] = std::move(held);
+        m_held_pages.clear();
+        // Every page whose contents change gives up its objects first, so that an object moving
+        // between pages is free whichever page comes first.
+        for (const Contents& c : m_contents) {
+            const int index = m_doc.pageIndexOf(c.page);
+            Page* page = index >= 0 ? &m_doc.pageAt(index) : pages.count(c.page) ? pages[c.page].get() : nullptr;
+            if (!page)
+                continue;
+            while (page->getObjectCount() > 0) {
+                const int last = page->getObjectCount() - 1;
+                auto object = index >= 0 ? m_doc.releaseObjectFrom(*page, last) : page->release(last);
+                const CDrawableObject* key = object.get();
+                objects[key] = std::move(object);
+            }
+        }
+        const int current = toAfter ? m_current_after : m_current_before;
+        if (m_pages) {
+            for (auto& page : m_doc.takePages())
+                pages[page.get()] = std::move(page);
+            std::vector<std::unique_ptr<Page>> list;
+            for (const Page* page : toAfter ? m_pages->second : m_pages->first)
+                if (auto found = pages.find(page); found != pages.end()) {
+                    list.push_back(std::move(found->second));
+                    pages.erase(found);
+                }
+            m_doc.putPages(std::move(list), current, shown);
+            for (auto& [key, page] : pages)
+                m_held_pages.push_back(std::move(page));
+        }
+        for (const Contents& c : m_contents) {
+            const int index = m_doc.pageIndexOf(c.page);
+            if (index < 0)
+                continue; // out of the composition on this side: held empty
+            Page& page = m_doc.pageAt(index);
+            for (const CDrawableObject* wanted : toAfter ? c.after : c.before)
+                if (auto found = objects.find(wanted); found != objects.end()) {
+                    auto object = std::move(found->second);
+                    objects.erase(found);
+                    m_doc.insertObjectInto(page, page.getObjectCount(), std::move(object));
+                }
+            page.setZOrder(toAfter ? c.zAfter : c.zBefore);
+        }
+        for (auto& [key, object] : objects)
+            m_held.push_back(std::move(object));
+    }
+    for (const Changed& c : m_changed)
+        restore(*c.object, toAfter ? c.after : c.before);
+    if (m_paper) {
+        const auto& paper = toAfter ? m_paper->second : m_paper->first;
+        m_doc.setPaperSize(paper.first, paper.second);
+    }
+    if (m_colour)
+        m_doc.setBackgroundColor(toAfter ? m_colour->second : m_colour->first);
+    // The page the step changed is the one shown after it, as it was when the change was made.
+    m_doc.setCurrentPage(toAfter ? m_current_after : m_current_before);
+    m_doc.historyApplied();
 }
 
 void CompositionStep::undo()
 {
     m_done = false;
-    for (const Changed& c : m_changed)
-        restore(*c.object, c.before);
-    for (auto it = m_added.rbegin(); it != m_added.rend(); ++it)
-        it->held = m_doc.releaseObject(m_doc.page().indexOf(it->object));
-    for (Moved& r : m_removed)
-        m_doc.insertObject(r.index, std::move(r.held));
-    if (m_zorder)
-        m_doc.page().setZOrder(m_zorder->first);
-    if (m_paper)
-        m_doc.setPaperSize(m_paper->first.first, m_paper->first.second);
-    if (m_colour)
-        m_doc.setBackgroundColor(m_colour->first);
-    m_doc.historyApplied();
+    apply(false);
 }
 
 void CompositionStep::redo()
@@ -107,29 +229,18 @@ void CompositionStep::redo()
     if (m_done)
         return; // pushed with the change already made
     m_done = true;
-    for (auto it = m_removed.rbegin(); it != m_removed.rend(); ++it)
-        it->held = m_doc.releaseObject(m_doc.page().indexOf(it->object));
-    for (Moved& a : m_added)
-        m_doc.insertObject(a.index, std::move(a.held));
-    for (const Changed& c : m_changed)
-        restore(*c.object, c.after);
-    if (m_zorder)
-        m_doc.page().setZOrder(m_zorder->second);
-    if (m_paper)
-        m_doc.setPaperSize(m_paper->second.first, m_paper->second.second);
-    if (m_colour)
-        m_doc.setBackgroundColor(m_colour->second);
-    m_doc.historyApplied();
+    apply(true);
 }
 
 bool CompositionStep::mergeWith(const QUndoCommand* other)
 {
     const auto* next = dynamic_cast<const CompositionStep*>(other);
     if (!next || next->id() != id() || m_changed.size() != 1 || next->m_changed.size() != 1 ||
-        next->m_changed[0].object != m_changed[0].object || !m_added.empty() || !m_removed.empty() ||
-        !next->m_added.empty() || !next->m_removed.empty() || next->m_zorder || next->m_paper || next->m_colour)
+        next->m_changed[0].object != m_changed[0].object || structural() || next->structural() || next->m_paper ||
+        next->m_colour)
         return false;
     m_changed[0].after = next->m_changed[0].after;
+    m_current_after = next->m_current_after;
     return true;
 }
 

@@ -74,14 +74,16 @@ std::string CompositionWriter::pathFor(const CDrawableImage& image, const std::s
     return FilePath::relativeTo(folder, FilePath::join(base, name));
 }
 
-std::string CompositionWriter::text(const CTavolDoc& doc, const std::string& folder, bool absolutePaths)
+namespace {
+
+// A page's records (after its count), its stacking order ("z order" and one entry per line) and,
+// when some are cropped, the sizes their crops were made on. background goes between the order
+// and the sizes: the paper colour, written with the first page only.
+std::string pageText(const Page& page, const std::string& folder, bool absolutePaths, const std::string& background)
 {
     std::string out;
-    out += formatDouble(doc.getPaperWidth()) + kLineEnd;
-    out += formatDouble(doc.getPaperHeight()) + kLineEnd;
-    out += std::to_string(doc.page().getObjectCount()) + kLineEnd;
-    for (int i = 0; i < doc.page().getObjectCount(); ++i) {
-        const CDrawableObject* object = doc.page().objectAt(i);
+    for (int i = 0; i < page.getObjectCount(); ++i) {
+        const CDrawableObject* object = page.objectAt(i);
         if (object->GetType() != "image")
             continue;
         const auto& image = static_cast<const CDrawableImage&>(*object);
@@ -89,7 +91,7 @@ std::string CompositionWriter::text(const CTavolDoc& doc, const std::string& fol
         const IntRect& c = image.m_crop_rect;
         out += "image|" +
                (absolutePaths ? FilePath::absolute(CDrawableImage::locate(image.m_file_name, image.relativeTo()))
-                              : pathFor(image, folder));
+                              : CompositionWriter::pathFor(image, folder));
         if (const std::string* recorded = image.recordText()) {
             out += *recorded + kLineEnd;
             continue;
@@ -107,24 +109,44 @@ std::string CompositionWriter::text(const CTavolDoc& doc, const std::string& fol
         out += kLineEnd;
     }
     out += std::string("z order") + kLineEnd;
-    for (int entry : doc.page().getZOrder())
+    for (int entry : page.getZOrder())
         out += std::to_string(entry) + kLineEnd;
-    // The paper colour only when it is not white, so that white compositions stay as they were.
-    const COLORREF background = doc.getBackgroundColor();
-    if (background != RGB(255, 255, 255)) {
-        out += std::string("background") + kLineEnd;
-        out += std::to_string(GetRValue(background)) + ";" + std::to_string(GetGValue(background)) + ";" +
-               std::to_string(GetBValue(background)) + kLineEnd;
-    }
+    out += background;
     std::string sizes;
-    for (int i = 0; i < doc.page().getObjectCount(); ++i) {
-        const CDrawableObject* object = doc.page().objectAt(i);
+    for (int i = 0; i < page.getObjectCount(); ++i) {
+        const CDrawableObject* object = page.objectAt(i);
         int w = 0, h = 0;
         if (object->GetType() == "image" && storedSizeOf(static_cast<const CDrawableImage&>(*object), w, h))
             sizes += std::to_string(i) + ";" + std::to_string(w) + ";" + std::to_string(h) + kLineEnd;
     }
     if (!sizes.empty())
         out += std::string("picture sizes") + kLineEnd + sizes;
+    return out;
+}
+
+} // namespace
+
+std::string CompositionWriter::text(const CTavolDoc& doc, const std::string& folder, bool absolutePaths, int onlyPage)
+{
+    std::string out;
+    out += formatDouble(doc.getPaperWidth()) + kLineEnd;
+    out += formatDouble(doc.getPaperHeight()) + kLineEnd;
+    // The paper colour only when it is not white, so that white compositions stay as they were.
+    std::string background;
+    if (const COLORREF colour = doc.getBackgroundColor(); colour != RGB(255, 255, 255))
+        background = std::string("background") + kLineEnd + std::to_string(GetRValue(colour)) + ";" +
+                     std::to_string(GetGValue(colour)) + ";" + std::to_string(GetBValue(colour)) + kLineEnd;
+    const int first = onlyPage >= 0 ? onlyPage : 0;
+    const int last = onlyPage >= 0 ? onlyPage : doc.pageCount() - 1;
+    for (int p = first; p <= last; ++p) {
+        const Page& page = doc.pageAt(p);
+        // The first page as a one-page composition always was; the others after it, each opened
+        // by a line a one-page reader never gets to.
+        if (p != first)
+            out += std::string("page") + kLineEnd;
+        out += std::to_string(page.getObjectCount()) + kLineEnd;
+        out += pageText(page, folder, absolutePaths, p == first ? background : std::string());
+    }
     return out;
 }
 

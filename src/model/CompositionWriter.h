@@ -25,8 +25,10 @@ class CompositionWriter {
 public:
     // The whole file as text, for a file in folder (an absolute path). With absolutePaths every
     // picture is named by the absolute path it is read from, so the text means the same pictures
-    // wherever it is read (a copy of the composition made for output).
-    static std::string text(const CTavolDoc& doc, const std::string& folder, bool absolutePaths = false);
+    // wherever it is read (a copy of the composition made for output). onlyPage (an index) writes
+    // that page alone, as a one-page composition of the same paper: what output of one page reads.
+    static std::string text(const CTavolDoc& doc, const std::string& folder, bool absolutePaths = false,
+                            int onlyPage = -1);
     // How a file in folder names the image's picture.
     static std::string pathFor(const CDrawableImage& image, const std::string& folder);
     // A picture path the format cannot hold ("|", CR or LF in it) or an empty one.

@@ -21,9 +21,13 @@ namespace tavol {
 struct CTavolDoc::OpenChange {
     CompositionStep::Snapshot before;
     std::vector<std::unique_ptr<CDrawableObject>> removed;
+    std::vector<std::unique_ptr<Page>> removedPages;
 };
 
-CTavolDoc::CTavolDoc(MessageService& messages) : CDocument(messages) {}
+CTavolDoc::CTavolDoc(MessageService& messages) : CDocument(messages)
+{
+    m_pages.push_back(std::make_unique<Page>());
+}
 
 CTavolDoc::~CTavolDoc()
 {
@@ -51,8 +55,8 @@ bool CTavolDoc::commitChange(const QString& text, int mergeId)
     if (!m_change)
         return false;
     const std::unique_ptr<OpenChange> change = std::move(m_change);
-    std::unique_ptr<CompositionStep> step =
-        CompositionStep::between(change->before, *this, std::move(change->removed), text);
+    std::unique_ptr<CompositionStep> step = CompositionStep::between(
+        change->before, *this, std::move(change->removed), std::move(change->removedPages), text);
     if (!step)
         return false;
     step->setMergeId(mergeId);
@@ -60,13 +64,13 @@ bool CTavolDoc::commitChange(const QString& text, int mergeId)
     return true;
 }
 
-std::unique_ptr<CDrawableObject> CTavolDoc::releaseObject(int index)
+std::unique_ptr<CDrawableObject> CTavolDoc::releaseObjectFrom(Page& page, int index)
 {
-    if (index < 0 || index >= m_page.getObjectCount())
+    if (index < 0 || index >= page.getObjectCount())
         return nullptr;
-    if (m_page.objectAt(index)->GetType() == "image") {
+    if (page.objectAt(index)->GetType() == "image") {
         // A picture still being decoded is asked for again if it comes back.
-        const uint64_t serial = static_cast<const CDrawableImage&>(*m_page.objectAt(index)).serial();
+        const uint64_t serial = static_cast<const CDrawableImage&>(*page.objectAt(index)).serial();
         if (m_jobs)
             m_jobs->forget(serial);
         if (const auto pending = m_decoding.find(serial); pending != m_decoding.end()) {
@@ -75,23 +79,192 @@ std::unique_ptr<CDrawableObject> CTavolDoc::releaseObject(int index)
             m_decoding.erase(pending);
         }
     }
-    return m_page.release(index);
+    return page.release(index);
 }
 
-void CTavolDoc::insertObject(int index, std::unique_ptr<CDrawableObject> object)
+void CTavolDoc::insertObjectInto(Page& page, int index, std::unique_ptr<CDrawableObject> object)
 {
     if (!object)
         return;
     prepare(*object);
-    m_page.insert(index, std::move(object));
+    // A picture put on a page not shown gives its copies back, as every page left does.
+    if (&page != &this->page() && m_shown_page && object->GetType() == "image")
+        static_cast<CDrawableImage&>(*object).ReleasePictures();
+    page.insert(index, std::move(object));
     requestPictures();
+}
+
+int CTavolDoc::pageIndexOf(const Page* page) const
+{
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        if (m_pages[i].get() == page)
+            return int(i);
+    return -1;
+}
+
+void CTavolDoc::pagesChanged()
+{
+    if (m_pages_handler)
+        m_pages_handler();
+}
+
+void CTavolDoc::releasePagePictures(Page& page)
+{
+    if (!m_shown_page)
+        return; // decoded whole as read: there is no getting them back
+    for (const auto& object : page.objects()) {
+        if (object->GetType() != "image")
+            continue;
+        auto& image = static_cast<CDrawableImage&>(*object);
+        if (m_jobs)
+            m_jobs->forget(image.serial());
+        if (const auto pending = m_decoding.find(image.serial()); pending != m_decoding.end()) {
+            if (pending->second.first)
+                --m_first_pending;
+            m_decoding.erase(pending);
+        }
+        image.ReleasePictures();
+    }
+}
+
+void CTavolDoc::setCurrentPage(int index)
+{
+    index = std::clamp(index, 0, pageCount() - 1);
+    if (index == m_current)
+        return;
+    releasePagePictures(page());
+    m_current = index;
+    requestPictures();
+    pagesChanged();
+}
+
+std::vector<std::unique_ptr<Page>> CTavolDoc::takePages()
+{
+    std::vector<std::unique_ptr<Page>> pages = std::move(m_pages);
+    m_pages.clear();
+    m_current = 0;
+    return pages;
+}
+
+void CTavolDoc::putPages(std::vector<std::unique_ptr<Page>> pages, int current, const Page* shownBefore)
+{
+    m_pages = std::move(pages);
+    if (m_pages.empty())
+        m_pages.push_back(std::make_unique<Page>());
+    m_current = std::clamp(current, 0, pageCount() - 1);
+    if (shownBefore && shownBefore != &page())
+        if (const int left = pageIndexOf(shownBefore); left >= 0)
+            releasePagePictures(*m_pages[size_t(left)]);
+    requestPictures();
+}
+
+void CTavolDoc::newPage()
+{
+    const bool own = !m_change;
+    if (own)
+        beginChange();
+    m_pages.insert(m_pages.begin() + m_current + 1, std::make_unique<Page>());
+    setCurrentPage(m_current + 1);
+    if (own)
+        commitChange("New page");
+    pagesChanged();
+}
+
+void CTavolDoc::duplicatePage()
+{
+    const bool own = !m_change;
+    if (own)
+        beginChange();
+    auto copy = std::make_unique<Page>();
+    const Page& from = page();
+    for (const auto& object : from.objects()) {
+        if (object->GetType() != "image")
+            continue;
+        std::unique_ptr<CDrawableObject> twin =
+            std::make_unique<CDrawableImage>(static_cast<const CDrawableImage&>(*object));
+        prepare(*twin);
+        copy->addOnTop(twin);
+    }
+    copy->setZOrder(from.getZOrder());
+    m_pages.insert(m_pages.begin() + m_current + 1, std::move(copy));
+    setCurrentPage(m_current + 1);
+    if (own)
+        commitChange("Duplicate page");
+    pagesChanged();
+}
+
+bool CTavolDoc::deletePage(int index)
+{
+    if (index < 0 || index >= pageCount())
+        return false;
+    const bool own = !m_change;
+    if (own)
+        beginChange();
+    if (pageCount() == 1) {
+        while (page().getObjectCount() > 0)
+            deleteObject(page().getObjectCount() - 1);
+    } else {
+        const bool shown = index == m_current;
+        if (shown)
+            releasePagePictures(page());
+        std::unique_ptr<Page> gone = std::move(m_pages[size_t(index)]);
+        m_pages.erase(m_pages.begin() + index);
+        if (m_change)
+            m_change->removedPages.push_back(std::move(gone));
+        if (index < m_current || m_current >= pageCount())
+            --m_current;
+        m_current = std::clamp(m_current, 0, pageCount() - 1);
+        if (shown)
+            requestPictures();
+    }
+    if (own)
+        commitChange("Delete page");
+    pagesChanged();
+    return true;
+}
+
+bool CTavolDoc::movePage(int from, int to)
+{
+    if (from < 0 || from >= pageCount())
+        return false;
+    to = std::clamp(to, 0, pageCount() - 1);
+    if (from == to)
+        return false;
+    const bool own = !m_change;
+    if (own)
+        beginChange();
+    const Page* shown = &page();
+    std::unique_ptr<Page> moved = std::move(m_pages[size_t(from)]);
+    m_pages.erase(m_pages.begin() + from);
+    m_pages.insert(m_pages.begin() + to, std::move(moved));
+    m_current = pageIndexOf(shown);
+    if (own)
+        commitChange("Move page");
+    pagesChanged();
+    return true;
+}
+
+bool CTavolDoc::moveObjectToPage(int index, int target)
+{
+    if (index < 0 || index >= page().getObjectCount() || target < 0 || target >= pageCount() || target == m_current)
+        return false;
+    const bool own = !m_change;
+    if (own)
+        beginChange();
+    std::unique_ptr<CDrawableObject> object = releaseObject(index);
+    Page& to = pageAt(target);
+    insertObjectInto(to, to.getObjectCount(), std::move(object));
+    if (own)
+        commitChange("Move to page");
+    pagesChanged();
+    return true;
 }
 
 std::vector<int> CTavolDoc::missingPictures() const
 {
     std::vector<int> missing;
-    for (int i = 0; i < m_page.getObjectCount(); ++i)
-        if (m_page.objectAt(i)->GetType() == "image" && static_cast<const CDrawableImage&>(*m_page.objectAt(i)).isMissing())
+    for (int i = 0; i < page().getObjectCount(); ++i)
+        if (page().objectAt(i)->GetType() == "image" && static_cast<const CDrawableImage&>(*page().objectAt(i)).isMissing())
             missing.push_back(i);
     return missing;
 }
@@ -102,9 +275,9 @@ bool CTavolDoc::relinkPictures(const std::vector<std::pair<int, std::string>>& f
     // Headers first, so that a file that turns out unreadable changes nothing.
     std::vector<std::pair<int, std::unique_ptr<CDrawableImage>>> replacements;
     for (const auto& [index, path] : found) {
-        if (index < 0 || index >= m_page.getObjectCount() || m_page.objectAt(index)->GetType() != "image")
+        if (index < 0 || index >= page().getObjectCount() || page().objectAt(index)->GetType() != "image")
             continue;
-        const auto& missing = static_cast<const CDrawableImage&>(*m_page.objectAt(index));
+        const auto& missing = static_cast<const CDrawableImage&>(*page().objectAt(index));
         if (!missing.isMissing())
             continue;
         const std::string absolute = FilePath::absolute(path);
@@ -141,18 +314,19 @@ bool CTavolDoc::relinkPictures(const std::vector<std::pair<int, std::string>>& f
     if (replacements.empty())
         return false;
     beginChange();
-    const std::vector<int> order = m_page.getZOrder();
+    const std::vector<int> order = page().getZOrder();
     for (auto& [index, replacement] : replacements) {
         deleteObject(index);
         insertObject(index, std::move(replacement));
     }
-    m_page.setZOrder(order); // each found picture stands where its placeholder stood
+    page().setZOrder(order); // each found picture stands where its placeholder stood
     requestPictures();
     return commitChange(text);
 }
 
 void CTavolDoc::historyApplied()
 {
+    pagesChanged();
     if (m_pictures_handler)
         m_pictures_handler();
 }
@@ -176,11 +350,11 @@ void CTavolDoc::prepare(CDrawableObject& object)
 
 CDrawableObject* CTavolDoc::getObject(int index)
 {
-    if (index < 0 || index >= m_page.getObjectCount()) {
+    if (index < 0 || index >= page().getObjectCount()) {
         messages().showMessage("Problem in CTavolDoc::getObject");
         return nullptr;
     }
-    return m_page.objectAt(index);
+    return page().objectAt(index);
 }
 
 bool CTavolDoc::addImage(const std::string& path, std::string* failure)
@@ -219,7 +393,7 @@ bool CTavolDoc::addImage(const std::string& path, std::string* failure)
         image->InitPosition();
         image->m_cropped = false;
         std::unique_ptr<CDrawableObject> added = std::move(image);
-        m_page.addOnTop(added);
+        page().addOnTop(added);
         requestPictures();
         return true;
     } catch (const std::bad_alloc&) {
@@ -231,12 +405,12 @@ bool CTavolDoc::addImage(const std::string& path, std::string* failure)
 
 void CTavolDoc::duplicateObject(int index)
 {
-    if (index < 0 || index >= m_page.getObjectCount() || m_page.objectAt(index)->GetType() != "image")
+    if (index < 0 || index >= page().getObjectCount() || page().objectAt(index)->GetType() != "image")
         return;
     std::unique_ptr<CDrawableObject> copy =
-        std::make_unique<CDrawableImage>(static_cast<const CDrawableImage&>(*m_page.objectAt(index)));
+        std::make_unique<CDrawableImage>(static_cast<const CDrawableImage&>(*page().objectAt(index)));
     auto& added = static_cast<CDrawableImage&>(*copy);
-    m_page.addOnTop(copy);
+    page().addOnTop(copy);
     added.InitPosition();
     added.OriginalRatio();
     if (!added.hasPicture())
@@ -245,18 +419,18 @@ void CTavolDoc::duplicateObject(int index)
 
 void CTavolDoc::deleteObject(int index)
 {
-    if (m_page.getObjectCount() == 0) {
+    if (page().getObjectCount() == 0) {
         messages().showMessage("Error in CTavolDoc::deleteObject");
         return;
     }
-    if (index < 0 || index >= m_page.getObjectCount())
+    if (index < 0 || index >= page().getObjectCount())
         return;
     if (m_change) {
         // Kept, pictures and all, for the step that can bring it back.
         m_change->removed.push_back(releaseObject(index));
         return;
     }
-    if (m_page.getObjectCount() == 1) {
+    if (page().getObjectCount() == 1 && pageCount() == 1) {
         deleteAllObjects();
         return;
     }
@@ -272,17 +446,20 @@ void CTavolDoc::deleteAllObjects()
     m_decoding.clear();
     m_undecodable.clear();
     m_first_total = m_first_pending = 0;
-    m_page.clear();
+    m_pages.clear();
+    m_pages.push_back(std::make_unique<Page>());
+    m_current = 0;
 }
 
 void CTavolDoc::setPaperSize(double width, double height)
 {
     m_paper_width = width;
     m_paper_height = height;
-    for (auto& object : m_page.objects()) {
-        object->m_paper_width = width;
-        object->m_paper_height = height;
-    }
+    for (const auto& p : m_pages)
+        for (auto& object : p->objects()) {
+            object->m_paper_width = width;
+            object->m_paper_height = height;
+        }
 }
 
 void CTavolDoc::changePaperSize(double width, double height, bool placeAnew)
@@ -293,36 +470,46 @@ void CTavolDoc::changePaperSize(double width, double height, bool placeAnew)
         initAllPositions();
         return;
     }
-    for (auto& object : m_page.objects())
-        object->m_position = fittedRect(object->m_position, fit);
+    for (const auto& p : m_pages)
+        for (auto& object : p->objects())
+            object->m_position = fittedRect(object->m_position, fit);
 }
 
 void CTavolDoc::initAllPositions()
 {
-    for (auto& object : m_page.objects())
-        object->InitPosition();
+    for (const auto& p : m_pages)
+        for (auto& object : p->objects())
+            object->InitPosition();
 }
 
 void CTavolDoc::setFullResolution(bool full)
 {
-    for (auto& object : m_page.objects())
-        object->m_full_resolution = full;
+    for (const auto& p : m_pages)
+        for (auto& object : p->objects())
+            object->m_full_resolution = full;
 }
 
-void CTavolDoc::adopt(double paperWidth, double paperHeight, std::vector<std::unique_ptr<CDrawableImage>> objects,
-                      std::vector<int> zorder, std::unique_ptr<PictureSupply> pictures)
+void CTavolDoc::adopt(double paperWidth, double paperHeight, std::vector<CompositionReader::ReadPage> pages,
+                      std::unique_ptr<PictureSupply> pictures, int current)
 {
     deleteAllObjects();
     m_picture_supply = std::move(pictures);
     m_paper_width = paperWidth;
     m_paper_height = paperHeight;
-    std::vector<std::unique_ptr<CDrawableObject>> adopted;
-    adopted.reserve(objects.size());
-    for (auto& object : objects) {
-        prepare(*object);
-        adopted.push_back(std::move(object));
+    m_pages.clear();
+    for (auto& read : pages) {
+        std::vector<std::unique_ptr<CDrawableObject>> adopted;
+        adopted.reserve(read.objects.size());
+        for (auto& object : read.objects) {
+            prepare(*object);
+            adopted.push_back(std::move(object));
+        }
+        m_pages.push_back(std::make_unique<Page>());
+        m_pages.back()->adopt(std::move(adopted), std::move(read.zorder));
     }
-    m_page.adopt(std::move(adopted), std::move(zorder));
+    if (m_pages.empty())
+        m_pages.push_back(std::make_unique<Page>());
+    m_current = std::clamp(current, 0, pageCount() - 1);
 }
 
 bool CTavolDoc::OnOpenDocument(const std::string& path)
@@ -335,7 +522,8 @@ bool CTavolDoc::OnOpenDocument(const std::string& path)
     CompositionReader::Result read;
     try {
         read = CompositionReader::read(path, m_paper_width, m_paper_height, m_load_threads, m_render_only,
-                                       (m_shown_page || m_headers_only) && !m_render_only, m_keep_missing);
+                                       (m_shown_page || m_headers_only) && !m_render_only, m_keep_missing,
+                                       m_render_page);
     } catch (const std::bad_alloc&) {
         read = {};
         read.status = CompositionReader::Status::OutOfMemory;
@@ -351,7 +539,8 @@ bool CTavolDoc::OnOpenDocument(const std::string& path)
         return false;
     }
     m_file_stamp = FileStamp::of(FilePath::absolute(path));
-    adopt(read.paperWidth, read.paperHeight, std::move(read.objects), std::move(read.zorder), std::move(read.pictures));
+    adopt(read.paperWidth, read.paperHeight, std::move(read.pages), std::move(read.pictures),
+          m_render_only ? m_render_page : 0);
     m_background_color = read.background;
     m_changed = false;
     m_history.clear();
@@ -363,6 +552,7 @@ bool CTavolDoc::OnOpenDocument(const std::string& path)
         for (auto& [serial, decoding] : m_decoding)
             decoding.first = true;
     }
+    pagesChanged();
     return true;
 }
 
@@ -406,7 +596,7 @@ void CTavolDoc::requestPictures()
 {
     if (!m_shown_page)
         return; // pictures are decoded as they are read
-    for (const auto& object : m_page.objects()) {
+    for (const auto& object : page().objects()) {
         if (object->GetType() != "image")
             continue;
         const auto& image = static_cast<const CDrawableImage&>(*object);
@@ -425,9 +615,9 @@ void CTavolDoc::requestPictures()
 
 void CTavolDoc::requestSharperCopy(int index, double width, double height)
 {
-    if (index < 0 || index >= m_page.getObjectCount() || m_page.objectAt(index)->GetType() != "image" || !m_shown_page)
+    if (index < 0 || index >= page().getObjectCount() || page().objectAt(index)->GetType() != "image" || !m_shown_page)
         return;
-    const auto& image = static_cast<const CDrawableImage&>(*m_page.objectAt(index));
+    const auto& image = static_cast<const CDrawableImage&>(*page().objectAt(index));
     PictureJobs::Job job;
     if (image.isMissing() || m_undecodable.count(image.serial()) ||
         !image.wantsSharperCopy(width, height, job.coverWidth, job.coverHeight))
@@ -462,9 +652,10 @@ bool CTavolDoc::collectPictures()
     std::vector<std::string> failures;
     for (PictureJobs::Done& done : m_jobs->take()) {
         CDrawableImage* image = nullptr;
-        for (const auto& object : m_page.objects())
-            if (object->GetType() == "image" && static_cast<CDrawableImage&>(*object).serial() == done.job.object)
-                image = static_cast<CDrawableImage*>(object.get());
+        for (const auto& p : m_pages)
+            for (const auto& object : p->objects())
+                if (object->GetType() == "image" && static_cast<CDrawableImage&>(*object).serial() == done.job.object)
+                    image = static_cast<CDrawableImage*>(object.get());
         const auto pending = m_decoding.find(done.job.object);
         if (!image || pending == m_decoding.end())
             continue; // deleted meanwhile
@@ -502,7 +693,8 @@ bool CTavolDoc::OnSaveDocument(const std::string& path)
 {
     // Refuse before anything is written: a path the format cannot hold would break the file.
     const std::string folder = FilePath::folderOf(FilePath::absolute(path));
-    for (const auto& object : m_page.objects()) {
+    for (const auto& p : m_pages)
+    for (const auto& object : p->objects()) {
         if (object->GetType() != "image")
             continue;
         const auto& image = static_cast<const CDrawableImage&>(*object);
@@ -522,7 +714,8 @@ bool CTavolDoc::OnSaveDocument(const std::string& path)
         return false;
     }
     // The pictures are now named as the file just written names them.
-    for (auto& object : m_page.objects()) {
+    for (const auto& p : m_pages)
+    for (auto& object : p->objects()) {
         if (object->GetType() != "image")
             continue;
         auto& image = static_cast<CDrawableImage&>(*object);

@@ -24,14 +24,19 @@ class CompositionStep;
 class PictureJobs;
 class PictureSupply;
 
-// One open composition: its page (the objects and their stacking order, see Page), the paper
-// size and colour its pages share, its undo history, the decoding of its pictures and whether it
-// changed since it was created, opened or saved. Everything that walks the pictures goes through
-// page(); changes that the history or the decoding must know of (adding, deleting, relinking)
-// are the document's.
+// One open composition: its pages (each with its objects and their stacking order, see Page), the
+// page shown (the current one), the paper size and colour its pages share, its undo history, the
+// decoding of its pictures and whether it changed since it was created, opened or saved.
+// Everything that walks the pictures of the page being edited goes through page(); changes that
+// the history or the decoding must know of (adding, deleting, relinking, the page operations) are
+// the document's.
 //
-// Invariants: every object carries the document's paper size. The document holds no selection
-// and notifies no view.
+// Only the current page's pictures are decoded when the document decodes in the background: a
+// page left gives its copies back, so memory follows the page shown, not the length of the book.
+//
+// Invariants: there is always at least one page and the current index names one of them; every
+// object carries the document's paper size. The document holds no selection and notifies no view
+// except through its handlers.
 // User-interface thread only.
 class CTavolDoc : public CDocument {
 public:
@@ -73,8 +78,13 @@ public:
     // Threads that decode pictures while a composition opens; 0 means one per core.
     void setLoadThreads(int threads) { m_load_threads = threads; }
     // For a document opened only to be rendered once (the command line): pictures are decoded
-    // no larger than the page of this size shows them. Such a document is not for editing.
-    void setRenderOnly(CompositionReader::PageSizeFor pageSize) { m_render_only = std::move(pageSize); }
+    // no larger than the page of this size shows them, for page renderPage only (the current page
+    // once opened; the others are empty). Such a document is not for editing.
+    void setRenderOnly(CompositionReader::PageSizeFor pageSize, int renderPage = 0)
+    {
+        m_render_only = std::move(pageSize);
+        m_render_page = renderPage;
+    }
     // Opening keeps a picture that cannot be read as a missing object (a placeholder holding its
     // record) instead of refusing the composition.
     void setKeepMissing(bool keep) { m_keep_missing = keep; }
@@ -124,9 +134,43 @@ public:
     // as an empty composition). Saving must not write over that file without asking for a name.
     bool openedFromForeignFile() const { return m_opened_foreign_file; }
 
-    // The page of the composition, with its objects and their stacking order.
-    Page& page() { return m_page; }
-    const Page& page() const { return m_page; }
+    // The page being edited, with its objects and their stacking order.
+    Page& page() { return *m_pages[size_t(m_current)]; }
+    const Page& page() const { return *m_pages[size_t(m_current)]; }
+    // Every page, in order; index must name one (0 <= index < pageCount()).
+    int pageCount() const { return int(m_pages.size()); }
+    Page& pageAt(int index) { return *m_pages[size_t(index)]; }
+    const Page& pageAt(int index) const { return *m_pages[size_t(index)]; }
+    int pageIndexOf(const Page* page) const;
+    int currentPage() const { return m_current; }
+    // Shows page index (clamped to the pages there are). Not a change of the composition: no
+    // step, no changed flag. When pictures are decoded in the background, the page left gives its
+    // copies back and the new one's are asked for.
+    void setCurrentPage(int index);
+    // Called whenever the pages or the current page change (a page operation, its undo, opening):
+    // the page list and the status bar follow.
+    void setPagesHandler(std::function<void()> handler) { m_pages_handler = std::move(handler); }
+
+    // The page operations, one undo step each (part of the open change, when one is open).
+    // An empty page after the current one, which becomes current.
+    void newPage();
+    // A copy of the current page (its pictures placed, cropped and turned alike) after it, which
+    // becomes current.
+    void duplicatePage();
+    // Takes page index out; the page after it (or before, for the last) becomes current. The only
+    // page of a composition is emptied instead. False when index names no page.
+    bool deletePage(int index);
+    // Moves page from to position to (both clamped); the moved page stays current if it was.
+    bool movePage(int from, int to);
+    // Moves object index of the current page onto page target, on top of its pictures, in the
+    // same place on the paper. False when either index names nothing or target is the current
+    // page.
+    bool moveObjectToPage(int index, int target);
+    // The step machinery's access to the page list: every page taken out, and a list put in with
+    // the page to show; shownBefore, the page shown before the pages were taken, gives its
+    // copies back when it is no longer the one shown.
+    std::vector<std::unique_ptr<Page>> takePages();
+    void putPages(std::vector<std::unique_ptr<Page>> pages, int current, const Page* shownBefore);
     // Reports "Problem in CTavolDoc::getObject" and returns null for an index out of range.
     CDrawableObject* getObject(int index);
 
@@ -180,25 +224,36 @@ public:
     bool commitChange(const QString& text, int mergeId = -1);
     bool changeOpen() const { return m_change != nullptr; }
     // For the history's steps: an object taken out of the composition (its index leaves the
-    // stacking order, higher ones move down) and one put back at index (on top of the order).
-    std::unique_ptr<CDrawableObject> releaseObject(int index);
-    void insertObject(int index, std::unique_ptr<CDrawableObject> object);
+    // stacking order, higher ones move down) and one put back at index (on top of the order), on
+    // the current page or on a page of the composition.
+    std::unique_ptr<CDrawableObject> releaseObject(int index) { return releaseObjectFrom(page(), index); }
+    void insertObject(int index, std::unique_ptr<CDrawableObject> object)
+    {
+        insertObjectInto(page(), index, std::move(object));
+    }
+    std::unique_ptr<CDrawableObject> releaseObjectFrom(Page& page, int index);
+    void insertObjectInto(Page& page, int index, std::unique_ptr<CDrawableObject> object);
     // A step was undone or redone: the views repaint.
     void historyApplied();
 
-    // Takes ownership of objects read from a file; used by the reader.
-    void adopt(double paperWidth, double paperHeight, std::vector<std::unique_ptr<CDrawableImage>> objects,
-               std::vector<int> zorder, std::unique_ptr<PictureSupply> pictures = {});
+    // Takes ownership of the pages read from a file (at least one); used by the reader.
+    void adopt(double paperWidth, double paperHeight, std::vector<CompositionReader::ReadPage> pages,
+               std::unique_ptr<PictureSupply> pictures = {}, int current = 0);
 
 private:
     void prepare(CDrawableObject& object);
     // Starts decoding the picture of every object that holds none and is not being decoded.
     void requestPictures();
+    // The current page's pictures are given back: forgotten by the decoding, copies dropped.
+    void releasePagePictures(Page& page);
+    void pagesChanged();
     // The size to decode an object's picture at for the shown page (0 x 0: whole).
     void coverForShownPage(const CDrawableImage& image, int& coverWidth, int& coverHeight) const;
     PictureJobs& jobs();
 
-    Page m_page;
+    std::vector<std::unique_ptr<Page>> m_pages;
+    int m_current = 0;
+    std::function<void()> m_pages_handler;
     double m_paper_width = kDefaultPaperWidth;
     double m_paper_height = kDefaultPaperHeight;
     COLORREF m_background_color = 0xffffff;
@@ -211,6 +266,7 @@ private:
     std::function<bool()> m_save;
     int m_load_threads = 0;
     CompositionReader::PageSizeFor m_render_only;
+    int m_render_page = 0;
     bool m_keep_missing = false;
     bool m_headers_only = false;
     // The file as it was when last opened or saved, to tell a save over another's work.

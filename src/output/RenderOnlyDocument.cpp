@@ -21,8 +21,11 @@ CompositionReader::PageSizeFor RenderOnlyDocument::fixedPage(const OutputSize& s
 }
 
 std::unique_ptr<CTavolDoc> RenderOnlyDocument::open(const CTavolDoc& doc, const CompositionReader::PageSizeFor& pageSize,
-                                                    bool enlarge, std::string& failure)
+                                                    bool enlarge, std::string& failure, int pageIndex)
 {
+    if (pageIndex < 0 || pageIndex >= doc.pageCount())
+        pageIndex = doc.currentPage();
+    const Page& source = doc.pageAt(pageIndex);
     // Without a page the reader would decode every picture whole, as for editing: refused first.
     OutputSize page;
     if (!pageSize || !pageSize(doc.getPaperWidth(), doc.getPaperHeight(), page.width, page.height) || page.width <= 0 ||
@@ -30,8 +33,8 @@ std::unique_ptr<CTavolDoc> RenderOnlyDocument::open(const CTavolDoc& doc, const 
         failure = "There is no page of that size to draw.";
         return {};
     }
-    for (int i = 0; i < doc.page().getObjectCount(); ++i) {
-        const CDrawableObject& object = *doc.page().objectAt(i);
+    for (int i = 0; i < source.getObjectCount(); ++i) {
+        const CDrawableObject& object = *source.objectAt(i);
         if (object.GetType() != "image")
             continue;
         const auto& image = static_cast<const CDrawableImage&>(object);
@@ -43,7 +46,7 @@ std::unique_ptr<CTavolDoc> RenderOnlyDocument::open(const CTavolDoc& doc, const 
         }
     }
     try {
-        const std::string text = CompositionWriter::text(doc, {}, true);
+        const std::string text = CompositionWriter::text(doc, {}, true, pageIndex);
         // The paper as written back may differ in its last digits; the page stays one that exists.
         const CompositionReader::PageSizeFor sized = [&pageSize, page](double W, double H, int& w, int& h) {
             if (!pageSize(W, H, w, h) || w <= 0 || h <= 0) {
@@ -65,8 +68,7 @@ std::unique_ptr<CTavolDoc> RenderOnlyDocument::open(const CTavolDoc& doc, const 
             return {};
         }
         auto copy = std::make_unique<CTavolDoc>(doc.messages());
-        copy->adopt(read.paperWidth, read.paperHeight, std::move(read.objects), std::move(read.zorder),
-                    std::move(read.pictures));
+        copy->adopt(read.paperWidth, read.paperHeight, std::move(read.pages), std::move(read.pictures));
         copy->setBackgroundColor(read.background);
         return copy;
     } catch (const std::bad_alloc&) {

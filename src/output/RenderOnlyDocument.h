@@ -26,8 +26,10 @@ public:
     // CompositionReader::readText. Null, with failure set to the reason, when there is no page of
     // that size, a picture's path cannot be written in a composition, a picture cannot be read any
     // more ("Unable to load image file %s: " and what the picture library said), or memory runs out.
+    // pageIndex names the page of doc to render (out of range: the current one); the copy holds
+    // that page alone.
     static std::unique_ptr<CTavolDoc> open(const CTavolDoc& doc, const CompositionReader::PageSizeFor& pageSize,
-                                           bool enlarge, std::string& failure);
+                                           bool enlarge, std::string& failure, int pageIndex = -1);
 
     // The page size for open() of a page of exactly size pixels, whatever the paper.
     static CompositionReader::PageSizeFor fixedPage(const OutputSize& size);

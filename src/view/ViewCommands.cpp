@@ -457,14 +457,21 @@ bool ViewCommands::OnPaste(CTavolView& view)
             CompositionReader::readText(std::string_view(bytes.constData(), size_t(bytes.size())), "/", "clipboard",
                                         doc.getPaperWidth(), doc.getPaperHeight(), 0, {}, true,
                                         doc.decodesInBackground());
-        if (read.status != CompositionReader::Status::Ok || read.objects.empty()) {
+        // What was copied is one page: the first of what the clipboard holds.
+        std::vector<std::unique_ptr<CDrawableImage>> pastedObjects;
+        std::vector<int> pastedZ;
+        if (read.status == CompositionReader::Status::Ok && !read.pages.empty()) {
+            pastedObjects = std::move(read.pages[0].objects);
+            pastedZ = std::move(read.pages[0].zorder);
+        }
+        if (read.status != CompositionReader::Status::Ok || pastedObjects.empty()) {
             if (read.status == CompositionReader::Status::PictureMissing)
                 doc.messages().showMessage(read.message);
             return false;
         }
         // On the originals they would hide them: the whole group half a centimetre aside.
         bool onOriginal = false;
-        for (const auto& pasted : read.objects)
+        for (const auto& pasted : pastedObjects)
             for (int i = 0; i < doc.page().getObjectCount() && !onOriginal; ++i) {
                 const CDrawableObject& object = *doc.page().objectAt(i);
                 onOriginal = object.GetType() == "image" && object.m_position == pasted->m_position &&
@@ -472,22 +479,22 @@ bool ViewCommands::OnPaste(CTavolView& view)
             }
         if (onOriginal) {
             std::vector<PageRect> rects;
-            for (const auto& pasted : read.objects)
+            for (const auto& pasted : pastedObjects)
                 rects.push_back(pasted->m_position);
             rects = movedTogether(rects, 0.5, 0.5, doc.getPaperWidth(), doc.getPaperHeight());
             for (size_t k = 0; k < rects.size(); ++k)
-                read.objects[k]->m_position = rects[k];
+                pastedObjects[k]->m_position = rects[k];
         }
         // On top of the composition, in the stacking they had among themselves, and selected.
         const int first = doc.page().getObjectCount();
-        for (auto& pasted : read.objects)
+        for (auto& pasted : pastedObjects)
             doc.insertObject(doc.page().getObjectCount(), std::move(pasted));
         std::vector<int> pastedOrder;
-        for (int index : read.zorder)
+        for (int index : pastedZ)
             if (index >= 0 && first + index < doc.page().getObjectCount())
                 pastedOrder.push_back(first + index);
         std::vector<int> order = doc.page().getZOrder();
-        if (pastedOrder.size() == read.objects.size() && order.size() >= pastedOrder.size()) {
+        if (pastedOrder.size() == pastedObjects.size() && order.size() >= pastedOrder.size()) {
             // Each insertion went on top: the pasted ones lead the order, to be put in theirs.
             order.erase(order.begin(), order.begin() + std::ptrdiff_t(pastedOrder.size()));
             order.insert(order.begin(), pastedOrder.begin(), pastedOrder.end());
