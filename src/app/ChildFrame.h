@@ -9,9 +9,10 @@ namespace tavol {
 
 class CTavolDoc;
 class CTavolView;
+class PageList;
 
-// The frame of one page view in the tabbed document area. Owns its view (as its widget); the
-// document belongs to the document template. Asks the template before it closes, so that
+// The frame of one page view in the tabbed document area. Owns its view and the page list beside
+// it (in a splitter, its widget); the document belongs to the document template. Asks the template before it closes, so that
 // closing a composition's last frame goes through the document's close confirmation.
 // Handles no command of its own. User-interface thread only.
 class CChildFrame : public QMdiSubWindow, public CommandTarget {
@@ -25,6 +26,11 @@ public:
 
     CTavolDoc* GetDocument() const { return m_document; }
     CTavolView* GetActiveView() const { return m_view; }
+    PageList* pageList() const { return m_pages; }
+    // The pages or the page shown changed; the view and the page list follow.
+    void pagesChanged();
+    // Pictures arrived or a step was undone or redone.
+    void picturesArrived();
 
     bool OnCmdMsg(int id) override;
 
@@ -38,6 +44,7 @@ protected:
 private:
     CTavolDoc* m_document;
     CTavolView* m_view;
+    PageList* m_pages;
     CloseRequest m_close_request;
 };
 

@@ -168,8 +168,11 @@ CTavolDoc* CDocTemplate::OpenDocumentFile(const std::string& path)
     });
     document->setPicturesHandler([at] {
         for (CChildFrame* shown : at->frames)
-            if (CTavolView* view = shown->GetActiveView())
-                view->picturesArrived();
+            shown->picturesArrived();
+    });
+    document->setPagesHandler([at] {
+        for (CChildFrame* shown : at->frames)
+            shown->pagesChanged();
     });
 
     CChildFrame* frame = makeFrame(*at);
@@ -199,6 +202,7 @@ CTavolDoc* CDocTemplate::OpenDocumentFile(const std::string& path)
         ++m_untitled_count;
     updateTitles(*at);
     showFrame(frame);
+    frame->pagesChanged(); // the pages as opened, and the status bar
     if (document->picturesLoading() > 0)
         frame->GetActiveView()->picturesArrived(); // the progress from the start
     emit documentOpened(document);

@@ -134,6 +134,7 @@ bool CMainFrame::LoadFrame()
         arrangeTabs();
         showMenuSet();
         updateTitle();
+        updatePagePane();
         refreshCommandUI();
     });
 
@@ -168,8 +169,13 @@ bool CMainFrame::LoadFrame()
     connect(this, &CMainFrame::toolbarCreated, this,
             [this](QToolBar* toolbar) { m_user_toolbars.addCustomizeButton(toolbar); });
 
-    // Status bar: message pane, then the CAP, NUM and SCRL indicators.
+    // Status bar: message pane, the page shown, then the CAP, NUM and SCRL indicators.
     statusBar()->setObjectName(QString::number(ID_VIEW_STATUS_BAR));
+    m_page_pane = new QLabel(this);
+    m_page_pane->setObjectName(QStringLiteral("pagePane"));
+    m_page_pane->setAlignment(Qt::AlignCenter);
+    m_page_pane->setMinimumWidth(m_page_pane->fontMetrics().horizontalAdvance(QStringLiteral("Page 000 of 000")) + 8);
+    statusBar()->addPermanentWidget(m_page_pane);
     const std::pair<int, const char*> indicators[] = {
         {ID_INDICATOR_CAPS, "CAP"}, {ID_INDICATOR_NUM, "NUM"}, {ID_INDICATOR_SCRL, "SCRL"}};
     for (const auto& [id, text] : indicators) {
@@ -188,6 +194,7 @@ bool CMainFrame::LoadFrame()
     statusBar()->showMessage(idlePrompt());
 
     addContextMenu(kContextMenuName, contextMenu());
+    addContextMenu(kPageListMenuName, pageListMenu());
 
     // Accelerators.
     for (const Accelerator& accelerator : acceleratorTable()) {
@@ -273,6 +280,7 @@ void CMainFrame::setDocTemplate(CDocTemplate* docTemplate)
             QTimer::singleShot(0, this, [this] { arrangeTabs(); }); // once the tabs follow
             showMenuSet();
             updateTitle();
+            updatePagePane();
             refreshCommandUI();
         });
 }
@@ -596,6 +604,21 @@ void CMainFrame::showContextMenu(const char* name, const QPoint& globalPosition,
     m_menus.fillMenu(&menu, found->second);
     refreshCommandUI();
     menu.exec(globalPosition);
+}
+
+void CMainFrame::pagesChanged(CTavolView* view)
+{
+    if (view && view == activeView())
+        updatePagePane();
+}
+
+void CMainFrame::updatePagePane()
+{
+    if (!m_page_pane)
+        return;
+    const CTavolDoc* document = activeDocument();
+    m_page_pane->setText(document ? QStringLiteral("Page %1 of %2").arg(document->currentPage() + 1).arg(document->pageCount())
+                                  : QString());
 }
 
 void CMainFrame::showThumbnailPane()

@@ -126,6 +126,9 @@ public:
     // The navigation pane with the folder tree, and the thumbnail pane.
     const FramePanes& panes() const { return m_panes; }
     std::string pictureFolder() const override { return m_panes.shownFolder(); }
+    void pagesChanged(CTavolView* view) override;
+    // The status bar's pane that says which page the active composition shows ("Page 2 of 7").
+    QLabel* pagePane() const { return m_page_pane; }
     // Shows the pictures of a folder in the thumbnail pane (and the folder tree).
     void showPictureFolder(const std::string& folder);
     // Shows the folder the thumbnail pane showed when the program last ended, if it still exists.
@@ -155,6 +158,7 @@ private:
     void updateTitle();
     void fillBarsMenu(QMenu* menu);
     void refreshIndicators();
+    void updatePagePane();
 
     MessageService& m_messages;
     // Every setting the frame reads or writes.
@@ -178,6 +182,7 @@ private:
     QList<QMenu*> m_menus_with_document;
     bool m_showing_document_menus = false;
     std::map<int, QLabel*> m_indicators;
+    QLabel* m_page_pane = nullptr;
     QTimer* m_idle = nullptr;
     QToolButton* m_document_list = nullptr;
     FramePanes m_panes;

@@ -51,6 +51,28 @@ M arrangeMenu()
                      item(ID_ARRANGE_DISTRIBUTE_H), item(ID_ARRANGE_DISTRIBUTE_V)});
 }
 
+// The page operations, in the order the page list's context menu shows them too.
+std::vector<M> pageItems()
+{
+    auto item = [](int id) {
+        const ViewCommand* command = ViewCommands::find(id);
+        return M::command(command ? QString::fromUtf8(command->text) : QString(), id);
+    };
+    return {item(ID_PAGE_NEW),     item(ID_PAGE_DUPLICATE),   item(ID_PAGE_DELETE), M::separator(),
+            item(ID_PAGE_MOVE_UP), item(ID_PAGE_MOVE_DOWN)};
+}
+
+M pageMenu()
+{
+    std::vector<M> items = pageItems();
+    const ViewCommand* next = ViewCommands::find(ID_PAGE_NEXT);
+    const ViewCommand* previous = ViewCommands::find(ID_PAGE_PREVIOUS);
+    items.push_back(M::separator());
+    items.push_back(M::command(QString::fromUtf8(next->text), ID_PAGE_NEXT));
+    items.push_back(M::command(QString::fromUtf8(previous->text), ID_PAGE_PREVIOUS));
+    return M::popup(QStringLiteral("&Page"), std::move(items));
+}
+
 M helpMenu()
 {
     return M::popup(QStringLiteral("&Help"), {M::command(QStringLiteral("Info"), ID_HELP_INFO)});
@@ -104,8 +126,14 @@ std::vector<MenuItem> menuWithDocument()
                                              M::command(QStringLiteral("Paper size"), ID_OPTIONS_PAPERSIZE),
                                              M::command(QStringLiteral("Snap to &guides"), ID_OPTIONS_SNAPPING)}),
         arrangeMenu(),
+        pageMenu(),
         helpMenu(),
     };
+}
+
+std::vector<MenuItem> pageListMenu()
+{
+    return pageItems();
 }
 
 std::vector<MenuItem> contextMenu()
@@ -145,6 +173,10 @@ std::vector<Accelerator> acceleratorTable()
         {QKeySequence(Qt::SHIFT | Qt::Key_Insert), ID_EDIT_PASTE},
         {QKeySequence(Qt::Key_F6), ID_NEXT_PANE},
         {QKeySequence(Qt::SHIFT | Qt::Key_F6), ID_PREV_PANE},
+        // Tabs of compositions go by Ctrl+Tab; pages by Ctrl+Page Down and Up, as sheets of a
+        // workbook do.
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), ID_PAGE_NEXT},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), ID_PAGE_PREVIOUS},
     };
 }
 
@@ -169,6 +201,13 @@ QString commandPrompt(int id)
     case ID_ARRANGE_ALIGN_VCENTRE: return QStringLiteral("Line up the selected pictures");
     case ID_ARRANGE_DISTRIBUTE_H:
     case ID_ARRANGE_DISTRIBUTE_V: return QStringLiteral("Space the selected pictures evenly");
+    case ID_PAGE_NEW: return QStringLiteral("Add an empty page after this one");
+    case ID_PAGE_DUPLICATE: return QStringLiteral("Add a copy of this page after it");
+    case ID_PAGE_DELETE: return QStringLiteral("Delete this page and the pictures on it");
+    case ID_PAGE_MOVE_UP:
+    case ID_PAGE_MOVE_DOWN: return QStringLiteral("Move this page in the order of the pages");
+    case ID_PAGE_NEXT: return QStringLiteral("Show the next page");
+    case ID_PAGE_PREVIOUS: return QStringLiteral("Show the previous page");
     case ID_OPTIONS_SNAPPING: return QStringLiteral("Snap pictures to the paper and to each other while dragging");
     case ID_FILE_PRINT: return QStringLiteral("Print the active document");
     case ID_FILE_PRINT_PREVIEW: return QStringLiteral("Display full pages");

@@ -31,6 +31,8 @@ std::vector<MenuItem> menuWithoutDocument();
 std::vector<MenuItem> menuWithDocument();
 // Menu 313, the page view's context menu, registered under kContextMenuName (view/ViewHost.h).
 std::vector<MenuItem> contextMenu();
+// The page list's context menu, registered under kPageListMenuName (view/ViewHost.h).
+std::vector<MenuItem> pageListMenu();
 // Keys that send commands wherever the focus is in the main window.
 std::vector<Accelerator> acceleratorTable();
 // The status bar prompt of a framework command under the pointer; empty for the program's own.

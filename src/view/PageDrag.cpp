@@ -317,6 +317,38 @@ bool PageDrag::release(const IntPoint& p)
     return several && m_drag_moved;
 }
 
+bool PageDrag::releaseOntoPage(int target)
+{
+    if (!m_moving || m_drag_start.empty() || target < 0 || target >= m_document.pageCount() ||
+        target == m_document.currentPage())
+        return false;
+    // Where they stood on the paper is where they land: the drag across the window moved them
+    // only on the way.
+    std::vector<const CDrawableObject*> moving;
+    for (const auto& [index, position] : m_drag_start)
+        if (index < m_document.page().getObjectCount())
+            m_document.page().objectAt(index)->m_position = position;
+    // Bottom first, so that each goes on top of the one before and they keep their stacking.
+    const std::vector<int>& order = m_document.page().getZOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        for (const auto& entry : m_drag_start)
+            if (entry.first == *it)
+                moving.push_back(m_document.page().objectAt(*it));
+    m_moving = false;
+    m_grabbed_handle = -1;
+    m_drag_start.clear();
+    m_guide_x.reset();
+    m_guide_y.reset();
+    setSelection({});
+    for (const CDrawableObject* object : moving) {
+        const int index = m_document.page().indexOf(object);
+        if (index >= 0)
+            m_document.moveObjectToPage(index, target);
+    }
+    m_document.commitChange(QStringLiteral("Move to page"));
+    return true;
+}
+
 bool PageDrag::nudge(int stepsX, int stepsY, bool far)
 {
     if (!selectedForEditing())

@@ -56,6 +56,11 @@ public:
     bool press(const IntPoint& p, Keys keys);
     bool move(const IntPoint& p, Keys keys);
     bool release(const IntPoint& p);
+    // Ends a move of the selected pictures let go over another page (its thumbnail in the page
+    // list): they go back to where they stood at the press and onto page target, in that place
+    // and in their stacking, as the press's one step "Move to page"; the selection goes. False,
+    // with nothing done, when no move is under way or target is no other page (release ends it).
+    bool releaseOntoPage(int target);
     // An arrow key (-1, 0 or 1 each way): the selection moves as one by a millimetre, or by a
     // centimetre when far, and stops as one at the paper's edges. Runs of nudges merge into one step.
     bool nudge(int stepsX, int stepsY, bool far);

@@ -92,6 +92,7 @@ void CTavolView::OnInitialUpdate()
     m_zoom = 1.0;
     m_client_rect = clientArea();
     Layout();
+    m_shown_page = &m_document->page();
     m_cache_dirty = true;
     invalidate();
 }
@@ -226,6 +227,21 @@ void CTavolView::hideEvent(QHideEvent* event)
 {
     releaseCache();
     QAbstractScrollArea::hideEvent(event);
+}
+
+void CTavolView::pagesChanged()
+{
+    if (!m_document)
+        return;
+    // The selection names indices of the page shown; on another page they name other pictures.
+    if (&m_document->page() != m_shown_page) {
+        m_shown_page = &m_document->page();
+        m_drag.setSelection({});
+    }
+    followPaperSize();
+    invalidateCache();
+    if (m_host)
+        m_host->pagesChanged(this);
 }
 
 void CTavolView::releaseCache()
@@ -534,6 +550,14 @@ void CTavolView::mouseMoveEvent(QMouseEvent* event)
         viewport()->unsetCursor();
     if (!m_drag.dragging() && !m_drag.banding())
         return; // a pointer passing over the page changes nothing
+    if (m_page_at && m_drag.dragging() && !m_drag.handleDragged()) {
+        // Over another page's thumbnail the pointer says that letting go moves the pictures there.
+        const int target = m_page_at(event->globalPosition().toPoint());
+        if (target >= 0 && target != m_document->currentPage())
+            viewport()->setCursor(Qt::DragMoveCursor);
+        else if (viewport()->testAttribute(Qt::WA_SetCursor))
+            viewport()->unsetCursor();
+    }
     syncDrag();
     if (m_drag.move(logicalPoint(event->position()), keysOf(event->modifiers())))
         m_cache_dirty = true;
@@ -546,6 +570,13 @@ void CTavolView::mouseReleaseEvent(QMouseEvent* event)
     if (!m_document || event->button() != Qt::LeftButton)
         return;
     syncDrag();
+    // Let go over another page's thumbnail, the pictures move there.
+    const int target = m_page_at && m_drag.dragging() ? m_page_at(event->globalPosition().toPoint()) : -1;
+    if (target >= 0 && m_drag.releaseOntoPage(target)) {
+        viewport()->unsetCursor();
+        invalidateCache();
+        return;
+    }
     if (m_drag.release(logicalPoint(event->position())))
         m_cache_dirty = true;
     invalidate();

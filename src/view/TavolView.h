@@ -9,6 +9,7 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +89,12 @@ public:
     // Pictures of the composition were decoded in the background: repaint, and tell the host how
     // far the loading of the composition has come.
     void picturesArrived();
+    // The pages of the composition or the page shown changed: a selection of another page goes,
+    // and the page is painted anew; the host is told, for its status bar.
+    void pagesChanged();
+    // Where a picture dragged out of the view may be let go onto another page: the page under a
+    // point of the screen, -1 for none (the page list beside the view answers it).
+    void setPageTargets(std::function<int(const QPoint& globalPosition)> pageAt) { m_page_at = std::move(pageAt); }
     // Frees the cache (a window nobody sees); the next paint makes it again.
     void releaseCache();
     // In logical pixels (the cache itself holds the screen's device pixels); empty while there is
@@ -187,6 +194,9 @@ private:
 
     CTavolDoc* m_document = nullptr;
     ViewHost* m_host = nullptr;
+    std::function<int(const QPoint&)> m_page_at;
+    // The page this view last showed, to tell when another is shown.
+    const void* m_shown_page = nullptr;
 
     PageDrag m_drag;
     // The snapping setting of a view without a host.

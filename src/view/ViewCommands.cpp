@@ -10,6 +10,7 @@
 #include "platform/PictureView.h"
 #include "output/OutputCommands.h"
 #include "view/ArrangeCommands.h"
+#include "view/PageCommands.h"
 #include "view/PaperSizeDlg.h"
 #include "view/TavolView.h"
 #include "view/ViewHost.h"
@@ -80,6 +81,11 @@ QString stepText(int id)
     case ID_ARRANGE_DISTRIBUTE_H:
     case ID_ARRANGE_DISTRIBUTE_V: return QStringLiteral("Distribute pictures");
     case ID_FILE_ADD_PICTURES: return QStringLiteral("Add pictures");
+    case ID_PAGE_NEW: return QStringLiteral("New page");
+    case ID_PAGE_DUPLICATE: return QStringLiteral("Duplicate page");
+    case ID_PAGE_DELETE: return QStringLiteral("Delete page");
+    case ID_PAGE_MOVE_UP:
+    case ID_PAGE_MOVE_DOWN: return QStringLiteral("Move page");
     default: return QStringLiteral("Change");
     }
 }
@@ -180,6 +186,15 @@ std::span<const ViewCommand> ViewCommands::table()
         {ID_ARRANGE_DISTRIBUTE_V, "Distribute verti&cally", Needs::Selection, Mark::OnOk, Mark::OnOk, 0,
          &ArrangeCommands::OnDistributeVertically},
         {ID_OPTIONS_SNAPPING, "Snap to &guides", Needs::Nothing, Mark::No, Mark::No, 0, &ArrangeCommands::OnToggleSnapping},
+        // The page operations are steps of the history; going to another page is not.
+        {ID_PAGE_NEW, "&New page", Needs::Nothing, Mark::Yes, Mark::Yes, 0, &PageCommands::OnNewPage},
+        {ID_PAGE_DUPLICATE, "&Duplicate page", Needs::Nothing, Mark::Yes, Mark::Yes, 0, &PageCommands::OnDuplicatePage},
+        {ID_PAGE_DELETE, "De&lete page", Needs::Nothing, Mark::OnOk, Mark::OnOk, 0, &PageCommands::OnDeletePage},
+        {ID_PAGE_MOVE_UP, "Move page &up", Needs::Nothing, Mark::OnOk, Mark::No, 0, &PageCommands::OnMovePageUp},
+        {ID_PAGE_MOVE_DOWN, "Move page do&wn", Needs::Nothing, Mark::OnOk, Mark::No, 0, &PageCommands::OnMovePageDown},
+        {ID_PAGE_NEXT, "Ne&xt page\tCtrl+PgDown", Needs::Nothing, Mark::No, Mark::Yes, 0, &PageCommands::OnNextPage},
+        {ID_PAGE_PREVIOUS, "&Previous page\tCtrl+PgUp", Needs::Nothing, Mark::No, Mark::Yes, 0,
+         &PageCommands::OnPreviousPage},
     };
     return commands;
 }
@@ -261,6 +276,9 @@ bool ViewCommands::update(const CTavolView& view, const ViewCommand& command, Cm
         ui.enabled = int(view.selection().size()) >= needed;
     if (command.id == ID_OPTIONS_SNAPPING)
         ui.checked = view.snapping();
+    // No page beyond the last to go to or move past.
+    if (!PageCommands::enabled(view, command.id))
+        ui.enabled = false;
     // A missing picture's placeholder has no pixels to crop, turn or measure.
     if (command.needs == Needs::Pixels && view.selectedObject() >= 0 && !needsMet(view, command))
         ui.enabled = false;

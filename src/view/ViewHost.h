@@ -14,6 +14,8 @@ class CTavolView;
 
 // The name the page view's context menu is registered under and asked for by.
 inline constexpr const char* kContextMenuName = "Context";
+// The name of the page list's context menu.
+inline constexpr const char* kPageListMenuName = "Pages";
 
 // What a page view needs of the window that holds it, handed to the view when it is made so
 // that the view never looks up or casts its top-level window. The main frame implements it; a
@@ -57,6 +59,8 @@ public:
     // The folder whose pictures the user browses (the thumbnail strip's), where choosing picture
     // files starts; empty for none.
     virtual std::string pictureFolder() const { return {}; }
+    // The pages of view's composition or the page it shows changed: the status bar follows.
+    virtual void pagesChanged(CTavolView* view) { (void)view; }
 };
 
 } // namespace tavol
