@@ -130,7 +130,7 @@ TEST_F(Desktop, MenusFollowWhetherACompositionIsActive)
 {
     ASSERT_TRUE(start());
     EXPECT_EQ(titles(frame()->menuBarMenus()),
-              QStringList({"&File", "&Edit", "&View", "&Window", "Output", "Options", "&Arrange", "&Help"}));
+              QStringList({"&File", "&Edit", "&View", "&Window", "Output", "Options", "&Arrange", "&Page", "&Help"}));
     EXPECT_EQ(items(menu("&File")),
               QStringList({"&New\tCtrl+N", "&Open...\tCtrl+O", "&Close", "&Save\tCtrl+S", "Save &As...",
                            "&Missing pictures...", "-", "Add pictures...", "-", "&Print...\tCtrl+P", "Print Pre&view",
@@ -143,6 +143,9 @@ TEST_F(Desktop, MenusFollowWhetherACompositionIsActive)
               QStringList({"&Grid...", "&Photo size...", "&Collage", "&Shuffle", "-", "Align &left", "Align &right",
                            "Align &top", "Align &bottom", "Align centres &horizontally", "Align centres &vertically",
                            "-", "Distribute hori&zontally", "Distribute verti&cally"}));
+    EXPECT_EQ(items(menu("&Page")),
+              QStringList({"&New page", "&Duplicate page", "De&lete page", "-", "Move page &up", "Move page do&wn", "-",
+                           "Ne&xt page\tCtrl+PgDown", "&Previous page\tCtrl+PgUp"}));
 
     ASSERT_TRUE(frame()->routeCommand(ID_FILE_CLOSE));
     flushDeletes();
