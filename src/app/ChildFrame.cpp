@@ -21,6 +21,8 @@ CChildFrame::CChildFrame(CTavolDoc* document, CTavolView* view, CloseRequest clo
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
     split->setSizes({m_pages->minimumWidth(), QWIDGETSIZE_MAX});
+    // A window shown or activated gives the keys to its page, where the user works.
+    split->setFocusProxy(view);
     setWidget(split);
     view->setPageTargets([this](const QPoint& at) { return m_pages->pageAt(at); });
     // A tab in the background is covered by the active one: its page cache would only hold
