@@ -138,6 +138,44 @@ TEST_F(Pages, MovedPagesKeepTheirPicturesAndTheListShowsTheirOrder)
     expectShown(0, 3);
 }
 
+struct DropCase {
+    const char* name;
+    int from, to;                // the row dragged and the row it is dropped on (-1: below the rows)
+    std::vector<int> order;      // the pages as opened, in their new order
+    int current;
+};
+
+void PrintTo(const DropCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PageDrop : public Pages, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(PageDrop, APageDroppedOnARowTakesItsPlaceInOneStep)
+{
+    const DropCase& c = GetParam();
+    ASSERT_TRUE(open(writePages("three.tavol", {{testing::kRed}, {testing::kGreen}, {testing::kBlue}})));
+    const Page* opened[] = {&doc->pageAt(0), &doc->pageAt(1), &doc->pageAt(2)};
+    // A drag starts with a press on the row, which shows its page.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, thumbnailCentre(c.from));
+    const int steps = doc->history().count();
+    list->dropPage(c.from, c.to);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(&doc->pageAt(i), opened[c.order[size_t(i)]]) << i;
+    const bool moved = c.order != std::vector<int>{0, 1, 2};
+    EXPECT_EQ(doc->history().count(), steps + (moved ? 1 : 0));
+    expectShown(c.current, 3);
+}
+
+const DropCase kDrops[] = {
+    {"first onto last", 0, 2, {1, 2, 0}, 2},
+    {"last onto first", 2, 0, {2, 0, 1}, 0},
+    {"middle below the rows", 1, -1, {0, 2, 1}, 2},
+    {"onto itself: nothing", 1, 1, {0, 1, 2}, 1},
+};
+INSTANTIATE_TEST_SUITE_P(Desktop, PageDrop, ::testing::ValuesIn(kDrops));
+
 // ---- the delete question --------------------------------------------------------------------------
 
 struct DeleteCase {
