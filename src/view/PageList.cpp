@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTimer>
 #include <QUndoStack>
 
 namespace tavol {
@@ -44,6 +43,11 @@ PageList::PageList(CTavolView& view, QWidget* parent)
     // Every step (a picture moved, added, deleted) may change a page's look.
     connect(&m_document.history(), &QUndoStack::indexChanged, this, [this] { m_thumbnails.refresh(); });
     pagesChanged();
+}
+
+QSize PageList::sizeHint() const
+{
+    return {minimumWidth(), QListWidget::sizeHint().height()};
 }
 
 void PageList::pagesChanged()
@@ -113,6 +117,7 @@ void PageList::dropPage(int from, int to)
 
 void PageList::mousePressEvent(QMouseEvent* event)
 {
+    m_dragged = false;
     if (event->button() == Qt::RightButton) {
         event->accept();
         // The menu acts on the page shown: the page clicked becomes it first.
@@ -126,20 +131,43 @@ void PageList::mousePressEvent(QMouseEvent* event)
     QListWidget::mousePressEvent(event);
 }
 
+void PageList::startDrag(Qt::DropActions actions)
+{
+    const int from = m_document.currentPage();
+    m_dropped_at.reset();
+    m_dragged = true;
+    // The rows the pointer passes on its way are not pages chosen.
+    m_following = true;
+    QListWidget::startDrag(actions);
+    m_following = false;
+    // The list's rows stay as they were (no move of its own, which the drag would then take
+    // back); they follow the document, whose page moves now that the drag has ended.
+    if (m_dropped_at)
+        dropPage(from, *m_dropped_at);
+    m_dropped_at.reset();
+    pagesChanged();
+}
+
+void PageList::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_dragged) {
+        m_dragged = false;
+        event->accept();
+        return;
+    }
+    QListWidget::mouseReleaseEvent(event);
+}
+
 void PageList::dropEvent(QDropEvent* event)
 {
     if (event->source() != this) {
         event->ignore();
         return;
     }
-    const int from = currentRow();
     const QModelIndex target = indexAt(event->position().toPoint());
-    const int to = target.isValid() ? target.row() : -1;
-    // The list keeps its rows (no move of its own, which the drag would then undo); the document
-    // moves the page once the drag has ended, and the rows follow it.
+    m_dropped_at = target.isValid() ? target.row() : -1;
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    QTimer::singleShot(0, this, [this, from, to] { dropPage(from, to); });
 }
 
 } // namespace tavol

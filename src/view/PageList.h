@@ -8,6 +8,7 @@
 #include "view/PageThumbnails.h"
 
 #include <QListWidget>
+#include <optional>
 
 namespace tavol {
 
@@ -36,9 +37,16 @@ public:
     void dropPage(int from, int to);
 
     PageThumbnails& thumbnails() { return m_thumbnails; }
+    // As wide as a thumbnail with its number: the page view takes the rest of the window.
+    QSize sizeHint() const override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // The page dragged is the one shown (the press showed it); once the drag has ended, the
+    // document moves it to where it was dropped.
+    void startDrag(Qt::DropActions actions) override;
+    // The release that ends a drag chooses no page: the page dragged stays the one shown.
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -49,6 +57,9 @@ private:
     PageThumbnails m_thumbnails;
     // Rows are being set from the document: the list's own signals are not the user's.
     bool m_following = false;
+    // Where the page being dragged was dropped (-1: below the rows), while a drag runs.
+    std::optional<int> m_dropped_at;
+    bool m_dragged = false; // since the last press
 };
 
 } // namespace tavol
