@@ -14,11 +14,8 @@
 //     page meanwhile, the page being painted anew every 40 ms (no paint waits for it);
 //   - what 1,000 moves of its pictures, each one undo step, add to the heap, against 1 MB.
 // The ratios are printed at the end.
-#include "BenchPhotos.h"
-#include "BenchTiming.h"
+#include "DesktopChild.h"
 
-#include "app/MainFrame.h"
-#include "app/TavolApp.h"
 #include "model/DrawableImage.h"
 #include "model/PictureLoader.h"
 #include "model/TavolDoc.h"
@@ -47,17 +44,6 @@ using namespace tavol;
 using namespace tavol::bench;
 
 constexpr int kPhotos = 20;
-
-long long statusKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string wanted = std::string(key) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(wanted, 0) == 0)
-            return std::stoll(line.substr(wanted.size()));
-    return -1;
-}
 
 // A 5 x 4 grid of 5.4 x 4.2 cm cells on A4 landscape; photo i is photos[i].
 std::string writeComposition(const std::string& path, const std::vector<std::string>& photos, int w, int h)
@@ -102,18 +88,11 @@ double heldBytes(const CTavolDoc& doc)
 // "sharper ASK_MS DECODE_MS LONGEST_PAINT_MS".
 int child(int argc, char** argv, const std::string& composition, bool sharper)
 {
-    QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    FreeImage_Initialise(FALSE);
-    QTemporaryDir settings;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.filePath("config"));
-    RecordingMessageService messages;
-    CTavolApp tavol(&messages);
-    if (!tavol.InitInstance({composition}) || !tavol.mainFrame()->activeDocument())
+    DesktopChild program(argc, argv, composition);
+    if (!program.ok())
         return 1;
-    tavol.mainFrame()->resize(1920, 1050);
-    CTavolDoc& doc = *tavol.mainFrame()->activeDocument();
-    CTavolView* view = tavol.mainFrame()->activeView();
+    CTavolDoc& doc = *program.frame().activeDocument();
+    CTavolView* view = program.frame().activeView();
     const QDeadlineTimer deadline(120000);
     while (doc.picturesLoading() > 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
@@ -157,9 +136,7 @@ int child(int argc, char** argv, const std::string& composition, bool sharper)
         const size_t after = mallinfo2().uordblks;
         std::printf("history %d %.0f\n", doc.history().count(), double(after) - double(before));
     }
-    tavol.ExitInstance();
-    FreeImage_DeInitialise();
-    return messages.texts().empty() ? 0 : 1;
+    return program.messages().texts().empty() ? 0 : 1;
 }
 
 // ---- the parent ------------------------------------------------------------------------------------
@@ -173,31 +150,15 @@ struct Open {
     double historyBytes = -1;
 };
 
-std::string g_self;
 QString g_platform;
 
 Open openInChild(const std::string& composition, bool full, bool sharper = false)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", g_platform);
-    if (full)
-        env.insert("TAVOL_BENCH_FULL_OPEN", "1");
-    else
-        env.remove("TAVOL_BENCH_FULL_OPEN");
-    process.setProcessEnvironment(env);
     QStringList args{"--child", QString::fromStdString(composition)};
     if (sharper)
         args << "--sharper";
     Open open;
-    const Clock::time_point start = Clock::now();
-    process.start(QString::fromStdString(g_self), args);
-    QByteArray out;
-    while (!out.contains('\n') && process.waitForReadyRead(180000))
-        out += process.readAllStandardOutput();
-    open.ms = msSince(start);
-    process.waitForFinished(180000);
-    out += process.readAllStandardOutput();
+    const QByteArray out = runChild(g_platform, args, open.ms, full);
     long long peakKb = 0;
     if (std::sscanf(out.constData(), "drawn %d %d %lf %lld", &open.pageW, &open.pageH, &open.held, &peakKb) != 4)
         open.ms = -1;
@@ -209,23 +170,6 @@ Open openInChild(const std::string& composition, bool full, bool sharper = false
     return open;
 }
 
-double cliRender(const std::string& composition, int width)
-{
-    QProcess process;
-    const QString out = QString::fromStdString(workFolder() + "/open_cli_render.png");
-    const Clock::time_point start = Clock::now();
-    process.start(QStringLiteral(TAVOL_CLI), {"render", QString::fromStdString(composition), "-o", out, "--width",
-                                              QString::number(width)});
-    process.waitForFinished(180000);
-    const double ms = msSince(start);
-    return process.exitCode() == 0 ? ms : -1;
-}
-
-void line(const char* what, double value, const char* target, bool met)
-{
-    std::printf("  %-62s %8.2f   target %-8s %s\n", what, value, target, met ? "met" : "NOT MET");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -234,16 +178,9 @@ int main(int argc, char** argv)
         return child(argc, argv, argv[2], argc >= 4 && std::strcmp(argv[3], "--sharper") == 0);
 
     QCoreApplication application(argc, argv);
-    g_self = QCoreApplication::applicationFilePath().toStdString();
     const std::string folder = workFolder();
     // A desktop-sized screen for the off-screen platform.
-    const std::string screen = folder + "/open_screen.json";
-    {
-        QFile config(QString::fromStdString(screen));
-        if (config.open(QIODevice::WriteOnly))
-            config.write(R"({"screens":[{"name":"bench","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"dpr":1}]})");
-    }
-    g_platform = QString::fromStdString("offscreen:configfile=" + screen);
+    g_platform = benchScreen("open_screen.json");
 
     const std::vector<std::string> photos24 = photoFolder("open24", kPhotos, 6000, 4000, 6);
     const std::vector<std::string> photos1 = photoFolder("open1", kPhotos, 1224, 816, 6);
@@ -261,7 +198,7 @@ int main(int argc, char** argv)
             return 1;
         }
         first = open;
-        const double render = cliRender(page24, open.pageW);
+        const double render = cliRenderAtWidth(page24, open.pageW, "open_cli_render.png");
         if (render < 0) {
             std::printf("tavol-cli render failed\n");
             return 1;
@@ -286,15 +223,15 @@ int main(int argc, char** argv)
     const double d = median(desktop), c = median(cli);
     std::printf("\nRatios (medians of this run, %u cores; page view %d x %d px on a 1920 x 1080 screen)\n",
                 std::thread::hardware_concurrency(), first.pageW, first.pageH);
-    line("desktop open of 20 x 24 MP / tavol-cli render at the view's size", d / c, "<= 1.5", d / c <= 1.5);
+    ratioLine("desktop open of 20 x 24 MP / tavol-cli render at the view's size", d / c, "<= 1.5", d / c <= 1.5);
     if (full.ms > 0)
-        line("desktop open / the full-resolution open", d / full.ms, "<= 0.2", d / full.ms <= 0.2);
+        ratioLine("desktop open / the full-resolution open", d / full.ms, "<= 0.2", d / full.ms <= 0.2);
     const double p24 = median(peak24), p1 = median(peak1), h24 = median(held24);
     std::printf("  %-62s %8.0f   target %-8s %s\n", "peak memory with 20 x 24 MP open and shown (MB)", p24, "<= 400",
                 p24 <= 400 ? "met" : "NOT MET");
-    line("that peak / (peak with 20 x 1 MP + the copies' own size)", p24 / (p1 + h24), "<= 1.25", p24 / (p1 + h24) <= 1.25);
+    ratioLine("that peak / (peak with 20 x 1 MP + the copies' own size)", p24 / (p1 + h24), "<= 1.25", p24 / (p1 + h24) <= 1.25);
     const double s = median(sharper), w = median(decode);
-    line("sharper copy of a 24 MP picture at 1:1 / one whole decode", s / w, "<= 1.2", s / w <= 1.2);
+    ratioLine("sharper copy of a 24 MP picture at 1:1 / one whole decode", s / w, "<= 1.2", s / w <= 1.2);
     const double hist = median(history);
     std::printf("  %-62s %8.3f   target %-8s %s\n", "1,000 moves as undo steps on the 20 x 24 MP page (MB)", hist,
                 "< 1", hist >= 0 && hist < 1 ? "met" : "NOT MET");

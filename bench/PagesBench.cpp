@@ -8,12 +8,9 @@
 //   - going to the next page until it is drawn, against `tavol-cli render` of that page alone (a
 //     one-page composition written of it) at the same size.
 // The ratios are printed at the end.
-#include "BenchPhotos.h"
-#include "BenchTiming.h"
+#include "DesktopChild.h"
 
 #include "app/ChildFrame.h"
-#include "app/MainFrame.h"
-#include "app/TavolApp.h"
 #include "model/CompositionWriter.h"
 #include "model/DrawableImage.h"
 #include "model/TavolDoc.h"
@@ -45,17 +42,6 @@ constexpr int kPages = 40, kPerPage = 4;
 // The pages gone to after page 1, each timed.
 constexpr int kNextPages = 3;
 
-long long statusKb(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string wanted = std::string(key) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(wanted, 0) == 0)
-            return std::stoll(line.substr(wanted.size()));
-    return -1;
-}
-
 // ---- the child: the desktop program with the book open -------------------------------------------
 
 bool pageDrawnReady(const CTavolDoc& doc)
@@ -78,19 +64,12 @@ void waitUntil(const std::function<bool()>& done, const QDeadlineTimer& deadline
 // then "next MS" per page gone to, then "peak PEAK_KB".
 int child(int argc, char** argv, const std::string& composition)
 {
-    QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    FreeImage_Initialise(FALSE);
-    QTemporaryDir settings;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.filePath("config"));
-    RecordingMessageService messages;
-    CTavolApp tavol(&messages);
-    if (!tavol.InitInstance({composition}) || !tavol.mainFrame()->activeDocument())
+    DesktopChild program(argc, argv, composition);
+    if (!program.ok())
         return 1;
-    tavol.mainFrame()->resize(1920, 1050);
-    CTavolDoc& doc = *tavol.mainFrame()->activeDocument();
-    CTavolView* view = tavol.mainFrame()->activeView();
-    PageList* list = tavol.mainFrame()->activeChild()->pageList();
+    CTavolDoc& doc = *program.frame().activeDocument();
+    CTavolView* view = program.frame().activeView();
+    PageList* list = program.frame().activeChild()->pageList();
     const QDeadlineTimer deadline(600000);
     waitUntil([&] { return pageDrawnReady(doc); }, deadline);
     view->viewport()->repaint();
@@ -104,7 +83,7 @@ int child(int argc, char** argv, const std::string& composition)
 
     for (int k = 0; k < kNextPages; ++k) {
         const Clock::time_point next = Clock::now();
-        tavol.mainFrame()->routeCommand(ID_PAGE_NEXT);
+        program.frame().routeCommand(ID_PAGE_NEXT);
         waitUntil([&] { return pageDrawnReady(doc); }, deadline);
         view->viewport()->repaint();
         std::printf("next %.1f\n", msSince(next));
@@ -113,8 +92,6 @@ int child(int argc, char** argv, const std::string& composition)
     }
     std::printf("peak %lld\n", statusKb("VmHWM"));
     std::fflush(stdout);
-    tavol.ExitInstance();
-    FreeImage_DeInitialise();
     return deadline.hasExpired() ? 1 : 0;
 }
 
@@ -127,25 +104,12 @@ struct Run {
     std::vector<double> nextMs;
 };
 
-std::string g_self;
 QString g_platform;
 
 Run openInChild(const std::string& composition)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", g_platform);
-    env.remove("TAVOL_BENCH_FULL_OPEN");
-    process.setProcessEnvironment(env);
     Run run;
-    const Clock::time_point start = Clock::now();
-    process.start(QString::fromStdString(g_self), {"--child", QString::fromStdString(composition)});
-    QByteArray out;
-    while (!out.contains('\n') && process.waitForReadyRead(600000))
-        out += process.readAllStandardOutput();
-    run.drawnMs = msSince(start);
-    process.waitForFinished(900000);
-    out += process.readAllStandardOutput();
+    const QByteArray out = runChild(g_platform, {"--child", QString::fromStdString(composition)}, run.drawnMs);
     if (std::sscanf(out.constData(), "drawn %d %d", &run.pageW, &run.pageH) != 2)
         run.drawnMs = -1;
     long long kb = 0;
@@ -163,14 +127,7 @@ Run openInChild(const std::string& composition)
 
 double cliRender(const std::string& composition, int width)
 {
-    QProcess process;
-    const QString out = QString::fromStdString(workFolder() + "/pages_cli_render.png");
-    const Clock::time_point start = Clock::now();
-    process.start(QStringLiteral(TAVOL_CLI), {"render", QString::fromStdString(composition), "-o", out, "--width",
-                                              QString::number(width)});
-    process.waitForFinished(600000);
-    const double ms = msSince(start);
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? ms : -1;
+    return cliRenderAtWidth(composition, width, "pages_cli_render.png");
 }
 
 bool writeText(const std::string& path, const std::string& text)
@@ -213,11 +170,6 @@ bool writeBook(const std::string& folder, const std::vector<std::string>& photos
     return true;
 }
 
-void line(const char* what, double value, const char* target, bool met)
-{
-    std::printf("  %-62s %8.2f   target %-8s %s\n", what, value, target, met ? "met" : "NOT MET");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -227,12 +179,8 @@ int main(int argc, char** argv)
 
     QCoreApplication application(argc, argv);
     FreeImage_Initialise(FALSE);
-    g_self = QCoreApplication::applicationFilePath().toStdString();
     const std::string folder = workFolder();
-    const std::string screen = folder + "/pages_screen.json";
-    if (!writeText(screen, R"({"screens":[{"name":"bench","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"dpr":1}]})"))
-        return 1;
-    g_platform = QString::fromStdString("offscreen:configfile=" + screen);
+    g_platform = benchScreen("pages_screen.json");
 
     const std::vector<std::string> photos = linkedPhotoFolder("pages24", kPages * kPerPage, 6000, 4000, 6);
     std::string book;
@@ -279,13 +227,13 @@ int main(int argc, char** argv)
     const double d = median(drawn), c = median(cliFirst), f = median(filledPeak), p = median(peak);
     std::printf("\nRatios (medians of this run, %u cores; %d pages of %d x 24 MP)\n", std::thread::hardware_concurrency(),
                 kPages, kPerPage);
-    line("page 1 drawn by the desktop / tavol-cli render of page 1", d / c, "<= 1.5", d / c <= 1.5);
+    ratioLine("page 1 drawn by the desktop / tavol-cli render of page 1", d / c, "<= 1.5", d / c <= 1.5);
     std::printf("  %-62s %8.0f   target %-8s %s\n", "peak memory with the page list filled (MB)", f, "<= 400",
                 f <= 400 ? "met" : "NOT MET");
     std::printf("  %-62s %8.0f   target %-8s %s\n", "peak memory after going to the next pages (MB)", p, "<= 400",
                 p <= 400 ? "met" : "NOT MET");
     const double n = median(nextRatio);
-    line("next page drawn / tavol-cli render of that page alone", n, "<= 1.5", n <= 1.5);
+    ratioLine("next page drawn / tavol-cli render of that page alone", n, "<= 1.5", n <= 1.5);
     std::printf("  figures: page 1 %.0f ms, cli %.0f ms; list filled in %.0f ms; next page %.0f ms, alone %.0f ms\n", d,
                 c, median(fill), median(next), median(cliNext));
     FreeImage_DeInitialise();
