@@ -398,4 +398,30 @@ Result collage(const std::vector<Item>& items, double paperWidth, double paperHe
     return result;
 }
 
+Result collagePages(const std::vector<Item>& items, double paperWidth, double paperHeight,
+                    const CollageOptions& options, int perPage)
+{
+    if (perPage < 0)
+        return failure(items.size(), "A page must hold at least 1 picture.");
+    const auto onePage = [&](const std::vector<Item>& run) { return collage(run, paperWidth, paperHeight, options); };
+    if (perPage > 0 || items.size() < 2)
+        return onPages(items,
+                       balancedRuns(items.size(), perPage > 0 ? size_t(perPage) : std::max<size_t>(items.size(), 1)),
+                       onePage);
+    // The fewest pages on which every picture stays readable: a page of fewer pictures gives each
+    // more room, so the first page count that works is the one.
+    Result result;
+    size_t lastSize = 0;
+    for (size_t pages = 1; pages <= items.size(); ++pages) {
+        const size_t size = (items.size() + pages - 1) / pages;
+        if (size == lastSize)
+            continue;
+        lastSize = size;
+        result = onPages(items, balancedRuns(items.size(), size), onePage);
+        if (result.ok)
+            break;
+    }
+    return result;
+}
+
 } // namespace tavol::layout

@@ -113,4 +113,21 @@ Result photoSize(const std::vector<Item>& items, double paperWidth, double paper
     return result;
 }
 
+Result photoSizePages(const std::vector<Item>& items, double paperWidth, double paperHeight,
+                      const PhotoSizeOptions& options)
+{
+    // What one page holds does not hang on the pictures: the larger of the two ways round.
+    Room room;
+    std::string message;
+    if (!roomOnPaper(paperWidth, paperHeight, options.margin, options.gap, room, message))
+        return failure(items.size(), message);
+    const long long capacity = std::max(sheetOf(room, options.width, options.height, options.gap).capacity(),
+                                        sheetOf(room, options.height, options.width, options.gap).capacity());
+    if (capacity <= 0 || items.empty())
+        return photoSize(items, paperWidth, paperHeight, options); // its refusal, or nothing to place
+    return onPages(items, filledRuns(items.size(), size_t(capacity)), [&](const std::vector<Item>& run) {
+        return photoSize(run, paperWidth, paperHeight, options);
+    });
+}
+
 } // namespace tavol::layout
