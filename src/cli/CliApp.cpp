@@ -149,8 +149,9 @@ std::string CliApp::usage()
 {
     return "usage:\n"
            "  tavol-cli info FILE.tavol\n"
-           "  tavol-cli new -o OUT.tavol [--paper PAPER] [--layout grid|photo-size|collage [--margin CM] [--gap CM]\n"
-           "                [--rows N] [--cols N] [--fill] [--size WxH] [--seed N]] PICTURE...\n"
+           "  tavol-cli new -o OUT.tavol [--paper PAPER] [--layout grid|photo-size|collage|contact [--margin CM]\n"
+           "                [--gap CM] [--rows N] [--cols N] [--fill] [--size WxH] [--seed N] [--per-page N]\n"
+           "                [--order name|date]] PICTURE...\n"
            "  tavol-cli save FILE.tavol -o OUT.tavol\n"
            "  tavol-cli relink FILE.tavol --search DIR [--search DIR...] [--first] [-o OUT.tavol]\n"
            "  tavol-cli render FILE.tavol -o OUT.ext [--dpi N | --width PX | --height PX] [--profile FILE.icc]\n"
@@ -173,12 +174,17 @@ std::string CliApp::help()
            "commands:\n"
            "  info    print the composition as JSON\n"
            "  new     write a composition of these pictures on PAPER, A4 (29.7x21) by default; with --layout\n"
-           "          arranged on it, a margin (1 cm by default) around and a gap (0.5 cm) between them:\n"
-           "            grid        rows and columns (chosen from the count and the paper unless --rows or\n"
-           "                        --cols), each picture fitted in its cell, or filling it cropped (--fill)\n"
+           "          arranged on it, a margin (1 cm by default) around and a gap (0.5 cm) between them, on\n"
+           "          as many pages as they need:\n"
+           "            grid        rows and columns a page (chosen from the count and the paper unless --rows,\n"
+           "                        --cols or --per-page N), each picture fitted in its cell, or filling it\n"
+           "                        cropped (--fill); further pages of the first page's shape\n"
            "            photo-size  prints of --size cm (10x15 by default), cropped to it, turned where that\n"
-           "                        fits better; those that do not fit are left in the middle of the page\n"
-           "            collage     none cropped, sizes balanced; --seed N gives another variant\n"
+           "                        fits better, as many a page as fit\n"
+           "            collage     none cropped, sizes balanced; --seed N gives another variant; --per-page N\n"
+           "                        spreads them evenly (29 at 10 a page: 10, 10 and 9)\n"
+           "            contact     a grid of 20 a page (or --rows, --cols, --per-page), the pictures by name\n"
+           "                        in natural order (IMG_2 before IMG_10), or --order date by file time\n"
            "          a layout that cannot place the pictures writes nothing and exits with 1\n"
            "  save    open a composition and write it again\n"
            "  relink  find missing pictures by file name under the folders and write the composition with\n"
@@ -287,14 +293,18 @@ int CliApp::create(const std::vector<std::string>& args)
         }
         doc.setPaperSize(paper->width, paper->height);
     }
-    for (const std::string& picture : a.positional) {
+    const std::vector<std::string> pictures =
+        layout && layout->kind == LayoutRequest::Kind::Contact
+            ? LayoutRequest::contactOrder(a.positional, layout->byDate)
+            : a.positional;
+    for (const std::string& picture : pictures) {
         // Like a picture dropped from the browser, the composition names it by its full path.
         if (!doc.addImage(FilePath::absolute(picture)))
             return Failed;
     }
     if (layout) {
-        // As the Arrange menu does it: the pictures in the order given, placed by the layout, or
-        // nothing written when it cannot place them.
+        // As the Arrange menu does it: the pictures in the order given, placed by the layout on
+        // as many pages as it needs, or nothing written when it cannot place them.
         std::vector<int> all(size_t(doc.page().getObjectCount()));
         std::iota(all.begin(), all.end(), 0);
         const layout::Result result =
