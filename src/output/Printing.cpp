@@ -283,26 +283,34 @@ void printFitted(CTavolDoc& doc, Surface& surface, const IntRect& area)
 
 bool printFittedPage(CTavolDoc& doc, QPagedPaintDevice& device, std::string* failure)
 {
+    return printFittedPages(doc, {doc.currentPage()}, device, failure);
+}
+
+bool printFittedPages(CTavolDoc& doc, const std::vector<int>& pages, QPagedPaintDevice& device, std::string* failure)
+{
     std::string reason;
     const auto fitted = fitPageOnPrintableArea(device.width(), device.height(), doc.getPaperWidth(), doc.getPaperHeight());
-    // The copy is opened before the device starts, so that a picture that cannot be read any
+    // Each page drawn from a copy of its own, opened just before it is drawn and let go after;
+    // the first is opened before the device starts, so that a picture that cannot be read any
     // more stops the print before a page is begun.
-    std::unique_ptr<CTavolDoc> copy;
-    CTavolDoc* drawn = &doc;
-    try {
-        if (!doc.pictureSupply() && fitted) {
-            const int across = fitted->turned ? fitted->place.height : fitted->place.width;
-            const int down = fitted->turned ? fitted->place.width : fitted->place.height;
-            copy = RenderOnlyDocument::open(doc, RenderOnlyDocument::fixedPage({across, down}), false, reason);
-            drawn = copy.get();
+    const auto open = [&](int index, std::unique_ptr<CTavolDoc>& copy) -> CTavolDoc* {
+        if (doc.pictureSupply() || !fitted)
+            return &doc;
+        const int across = fitted->turned ? fitted->place.height : fitted->place.width;
+        const int down = fitted->turned ? fitted->place.width : fitted->place.height;
+        try {
+            copy = RenderOnlyDocument::open(doc, RenderOnlyDocument::fixedPage({across, down}), false, reason, index);
+        } catch (const std::bad_alloc&) {
+            copy.reset();
+            reason = kNotEnoughMemory;
         }
-    } catch (const std::bad_alloc&) {
-        drawn = nullptr;
-        reason = kNotEnoughMemory;
-    }
+        return copy.get();
+    };
+    std::unique_ptr<CTavolDoc> copy;
+    CTavolDoc* drawn = pages.empty() ? nullptr : open(pages.front(), copy);
     if (!drawn) {
         if (failure)
-            *failure = reason;
+            *failure = pages.empty() ? std::string("There is no page to print.") : reason;
         return false;
     }
     QPainter painter;
@@ -311,17 +319,29 @@ bool printFittedPage(CTavolDoc& doc, QPagedPaintDevice& device, std::string* fai
             *failure = "The printer did not take the page.";
         return false;
     }
-    bool ok = false;
-    try {
-        Surface surface(painter);
-        printFitted(*drawn, surface, {0, 0, device.width(), device.height()});
-        ok = !surface.failed();
-        if (!ok)
-            reason = surface.failure();
-    } catch (const std::bad_alloc&) {
-        reason = kNotEnoughMemory;
+    bool ok = true;
+    for (size_t k = 0; k < pages.size() && ok; ++k) {
+        if (k > 0) {
+            drawn = open(pages[k], copy);
+            ok = drawn && device.newPage();
+            if (!ok) {
+                if (drawn)
+                    reason = "The printer did not take the page.";
+                break;
+            }
+        }
+        try {
+            Surface surface(painter);
+            printFitted(*drawn, surface, {0, 0, device.width(), device.height()});
+            ok = !surface.failed();
+            if (!ok)
+                reason = surface.failure();
+        } catch (const std::bad_alloc&) {
+            ok = false;
+            reason = kNotEnoughMemory;
+        }
+        copy.reset(); // its decoding threads are done with: nothing of it outlives the page
     }
-    copy.reset(); // its decoding threads are done with: nothing of it outlives the page
     const bool ended = painter.end();
     if (!ended && ok)
         reason = "The printer did not take the page.";

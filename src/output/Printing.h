@@ -124,5 +124,10 @@ void printFitted(CTavolDoc& doc, Surface& surface, const IntRect& area);
 // False when the device does not start or a picture cannot be had (then nothing is printed when
 // that is known before drawing); failure, when given, then receives the reason.
 bool printFittedPage(CTavolDoc& doc, QPagedPaintDevice& device, std::string* failure = nullptr);
+// The same for several pages of doc (indices), one device page each, in that order, each drawn
+// from a copy of its own opened just before it is drawn and let go after (one page held at a
+// time). A page that cannot be had ends the print there, with the reason.
+bool printFittedPages(CTavolDoc& doc, const std::vector<int>& pages, QPagedPaintDevice& device,
+                      std::string* failure = nullptr);
 
 } // namespace tavol
