@@ -9,6 +9,7 @@
 // the end.
 #include "BenchPhotos.h"
 #include "BenchProcess.h"
+#include "BenchRuns.h"
 #include "BenchTiming.h"
 #include "FastestReporter.h"
 
@@ -73,42 +74,21 @@ long g_bookPeak = 0, g_onePeak = 0, g_infoPeak = 0;
 
 void BM_PrintBook(benchmark::State& state)
 {
-    for (auto _ : state) {
-        long peak = 0;
-        if (!setup().ready ||
-            runProgram({setup().cli, "print", setup().book, "-o", setup().folder + "/book40.pdf"}, peak) != 0) {
-            state.SkipWithError("tavol-cli print of the book failed");
-            return;
-        }
-        g_bookPeak = std::max(g_bookPeak, peak);
-    }
+    runTimed(state, {setup().cli, "print", setup().book, "-o", setup().folder + "/book40.pdf"}, &g_bookPeak);
 }
 
 // The 40 pages, each printed alone by a process of its own: one iteration is all of them.
 void BM_PrintPagesAlone(benchmark::State& state)
 {
-    for (auto _ : state) {
-        for (const std::string& page : setup().pages) {
-            long peak = 0;
-            if (runProgram({setup().cli, "print", page, "-o", setup().folder + "/book40-alone.pdf"}, peak) != 0) {
-                state.SkipWithError("tavol-cli print of a page failed");
-                return;
-            }
-            g_onePeak = std::max(g_onePeak, peak);
-        }
-    }
+    std::vector<std::vector<std::string>> prints;
+    for (const std::string& page : setup().pages)
+        prints.push_back({setup().cli, "print", page, "-o", setup().folder + "/book40-alone.pdf"});
+    runTimed(state, prints, &g_onePeak);
 }
 
 void BM_InfoBook(benchmark::State& state)
 {
-    for (auto _ : state) {
-        long peak = 0;
-        if (runProgram({setup().cli, "info", setup().book}, peak) != 0) {
-            state.SkipWithError("tavol-cli info of the book failed");
-            return;
-        }
-        g_infoPeak = std::max(g_infoPeak, peak);
-    }
+    runTimed(state, {setup().cli, "info", setup().book}, &g_infoPeak);
 }
 
 } // namespace
@@ -117,16 +97,11 @@ int main(int argc, char** argv)
 {
     initialiseInterleaved(argc, argv);
     setup();
-    using Function = void (*)(benchmark::State&);
-    const std::pair<const char*, Function> benchmarks[] = {{"cli_print_book_40x4x24MP", BM_PrintBook},
-                                                           {"cli_print_40_pages_alone", BM_PrintPagesAlone},
-                                                           {"cli_info_book_40x4x24MP", BM_InfoBook}};
-    for (const auto& [name, function] : benchmarks)
-        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)
-            ->Repetitions(2)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
     FastestReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    runEachOnce({{"cli_print_book_40x4x24MP", BM_PrintBook},
+                 {"cli_print_40_pages_alone", BM_PrintPagesAlone},
+                 {"cli_info_book_40x4x24MP", BM_InfoBook}},
+                2, reporter);
 
     const double book = reporter.ms("cli_print_book_40x4x24MP"), alone = reporter.ms("cli_print_40_pages_alone");
     std::printf("\nTargets (fastest repetitions of this run, %u cores)\n", std::thread::hardware_concurrency());

@@ -411,16 +411,10 @@ Result collagePages(const std::vector<Item>& items, double paperWidth, double pa
     // The fewest pages on which every picture stays readable: a page of fewer pictures gives each
     // more room, so the first page count that works is the one.
     Result result;
-    size_t lastSize = 0;
-    for (size_t pages = 1; pages <= items.size(); ++pages) {
-        const size_t size = (items.size() + pages - 1) / pages;
-        if (size == lastSize)
-            continue;
-        lastSize = size;
-        result = onPages(items, balancedRuns(items.size(), size), onePage);
-        if (result.ok)
-            break;
-    }
+    eachShare((long long)items.size(), [&](long long, long long size) {
+        result = onPages(items, balancedRuns(items.size(), size_t(size)), onePage);
+        return result.ok;
+    });
     return result;
 }
 

@@ -55,16 +55,11 @@ Cells chosenCells(const std::vector<Item>& items, const Room& room, double gap)
     Cells best;
     double bestArea = -1;
     long long bestEmpty = 0;
-    long long lastRows = 0;
-    for (long long cols = 1; cols <= n; ++cols) {
-        const long long rows = (n + cols - 1) / cols;
-        if (rows == lastRows)
-            continue;
-        lastRows = rows;
+    eachShare(n, [&](long long cols, long long rows) {
         const Cells cells = cellsIn(room, rows, cols, gap);
         const Coverage c = coverage(items, cells, false);
         if (!c.readable)
-            continue;
+            return false;
         const long long empty = rows * cols - n;
         const double tolerance = 1e-9 * std::max(c.area, bestArea);
         if (c.area > bestArea + tolerance || (std::abs(c.area - bestArea) <= tolerance && empty < bestEmpty)) {
@@ -72,7 +67,8 @@ Cells chosenCells(const std::vector<Item>& items, const Room& room, double gap)
             bestArea = c.area;
             bestEmpty = empty;
         }
-    }
+        return false;
+    });
     return best;
 }
 
@@ -191,20 +187,17 @@ Result gridPages(const std::vector<Item>& items, double paperWidth, double paper
     // Neither shape nor count given: the fewest pages whose grid keeps every picture readable.
     if (n == 0)
         return {true, {}, {}};
-    long long lastSize = 0;
-    for (long long pages = 1; pages <= n; ++pages) {
-        const long long size = (n + pages - 1) / pages;
-        if (size == lastSize)
-            continue;
-        lastSize = size;
+    Result result = failure(items.size(), unreadableMessage(items.size()));
+    eachShare(n, [&](long long, long long size) {
         const Cells cells = chosenCells({items.begin(), items.begin() + size}, room, options.gap);
         if (cells.rows == 0)
-            continue;
-        Result result = onShape(cells.rows, cells.cols, filledRuns(items.size(), size_t(size)));
-        if (result.ok)
-            return result;
-    }
-    return failure(items.size(), unreadableMessage(items.size()));
+            return false;
+        Result flowed = onShape(cells.rows, cells.cols, filledRuns(items.size(), size_t(size)));
+        if (flowed.ok)
+            result = std::move(flowed);
+        return result.ok;
+    });
+    return result;
 }
 
 } // namespace tavol::layout

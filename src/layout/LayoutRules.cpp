@@ -58,6 +58,19 @@ PageRect fitInCell(const PageRect& cell, double aspect)
     return {top, top + h, left, left + w};
 }
 
+void eachShare(long long count, const std::function<bool(long long parts, long long share)>& visit)
+{
+    long long last = 0;
+    for (long long parts = 1; parts <= count; ++parts) {
+        const long long share = (count + parts - 1) / parts;
+        if (share == last)
+            continue;
+        last = share;
+        if (visit(parts, share))
+            return;
+    }
+}
+
 std::vector<size_t> filledRuns(size_t count, size_t perPage)
 {
     std::vector<size_t> runs;

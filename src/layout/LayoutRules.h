@@ -41,6 +41,11 @@ IntRect centralCrop(int width, int height, double aspect);
 // rect of proportions aspect as large as fits in cell, centred in it.
 PageRect fitInCell(const PageRect& cell, double aspect);
 
+// Each distinct share of count things over k parts, ceil(count / k), for k from 1 up, largest
+// first, with the least k that gives it: how many columns make each row count, or how many pages
+// each page size. visit returns true to stop there. Nothing for a count below 1.
+void eachShare(long long count, const std::function<bool(long long parts, long long share)>& visit);
+
 // Runs of pictures, one per page, as sizes in order: filled, every page perPage but the last;
 // balanced, as few pages as perPage allows, their sizes differing by one at most, the larger first.
 // One empty run for no pictures; perPage must be at least 1.

@@ -48,8 +48,9 @@ QPrinter& pagePrinter(const OutputContext& context, std::optional<QPrinter>& fre
 bool askPrinter(QPrinter& printer, QWidget* parent, int pages = 1)
 {
     QPrintDialog dialog(&printer, parent);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, pages > 1);
+    // Before the option: setting the bounds turns the range on.
     dialog.setMinMax(1, std::max(pages, 1));
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, pages > 1);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
