@@ -7,8 +7,8 @@
 #include <QImage>
 #include <functional>
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -92,7 +92,8 @@ PrintOutcome PrintAtResolution(CTavolDoc& doc, double dpi, const std::function<Q
 // is opened, so memory holds one page whatever the count. The device is chosen once the first
 // page is rendered; a true-size question is asked once, its answer holding for every page. A
 // failure on any page reports as above and ends the print; the caller drops what the device
-// holds (the command line writes its PDF only when every page printed).
+// holds (the command line writes its PDF only when every page printed). A document opened for one
+// render is drawn as it is: it holds one page, so it is given one index.
 PrintOutcome PrintPagesAtResolution(CTavolDoc& doc, const std::vector<int>& pages, double dpi,
                                     const std::function<QPagedPaintDevice*()>& chooseDevice, MessageService& messages,
                                     const WaitNotice& wait = {}, const PrintScaling& scaling = {});
