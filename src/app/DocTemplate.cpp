@@ -233,7 +233,7 @@ void CDocTemplate::tellMissing(CTavolDoc* document)
                        document->GetPathName() + (missing.size() == 1 ? " was" : " were") + " not found:";
     std::vector<std::string> locations;
     for (const int index : missing)
-        locations.push_back(static_cast<const CDrawableImage&>(*document->page().objectAt(index)).location());
+        locations.push_back(static_cast<const CDrawableImage&>(*document->compositionObject(index)).location());
     text += "\n" + fewAndMore(locations, "\n");
     text += "\n\nEach is kept in its place as a placeholder, and saved as it was. Look for them now?";
     if (m_messages.showMessage(text, MessageButtons::YesNo, "Missing pictures") == MessageAnswer::Yes)

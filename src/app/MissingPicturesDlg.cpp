@@ -25,7 +25,7 @@ namespace {
 
 const CDrawableImage& imageAt(const CTavolDoc& doc, int index)
 {
-    return static_cast<const CDrawableImage&>(*doc.page().objectAt(index));
+    return static_cast<const CDrawableImage&>(*doc.compositionObject(index));
 }
 
 QString shown(const std::string& path)

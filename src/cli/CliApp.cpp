@@ -121,7 +121,7 @@ int refuseMissing(const CTavolDoc& doc, bool allowMissing, MessageService& messa
         return CliApp::Done;
     std::string text;
     for (const int index : missing) {
-        const auto& image = static_cast<const CDrawableImage&>(*doc.page().objectAt(index));
+        const auto& image = static_cast<const CDrawableImage&>(*doc.compositionObject(index));
         text += (text.empty() ? "" : "\n") + formatMessage("Image %s was not found abort loading", image.m_file_name);
         if (!image.missingReason().empty())
             text += "\n" + image.missingReason();
@@ -360,10 +360,10 @@ int CliApp::relink(const std::vector<std::string>& args)
     std::vector<std::string> failures;
     std::vector<std::string> before;
     for (const auto& [index, path] : matches)
-        before.push_back(static_cast<const CDrawableImage&>(*doc.page().objectAt(index)).m_file_name);
+        before.push_back(static_cast<const CDrawableImage&>(*doc.compositionObject(index)).m_file_name);
     doc.relinkPictures(matches, QStringLiteral("Relink pictures"), &failures);
     for (size_t k = 0; k < matches.size(); ++k) {
-        const auto& image = static_cast<const CDrawableImage&>(*doc.page().objectAt(matches[k].first));
+        const auto& image = static_cast<const CDrawableImage&>(*doc.compositionObject(matches[k].first));
         if (!image.isMissing())
             std::printf("relinked %s -> %s\n", before[k].c_str(), matches[k].second.c_str());
     }
@@ -377,7 +377,7 @@ int CliApp::relink(const std::vector<std::string>& args)
         why[open.index] = " (not the picture, smaller than its crop or of other proportions:" +
                           describeCandidates(open.candidates) + ")";
     for (const int index : doc.missingPictures()) {
-        const auto& image = static_cast<const CDrawableImage&>(*doc.page().objectAt(index));
+        const auto& image = static_cast<const CDrawableImage&>(*doc.compositionObject(index));
         const auto at = why.find(index);
         std::printf("missing %s%s\n", image.m_file_name.c_str(), at == why.end() ? "" : at->second.c_str());
     }

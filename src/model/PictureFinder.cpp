@@ -19,8 +19,8 @@ namespace {
 
 const CDrawableImage* missingAt(const CTavolDoc& doc, int index)
 {
-    const CDrawableObject* object = doc.page().objectAt(index);
-    if (object->GetType() != "image")
+    const CDrawableObject* object = doc.compositionObject(index);
+    if (!object || object->GetType() != "image")
         return nullptr;
     const auto* image = static_cast<const CDrawableImage*>(object);
     return image->isMissing() ? image : nullptr;
@@ -91,7 +91,7 @@ PictureFinder::Found PictureFinder::search(const std::vector<std::string>& names
 std::vector<std::string> PictureFinder::missingNames(const CTavolDoc& doc)
 {
     std::set<std::string> names;
-    for (int i = 0; i < doc.page().getObjectCount(); ++i)
+    for (int i = 0; i < doc.compositionObjectCount(); ++i)
         if (const CDrawableImage* image = missingAt(doc, i))
             names.insert(FilePath::fileNameOf(image->m_file_name));
     names.erase(std::string());
@@ -101,7 +101,7 @@ std::vector<std::string> PictureFinder::missingNames(const CTavolDoc& doc)
 std::vector<std::pair<int, std::string>> PictureFinder::inFolder(const CTavolDoc& doc, const std::string& folder)
 {
     std::vector<std::pair<int, std::string>> out;
-    for (int i = 0; i < doc.page().getObjectCount(); ++i) {
+    for (int i = 0; i < doc.compositionObjectCount(); ++i) {
         const CDrawableImage* image = missingAt(doc, i);
         if (!image)
             continue;
@@ -198,7 +198,7 @@ PictureFinder::Choice PictureFinder::choose(const std::vector<Wanted>& wanted, c
 std::vector<PictureFinder::Wanted> PictureFinder::wanted(const CTavolDoc& doc)
 {
     std::vector<Wanted> out;
-    for (int i = 0; i < doc.page().getObjectCount(); ++i)
+    for (int i = 0; i < doc.compositionObjectCount(); ++i)
         if (const CDrawableImage* image = missingAt(doc, i))
             out.push_back({i, FilePath::fileNameOf(image->m_file_name), image->quarterTurns(), image->m_cropped,
                            image->m_crop_rect, image->formerWidth(), image->formerHeight()});

@@ -260,12 +260,46 @@ bool CTavolDoc::moveObjectToPage(int index, int target)
     return true;
 }
 
+bool CTavolDoc::locate(int number, int& page, int& index) const
+{
+    if (number < 0)
+        return false;
+    for (int p = 0; p < pageCount(); ++p) {
+        const int count = pageAt(p).getObjectCount();
+        if (number < count) {
+            page = p;
+            index = number;
+            return true;
+        }
+        number -= count;
+    }
+    return false;
+}
+
+int CTavolDoc::compositionObjectCount() const
+{
+    int count = 0;
+    for (const auto& p : m_pages)
+        count += p->getObjectCount();
+    return count;
+}
+
+const CDrawableObject* CTavolDoc::compositionObject(int number) const
+{
+    int p = 0, i = 0;
+    return locate(number, p, i) ? pageAt(p).objectAt(i) : nullptr;
+}
+
 std::vector<int> CTavolDoc::missingPictures() const
 {
     std::vector<int> missing;
-    for (int i = 0; i < page().getObjectCount(); ++i)
-        if (page().objectAt(i)->GetType() == "image" && static_cast<const CDrawableImage&>(*page().objectAt(i)).isMissing())
-            missing.push_back(i);
+    int number = 0;
+    for (const auto& p : m_pages)
+        for (const auto& object : p->objects()) {
+            if (object->GetType() == "image" && static_cast<const CDrawableImage&>(*object).isMissing())
+                missing.push_back(number);
+            ++number;
+        }
     return missing;
 }
 
@@ -275,9 +309,10 @@ bool CTavolDoc::relinkPictures(const std::vector<std::pair<int, std::string>>& f
     // Headers first, so that a file that turns out unreadable changes nothing.
     std::vector<std::pair<int, std::unique_ptr<CDrawableImage>>> replacements;
     for (const auto& [index, path] : found) {
-        if (index < 0 || index >= page().getObjectCount() || page().objectAt(index)->GetType() != "image")
+        const CDrawableObject* object = compositionObject(index);
+        if (!object || object->GetType() != "image")
             continue;
-        const auto& missing = static_cast<const CDrawableImage&>(*page().objectAt(index));
+        const auto& missing = static_cast<const CDrawableImage&>(*object);
         if (!missing.isMissing())
             continue;
         const std::string absolute = FilePath::absolute(path);
@@ -314,12 +349,20 @@ bool CTavolDoc::relinkPictures(const std::vector<std::pair<int, std::string>>& f
     if (replacements.empty())
         return false;
     beginChange();
-    const std::vector<int> order = page().getZOrder();
-    for (auto& [index, replacement] : replacements) {
-        deleteObject(index);
-        insertObject(index, std::move(replacement));
+    std::vector<std::vector<int>> orders;
+    for (const auto& p : m_pages)
+        orders.push_back(p->getZOrder());
+    for (auto& [number, replacement] : replacements) {
+        int p = 0, index = 0;
+        if (!locate(number, p, index))
+            continue;
+        // Kept, pictures and all, for the step that can bring it back.
+        m_change->removed.push_back(releaseObjectFrom(pageAt(p), index));
+        insertObjectInto(pageAt(p), index, std::move(replacement));
     }
-    page().setZOrder(order); // each found picture stands where its placeholder stood
+    // Each found picture stands where its placeholder stood.
+    for (size_t p = 0; p < m_pages.size(); ++p)
+        m_pages[p]->setZOrder(orders[p]);
     requestPictures();
     return commitChange(text);
 }

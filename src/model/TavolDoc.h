@@ -92,9 +92,18 @@ public:
     // changed since (another window or program saved over it). False for any other path, and for
     // a file that is gone.
     bool changedOnDisk(const std::string& path) const;
-    // The indices of the missing pictures, in the order of the file.
+    // Every object of every page, numbered in page order (the first page's first): how the
+    // missing pictures of the whole composition are named, wherever their page. Null for a
+    // number out of range.
+    int compositionObjectCount() const;
+    const CDrawableObject* compositionObject(int number) const;
+    CDrawableObject* compositionObject(int number)
+    {
+        return const_cast<CDrawableObject*>(static_cast<const CTavolDoc&>(*this).compositionObject(number));
+    }
+    // The numbers (see compositionObject) of the missing pictures, in the order of the file.
     std::vector<int> missingPictures() const;
-    // Each missing picture (index) found at a file (path as the user or a search gave it): one
+    // Each missing picture (its number, see compositionObject) found at a file (path as the user or a search gave it): one
     // undo step named text that puts the picture of that file in the missing one's place, in the
     // same place of the stacking order, keeping its place, crop and turn (see
     // CDrawableImage::relinked). A file whose picture cannot be read is left out and named in
@@ -246,6 +255,8 @@ private:
     void requestPictures();
     // The current page's pictures are given back: forgotten by the decoding, copies dropped.
     void releasePagePictures(Page& page);
+    // The page and index on it of an object's number; false out of range.
+    bool locate(int number, int& page, int& index) const;
     void pagesChanged();
     // The size to decode an object's picture at for the shown page (0 x 0: whole).
     void coverForShownPage(const CDrawableImage& image, int& coverWidth, int& coverHeight) const;

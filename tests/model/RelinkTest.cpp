@@ -442,3 +442,40 @@ TEST(ChoosePictureFolder, OneAnswerForAFolderThatMovedAsAWhole)
 
 } // namespace
 } // namespace tavol
+
+namespace tavol {
+namespace {
+
+// The missing pictures of every page are named and relinked, not only those of the page shown.
+TEST(RelinkPages, FindsAndRelinksTheMissingPicturesOfEveryPageInOneStep)
+{
+    const RelinkFolder folder;
+    writeQuadrantPicture(folder.path("album/a.png"), 20, 10);
+    writeQuadrantPicture(folder.path("moved/b.png"), 30, 20);
+    writeQuadrantPicture(folder.path("moved/c.png"), 40, 30);
+    const std::string record = "|1;5;2;10|false|0;0;0;0|false|0\r\n";
+    ASSERT_TRUE(writeFile(folder.page(), "29.7\r\n21\r\n2\r\nimage|a.png" + record + "image|b.png" + record +
+                                             "z order\r\n1\r\n0\r\npage\r\n2\r\nimage|a.png" + record + "image|c.png" +
+                                             record + "z order\r\n0\r\n1\r\n"));
+    RecordingMessageService messages;
+    CTavolDoc doc(messages);
+    ASSERT_TRUE(folder.open(doc));
+    ASSERT_EQ(doc.missingPictures(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(static_cast<const CDrawableImage&>(*doc.compositionObject(3)).m_file_name, "c.png");
+    const std::string before = folder.saved(doc, "album/before.tavol");
+
+    ASSERT_TRUE(doc.relinkPictures(PictureFinder::inFolder(doc, folder.path("moved")), "Relink"));
+    EXPECT_TRUE(doc.missingPictures().empty());
+    EXPECT_EQ(doc.history().count(), 1);
+    const std::string after = folder.saved(doc, "album/after.tavol");
+    EXPECT_NE(after.find("page\r\n2\r\nimage|a.png|1;5;2;10|false|0;0;0;0|false|0\r\nimage|../moved/c.png|"),
+              std::string::npos)
+        << after;
+    doc.history().undo();
+    EXPECT_EQ(folder.saved(doc, "album/undone.tavol"), before);
+    doc.history().redo();
+    EXPECT_EQ(folder.saved(doc, "album/redone.tavol"), after);
+}
+
+} // namespace
+} // namespace tavol
