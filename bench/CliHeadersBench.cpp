@@ -9,6 +9,7 @@
 // a hundred 24-megapixel files take the disk room of four). The ratios are printed at the end.
 #include "BenchPhotos.h"
 #include "BenchProcess.h"
+#include "BenchRuns.h"
 #include "BenchTiming.h"
 #include "FastestReporter.h"
 
@@ -52,20 +53,6 @@ const Setup& setup()
 
 long g_newPeak = 0;
 
-// Runs the command once per iteration, timed as real time; an error when it fails.
-void runTimed(benchmark::State& state, const std::vector<std::string>& args, long* peakOut = nullptr)
-{
-    for (auto _ : state) {
-        long peak = 0;
-        if (runProgram(args, peak) != 0) {
-            state.SkipWithError("tavol-cli failed");
-            return;
-        }
-        if (peakOut)
-            *peakOut = std::max(*peakOut, peak);
-    }
-}
-
 void BM_Info(benchmark::State& state)
 {
     runTimed(state, {setup().cli, "info", setup().composition});
@@ -94,17 +81,12 @@ int main(int argc, char** argv)
 {
     initialiseInterleaved(argc, argv);
     setup();
-    using Function = void (*)(benchmark::State&);
-    const std::pair<const char*, Function> benchmarks[] = {{"cli_info_24x24MP", BM_Info},
-                                                           {"cli_save_24x24MP", BM_Save},
-                                                           {"cli_render_24x24MP", BM_Render},
-                                                           {"cli_new_100x24MP", BM_New100}};
-    for (const auto& [name, function] : benchmarks)
-        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)
-            ->Repetitions(3)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
     FastestReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    runEachOnce({{"cli_info_24x24MP", BM_Info},
+                 {"cli_save_24x24MP", BM_Save},
+                 {"cli_render_24x24MP", BM_Render},
+                 {"cli_new_100x24MP", BM_New100}},
+                3, reporter);
 
     const double info = reporter.ms("cli_info_24x24MP"), save = reporter.ms("cli_save_24x24MP");
     const double render = reporter.ms("cli_render_24x24MP");

@@ -1,7 +1,8 @@
 // What the automatic layouts cost: a collage of 100 pictures of mixed proportions on A3 (the
-// grid and the sheet of prints of the same pictures for comparison), and snapping a dragged
-// picture among 100 others against the same move without snapping. The targets are printed at
-// the end.
+// grid and the sheet of prints of the same pictures for comparison), prints of 10 x 15 cm of 300
+// pictures flowing over as many A4 pages as they need (the layout function alone), and snapping a
+// dragged picture among 100 others against the same move without snapping. The targets are
+// printed at the end.
 #include "layout/Layouts.h"
 
 #include "FastestReporter.h"
@@ -18,22 +19,25 @@ using namespace tavol::layout;
 
 constexpr double kA3Width = 42, kA3Height = 29.7;
 
-// 100 photos as a camera and a phone give them, with a few squares and panoramas.
+// count photos as a camera and a phone give them, with a few squares and panoramas.
+std::vector<Item> mixedPictures(int count)
+{
+    const int sizes[][2] = {{6000, 4000}, {4000, 6000}, {4032, 3024}, {3024, 4032},
+                            {4000, 4000}, {5472, 3078}, {9000, 3000}, {3000, 4000}};
+    std::vector<Item> out;
+    for (int i = 0; i < count; ++i) {
+        Item item;
+        item.trueWidth = sizes[(i * 5 + i / 8) % 8][0];
+        item.trueHeight = sizes[(i * 5 + i / 8) % 8][1];
+        item.aspect = double(item.trueWidth) / item.trueHeight;
+        out.push_back(item);
+    }
+    return out;
+}
+
 const std::vector<Item>& hundredPictures()
 {
-    static const std::vector<Item> items = [] {
-        const int sizes[][2] = {{6000, 4000}, {4000, 6000}, {4032, 3024}, {3024, 4032},
-                                {4000, 4000}, {5472, 3078}, {9000, 3000}, {3000, 4000}};
-        std::vector<Item> out;
-        for (int i = 0; i < 100; ++i) {
-            Item item;
-            item.trueWidth = sizes[(i * 5 + i / 8) % 8][0];
-            item.trueHeight = sizes[(i * 5 + i / 8) % 8][1];
-            item.aspect = double(item.trueWidth) / item.trueHeight;
-            out.push_back(item);
-        }
-        return out;
-    }();
+    static const std::vector<Item> items = mixedPictures(100);
     return items;
 }
 
@@ -60,6 +64,18 @@ void BM_PhotoSize(benchmark::State& state)
 {
     for (auto _ : state) {
         const Result r = photoSize(hundredPictures(), kA3Width, kA3Height, PhotoSizeOptions{});
+        benchmark::DoNotOptimize(r.placements.data());
+    }
+}
+
+// A trip of 300 photos as prints of 10 x 15 cm on A4 in portrait: two a page, 150 pages.
+void BM_PhotoSizePages(benchmark::State& state)
+{
+    static const std::vector<Item> trip = mixedPictures(300);
+    for (auto _ : state) {
+        const Result r = photoSizePages(trip, 21, 29.7, PhotoSizeOptions{});
+        if (!r.ok || r.pages != 150)
+            state.SkipWithError("the 300 prints did not flow over 150 pages");
         benchmark::DoNotOptimize(r.placements.data());
     }
 }
@@ -121,6 +137,8 @@ int main(int argc, char** argv)
         ->Iterations(50)->Repetitions(10)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("photo_size_100_a3", BM_PhotoSize)->Unit(benchmark::kMicrosecond)->UseRealTime()
         ->Iterations(50)->Repetitions(10)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("photo_size_pages_300_a4", BM_PhotoSizePages)->Unit(benchmark::kMillisecond)
+        ->UseRealTime()->Iterations(5)->Repetitions(10)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("snap_move_100", BM_SnapMove)->Unit(benchmark::kNanosecond)->UseRealTime()
         ->Iterations(20000)->Repetitions(10)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("plain_move", BM_PlainMove)->Unit(benchmark::kNanosecond)->UseRealTime()
@@ -139,6 +157,12 @@ int main(int argc, char** argv)
                     collageMs <= 100 ? "met" : "NOT MET");
     else
         std::printf("  %-58s not measured\n", "collage of 100 pictures on A3, ms");
+    const double pagesMs = reporter.ms("photo_size_pages_300_a4");
+    if (pagesMs > 0)
+        std::printf("  %-58s %8.2f   target %-8s %s\n", "photo size of 300 pictures over A4 pages, ms", pagesMs,
+                    "<= 200", pagesMs <= 200 ? "met" : "NOT MET");
+    else
+        std::printf("  %-58s not measured\n", "photo size of 300 pictures over A4 pages, ms");
     // A pointer move of the desktop's drag is the picture moved plus a repaint of the page view;
     // only the first part exists here, so the ratio of a move with snapping to one without is
     // the view's to measure. What snapping adds to each move is this.

@@ -9,13 +9,14 @@
 #include "model/PaperPresets.h"
 #include "model/TavolDoc.h"
 #include "output/ImageGeneration.h"
+#include "output/PageFiles.h"
 #include "output/Printing.h"
 #include "platform/AtomicFile.h"
 #include "platform/FilePath.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramVersion.h"
 
-#include <QBuffer>
+#include <QFile>
 #include <QDateTime>
 #include <QPageLayout>
 #include <QPageSize>
@@ -149,14 +150,15 @@ std::string CliApp::usage()
 {
     return "usage:\n"
            "  tavol-cli info FILE.tavol\n"
-           "  tavol-cli new -o OUT.tavol [--paper PAPER] [--layout grid|photo-size|collage [--margin CM] [--gap CM]\n"
-           "                [--rows N] [--cols N] [--fill] [--size WxH] [--seed N]] PICTURE...\n"
+           "  tavol-cli new -o OUT.tavol [--paper PAPER] [--layout grid|photo-size|collage|contact [--margin CM]\n"
+           "                [--gap CM] [--rows N] [--cols N] [--fill] [--size WxH] [--seed N] [--per-page N]\n"
+           "                [--order name|date]] PICTURE...\n"
            "  tavol-cli save FILE.tavol -o OUT.tavol\n"
            "  tavol-cli relink FILE.tavol --search DIR [--search DIR...] [--first] [-o OUT.tavol]\n"
-           "  tavol-cli render FILE.tavol -o OUT.ext [--dpi N | --width PX | --height PX] [--profile FILE.icc]\n"
-           "                  [--allow-missing]\n"
-           "  tavol-cli print FILE.tavol -o OUT.pdf [--dpi N] [--page PAPER] [--true-size [--fit-if-needed]]\n"
-           "                  [--allow-missing]\n";
+           "  tavol-cli render FILE.tavol -o OUT.ext [--page N] [--dpi N | --width PX | --height PX]\n"
+           "                  [--profile FILE.icc] [--allow-missing]\n"
+           "  tavol-cli print FILE.tavol -o OUT.pdf [--pages A-B] [--dpi N] [--page PAPER]\n"
+           "                  [--true-size [--fit-if-needed]] [--allow-missing]\n";
 }
 
 std::string CliApp::help()
@@ -173,12 +175,17 @@ std::string CliApp::help()
            "commands:\n"
            "  info    print the composition as JSON\n"
            "  new     write a composition of these pictures on PAPER, A4 (29.7x21) by default; with --layout\n"
-           "          arranged on it, a margin (1 cm by default) around and a gap (0.5 cm) between them:\n"
-           "            grid        rows and columns (chosen from the count and the paper unless --rows or\n"
-           "                        --cols), each picture fitted in its cell, or filling it cropped (--fill)\n"
+           "          arranged on it, a margin (1 cm by default) around and a gap (0.5 cm) between them, on\n"
+           "          as many pages as they need:\n"
+           "            grid        rows and columns a page (chosen from the count and the paper unless --rows,\n"
+           "                        --cols or --per-page N), each picture fitted in its cell, or filling it\n"
+           "                        cropped (--fill); further pages of the first page's shape\n"
            "            photo-size  prints of --size cm (10x15 by default), cropped to it, turned where that\n"
-           "                        fits better; those that do not fit are left in the middle of the page\n"
-           "            collage     none cropped, sizes balanced; --seed N gives another variant\n"
+           "                        fits better, as many a page as fit\n"
+           "            collage     none cropped, sizes balanced; --seed N gives another variant; --per-page N\n"
+           "                        spreads them evenly (29 at 10 a page: 10, 10 and 9)\n"
+           "            contact     a grid of 20 a page (or --rows, --cols, --per-page), the pictures by name\n"
+           "                        in natural order (IMG_2 before IMG_10), or --order date by file time\n"
            "          a layout that cannot place the pictures writes nothing and exits with 1\n"
            "  save    open a composition and write it again\n"
            "  relink  find missing pictures by file name under the folders and write the composition with\n"
@@ -187,8 +194,11 @@ std::string CliApp::help()
            "          remain are listed and left missing, unless --first takes the first of each;\n"
            "          exit 1 while any is still missing\n"
            "  render  render the page to a picture in the format of OUT's extension, 200 dpi by default;\n"
-           "          in sRGB, or converted into the RGB colour profile --profile names, which it embeds\n"
-           "  print   print the page to one PDF page, 200 dpi and A4 by default, fitted with a margin;\n"
+           "          in sRGB, or converted into the RGB colour profile --profile names, which it embeds;\n"
+           "          of several pages, page N alone (--page N), or every page when OUT holds the page\n"
+           "          number as %d or %0Nd (trip-%02d.jpg writes trip-01.jpg, trip-02.jpg, ...)\n"
+           "  print   print the pages to one PDF, a page each (--pages A-B: those alone), 200 dpi and A4\n"
+           "          by default, fitted with a margin;\n"
            "          --true-size prints it at 100 % (on a page of the paper's own size unless --page\n"
            "          says otherwise) and fails when it does not fit, unless --fit-if-needed\n"
            "          (render and print refuse missing pictures unless --allow-missing, which draws\n"
@@ -287,14 +297,18 @@ int CliApp::create(const std::vector<std::string>& args)
         }
         doc.setPaperSize(paper->width, paper->height);
     }
-    for (const std::string& picture : a.positional) {
+    const std::vector<std::string> pictures =
+        layout && layout->kind == LayoutRequest::Kind::Contact
+            ? LayoutRequest::contactOrder(a.positional, layout->byDate)
+            : a.positional;
+    for (const std::string& picture : pictures) {
         // Like a picture dropped from the browser, the composition names it by its full path.
         if (!doc.addImage(FilePath::absolute(picture)))
             return Failed;
     }
     if (layout) {
-        // As the Arrange menu does it: the pictures in the order given, placed by the layout, or
-        // nothing written when it cannot place them.
+        // As the Arrange menu does it: the pictures in the order given, placed by the layout on
+        // as many pages as it needs, or nothing written when it cannot place them.
         std::vector<int> all(size_t(doc.page().getObjectCount()));
         std::iota(all.begin(), all.end(), 0);
         const layout::Result result =
@@ -409,6 +423,37 @@ CompositionReader::PageSizeFor renderOnly(SizeFor sizeFor)
     };
 }
 
+// Pages counted from 1, first to last.
+struct PageRange {
+    int first = 1, last = 1;
+};
+
+// "N" or "A-B", 1 <= A <= B.
+std::optional<PageRange> parsePageRange(const std::string& text)
+{
+    const auto whole = [](const std::string& part, int& value) {
+        long long v = 0;
+        size_t used = 0;
+        if (part.empty() || !std::isdigit(static_cast<unsigned char>(part[0])) ||
+            !parseLeadingInteger(part, v, &used) || used != part.size() || v < 1 || v > 1000000)
+            return false;
+        value = int(v);
+        return true;
+    };
+    PageRange range;
+    const size_t dash = text.find('-');
+    if (dash == std::string::npos) {
+        if (!whole(text, range.first))
+            return std::nullopt;
+        range.last = range.first;
+        return range;
+    }
+    if (!whole(text.substr(0, dash), range.first) || !whole(text.substr(dash + 1), range.last) ||
+        range.last < range.first)
+        return std::nullopt;
+    return range;
+}
+
 // Only a person at a terminal is told to wait; a script's log gets the outcome alone.
 void showWait(bool waiting)
 {
@@ -421,7 +466,8 @@ void showWait(bool waiting)
 
 int CliApp::render(const std::vector<std::string>& args)
 {
-    const Arguments a = parse(args, 1, {"-o", "--dpi", "--width", "--height", "--profile"}, {"--allow-missing"});
+    const Arguments a =
+        parse(args, 1, {"-o", "--dpi", "--width", "--height", "--profile", "--page"}, {"--allow-missing"});
     if (!a.error.empty())
         return badArguments(a.error);
     if (a.positional.size() != 1 || !a.options.count("-o"))
@@ -438,33 +484,61 @@ int CliApp::render(const std::vector<std::string>& args)
                 return badArguments(option + " takes a number");
         }
     }
+    std::optional<PageRange> only;
+    if (a.options.count("--page") &&
+        (!(only = parsePageRange(a.options.at("--page"))) || only->first != only->last))
+        return badArguments("--page takes one page number, counted from 1");
     const std::string& out = a.options.at("-o");
+    // A name with a page number in it names every page's file; any other % is a mistake.
+    std::string patternError;
+    const bool pattern = PageFiles::hasPercent(out);
+    if (pattern && !PageFiles::isPattern(out, patternError))
+        return badArguments("-o " + out + ": " + patternError);
+    const std::string& composition = a.positional[0];
 
     auto sizeFor = [&option, value](double W, double H) {
         return option == "--width"    ? outputSizeForWidth(W, H, value)
                : option == "--height" ? outputSizeForHeight(W, H, value)
                                       : outputSizeForResolution(W, H, value);
     };
-
-    CTavolDoc doc(m_messages);
-    doc.setRenderOnly(renderOnly(sizeFor));
-    if (const int opened = openComposition(doc, a.positional[0], m_messages); opened != Done)
-        return opened;
-    if (const int refused = refuseMissing(doc, a.options.count("--allow-missing") > 0, m_messages); refused != Done)
-        return refused;
-    const std::optional<OutputSize> size = sizeFor(doc.getPaperWidth(), doc.getPaperHeight());
-    // A size that cannot be made fails like any other generation failure.
-    if (!size) {
-        m_messages.showMessage(formatMessage("Generation of file %s failed", out) + "\n" + option + " " +
-                               shortestDouble(value) + " gives no picture that can be made: each side must be from 1 to " +
-                               std::to_string(kMaxOutputSide) + " pixels and the whole at most " +
-                               std::to_string(kMaxOutputPixels) + " pixels.");
-        return Failed;
-    }
     const std::string profile = a.options.count("--profile") ? a.options.at("--profile") : std::string();
-    return GenerateImage(doc, size->width, size->height, out, m_messages, showWait, profile)
-               ? Done
-               : Failed;
+
+    // One page at a time: opened for it alone, rendered, written and let go before the next.
+    const auto renderPage = [&](int index, const std::string& file, int& pages) {
+        CTavolDoc doc(m_messages);
+        doc.setRenderOnly(renderOnly(sizeFor), index);
+        if (const int opened = openComposition(doc, composition, m_messages); opened != Done)
+            return opened;
+        pages = doc.pageCount();
+        if (pages > 1 && !only && !pattern)
+            return badArguments(formatMessage("the composition %s has ", composition) + std::to_string(pages) +
+                                " pages: render one with --page N, or all with a page number in the name (-o " +
+                                "page-%02d.jpg)");
+        if (const int refused = refuseMissing(doc, a.options.count("--allow-missing") > 0, m_messages);
+            refused != Done)
+            return refused;
+        const std::optional<OutputSize> size = sizeFor(doc.getPaperWidth(), doc.getPaperHeight());
+        // A size that cannot be made fails like any other generation failure.
+        if (!size) {
+            m_messages.showMessage(formatMessage("Generation of file %s failed", file) + "\n" + option + " " +
+                                   shortestDouble(value) +
+                                   " gives no picture that can be made: each side must be from 1 to " +
+                                   std::to_string(kMaxOutputSide) + " pixels and the whole at most " +
+                                   std::to_string(kMaxOutputPixels) + " pixels.");
+            return int(Failed);
+        }
+        return GenerateImage(doc, size->width, size->height, file, m_messages, showWait, profile) ? int(Done)
+                                                                                                   : int(Failed);
+    };
+    const auto fileFor = [&](int index) { return pattern ? *PageFiles::fromPattern(out, index + 1) : out; };
+    int pages = 1;
+    const int first = only ? only->first - 1 : 0;
+    if (const int done = renderPage(first, fileFor(first), pages); done != Done || only)
+        return done;
+    for (int index = 1; index < pages; ++index)
+        if (const int done = renderPage(index, fileFor(index), pages); done != Done)
+            return done;
+    return Done;
 }
 
 void CliApp::noteColour(const std::string& path, const std::string& problem)
@@ -475,7 +549,8 @@ void CliApp::noteColour(const std::string& path, const std::string& problem)
 
 int CliApp::print(const std::vector<std::string>& args)
 {
-    const Arguments a = parse(args, 1, {"-o", "--dpi", "--page"}, {"--true-size", "--fit-if-needed", "--allow-missing"});
+    const Arguments a =
+        parse(args, 1, {"-o", "--dpi", "--page", "--pages"}, {"--true-size", "--fit-if-needed", "--allow-missing"});
     if (!a.error.empty())
         return badArguments(a.error);
     if (a.positional.size() != 1 || !a.options.count("-o"))
@@ -491,6 +566,10 @@ int CliApp::print(const std::vector<std::string>& args)
         return badArguments("--page takes a paper name (" + paperNames() +
                             ") or WIDTHxHEIGHT in centimetres or WIDTHxHEIGHTmm, optionally with -portrait or "
                             "-landscape");
+    std::optional<PageRange> range;
+    if (a.options.count("--pages") && !(range = parsePageRange(a.options.at("--pages"))))
+        return badArguments("--pages takes a page or a range of pages counted from 1, such as 3 or 2-5");
+    const std::string& composition = a.positional[0];
     const std::string& out = a.options.at("-o");
     const std::string failed = formatMessage("Printing at %s dpi failed", shortestDouble(dpi));
     if (const std::string problem = outputFolderProblem(out); !problem.empty()) {
@@ -498,50 +577,87 @@ int CliApp::print(const std::vector<std::string>& args)
         return Failed;
     }
 
-    CTavolDoc doc(m_messages);
-    doc.setRenderOnly(renderOnly([dpi](double W, double H) { return printSizeForResolution(W, H, dpi); }));
-    if (const int opened = openComposition(doc, a.positional[0], m_messages); opened != Done)
-        return opened;
-    if (const int refused = refuseMissing(doc, a.options.count("--allow-missing") > 0, m_messages); refused != Done)
-        return refused;
+    // The first page printed is opened here, so that a file that is no composition, a page it does
+    // not have or a missing picture stops the print before anything is written.
+    const auto sizeFor = renderOnly([dpi](double W, double H) { return printSizeForResolution(W, H, dpi); });
+    const bool allowMissing = a.options.count("--allow-missing") > 0;
+    int exit = Done;
+    const auto openPage = [&](int index) {
+        auto doc = std::make_unique<CTavolDoc>(m_messages);
+        doc->setRenderOnly(sizeFor, index);
+        exit = openComposition(*doc, composition, m_messages);
+        if (exit == Done)
+            exit = refuseMissing(*doc, allowMissing, m_messages);
+        return exit == Done ? std::move(doc) : nullptr;
+    };
+    std::unique_ptr<CTavolDoc> first = openPage(range ? range->first - 1 : 0);
+    if (!first)
+        return exit;
+    const int pages = first->pageCount();
+    if (!range)
+        range = PageRange{1, pages};
+    if (range->last > pages)
+        return badArguments("--pages " + a.options.at("--pages") + ": " +
+                            formatMessage("the composition %s has ", composition) + std::to_string(pages) +
+                            (pages == 1 ? " page" : " pages"));
+    const double W = first->getPaperWidth(), H = first->getPaperHeight();
 
-    // The whole PDF is made in memory and written only when complete: a failed print never
-    // leaves half a file where a good one was.
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
+    // Pages are written one at a time into a new file beside the target, which replaces the target
+    // only once the print is complete: a failed print never leaves half a file where a good one
+    // was, and the PDF is never held in memory whole.
     bool printed = false;
-    {
-        QPdfWriter writer(&pdf);
-        writer.setTitle("Tavol");
-        writer.setCreator("Tavol");
-        writer.setResolution(kPdfResolution);
-        const double W = doc.getPaperWidth(), H = doc.getPaperHeight();
-        // Fitted, the page is A4 unless told otherwise; at true size, the paper's own. A page named
-        // without an orientation turns like the paper.
-        double pageWidth = W, pageHeight = H;
-        if (page || !trueSize) {
-            const PaperText sheet = page ? *page : *parsePaper("A4");
-            pageWidth = std::max(sheet.width, sheet.height);
-            pageHeight = std::min(sheet.width, sheet.height);
-            const bool across = sheet.orientation ? *sheet.orientation == PaperOrientation::Landscape : W > H;
-            if (!across)
-                std::swap(pageWidth, pageHeight);
-        }
-        writer.setPageLayout(pageLayout(pageWidth, pageHeight, trueSize && !page));
-        PrintScaling scaling;
-        scaling.trueSize = trueSize;
-        const bool fitIfNeeded = a.options.count("--fit-if-needed") > 0;
-        scaling.fitInstead = [this, fitIfNeeded, &failed](const std::string& problem) {
-            if (!fitIfNeeded)
-                m_messages.showMessage(failed + "\n" + problem);
-            return fitIfNeeded;
-        };
-        printed = PrintAtResolution(doc, dpi, writer, m_messages, showWait, scaling);
-    }
-    if (!printed)
-        return Failed;
     std::string error;
-    if (!AtomicFile::write(out, pdf.data().constData(), size_t(pdf.data().size()), error)) {
+    const bool written = AtomicFile::write(
+        out,
+        [&](int fd, std::string& failure) {
+            QFile file;
+            if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+                failure = file.errorString().toStdString();
+                return false;
+            }
+            {
+                QPdfWriter writer(&file);
+                writer.setTitle("Tavol");
+                writer.setCreator("Tavol");
+                writer.setResolution(kPdfResolution);
+                // Fitted, the page is A4 unless told otherwise; at true size, the paper's own. A
+                // page named without an orientation turns like the paper.
+                double pageWidth = W, pageHeight = H;
+                if (page || !trueSize) {
+                    const PaperText sheet = page ? *page : *parsePaper("A4");
+                    pageWidth = std::max(sheet.width, sheet.height);
+                    pageHeight = std::min(sheet.width, sheet.height);
+                    const bool across = sheet.orientation ? *sheet.orientation == PaperOrientation::Landscape : W > H;
+                    if (!across)
+                        std::swap(pageWidth, pageHeight);
+                }
+                writer.setPageLayout(pageLayout(pageWidth, pageHeight, trueSize && !page));
+                PrintScaling scaling;
+                scaling.trueSize = trueSize;
+                const bool fitIfNeeded = a.options.count("--fit-if-needed") > 0;
+                scaling.fitInstead = [this, fitIfNeeded, &failed](const std::string& problem) {
+                    if (!fitIfNeeded)
+                        m_messages.showMessage(failed + "\n" + problem);
+                    return fitIfNeeded;
+                };
+                const PageOpener opener = [&](size_t k, std::unique_ptr<CTavolDoc>& copy, std::string&) {
+                    copy = k == 0 ? std::move(first) : openPage(range->first - 1 + int(k));
+                    return copy.get();
+                };
+                printed = PrintPagesAtResolution(opener, size_t(range->last - range->first + 1), W, H, dpi,
+                                                 [&writer]() -> QPagedPaintDevice* { return &writer; }, m_messages,
+                                                 showWait, scaling) == PrintOutcome::Printed;
+            }
+            if (printed && !file.flush()) {
+                failure = file.errorString().toStdString();
+                return false;
+            }
+            return printed;
+        },
+        error);
+    if (!printed)
+        return exit == Done ? Failed : exit;
+    if (!written) {
         m_messages.showMessage(failed + "\n" + formatMessage("The file %s could not be written: ", out) + error + ".");
         return Failed;
     }

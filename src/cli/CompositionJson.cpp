@@ -85,17 +85,12 @@ std::string boolean(bool v)
     return v ? "true" : "false";
 }
 
-} // namespace
-
-std::string compositionJson(const CTavolDoc& doc)
+// "objects":[...],"z_order":[...] of one page.
+std::string pageJson(const Page& page)
 {
-    const COLORREF background = doc.getBackgroundColor();
-    std::string out = "{\"paper\":{\"width\":" + number(doc.getPaperWidth()) +
-                      ",\"height\":" + number(doc.getPaperHeight()) + "},\"background\":{\"red\":" +
-                      std::to_string(GetRValue(background)) + ",\"green\":" + std::to_string(GetGValue(background)) +
-                      ",\"blue\":" + std::to_string(GetBValue(background)) + "},\"objects\":[";
-    for (int i = 0; i < doc.page().getObjectCount(); ++i) {
-        const CDrawableObject& object = *doc.page().objectAt(i);
+    std::string out = "\"objects\":[";
+    for (int i = 0; i < page.getObjectCount(); ++i) {
+        const CDrawableObject& object = *page.objectAt(i);
         if (i > 0)
             out += ",";
         out += "{\"type\":" + quoted(object.GetType());
@@ -120,9 +115,26 @@ std::string compositionJson(const CTavolDoc& doc)
         out += "}";
     }
     out += "],\"z_order\":[";
-    const auto& z = doc.page().getZOrder();
+    const auto& z = page.getZOrder();
     for (size_t i = 0; i < z.size(); ++i)
         out += (i ? "," : "") + std::to_string(z[i]);
+    return out + "]";
+}
+
+} // namespace
+
+std::string compositionJson(const CTavolDoc& doc)
+{
+    const COLORREF background = doc.getBackgroundColor();
+    // The first page's objects stay where a script of one-page compositions reads them; every
+    // page, the first included, follows in order under "pages".
+    std::string out = "{\"paper\":{\"width\":" + number(doc.getPaperWidth()) +
+                      ",\"height\":" + number(doc.getPaperHeight()) + "},\"background\":{\"red\":" +
+                      std::to_string(GetRValue(background)) + ",\"green\":" + std::to_string(GetGValue(background)) +
+                      ",\"blue\":" + std::to_string(GetBValue(background)) + "}," + pageJson(doc.pageAt(0)) +
+                      ",\"pages\":[";
+    for (int p = 0; p < doc.pageCount(); ++p)
+        out += (p ? ",{" : "{") + pageJson(doc.pageAt(p)) + "}";
     return out + "]}";
 }
 

@@ -1,9 +1,12 @@
 #include "cli/LayoutOptions.h"
 
+#include "browser/FolderListing.h"
 #include "model/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sys/stat.h>
 
 namespace tavol {
 
@@ -39,8 +42,8 @@ bool readSize(const std::string& text, double& width, double& height)
 
 const std::vector<std::string>& LayoutRequest::valuedOptions()
 {
-    static const std::vector<std::string> names{"--layout", "--rows", "--cols", "--margin",
-                                                "--gap",    "--size", "--seed"};
+    static const std::vector<std::string> names{"--layout", "--rows", "--cols",     "--margin", "--gap",
+                                                "--size",   "--seed", "--per-page", "--order"};
     return names;
 }
 
@@ -74,19 +77,27 @@ std::optional<LayoutRequest> LayoutRequest::read(const std::map<std::string, std
         request.kind = Kind::PhotoSize;
     } else if (kind == "collage") {
         request.kind = Kind::Collage;
+    } else if (kind == "contact") {
+        request.kind = Kind::Contact;
     } else {
-        error = "--layout takes grid, photo-size or collage";
+        error = "--layout takes grid, photo-size, collage or contact";
         return std::nullopt;
     }
-    // The options of one layout only.
+    // The options of some layouts only.
     const struct {
         const char* option;
-        const char* layout;
-    } belongs[] = {{"--rows", "grid"}, {"--cols", "grid"}, {"--fill", "grid"}, {"--size", "photo-size"},
-                   {"--seed", "collage"}};
+        std::vector<std::string> layouts;
+        const char* said;
+    } belongs[] = {{"--rows", {"grid", "contact"}, "grid or contact"},
+                   {"--cols", {"grid", "contact"}, "grid or contact"},
+                   {"--fill", {"grid", "contact"}, "grid or contact"},
+                   {"--size", {"photo-size"}, "photo-size"},
+                   {"--seed", {"collage"}, "collage"},
+                   {"--per-page", {"grid", "collage", "contact"}, "grid, collage or contact"},
+                   {"--order", {"contact"}, "contact"}};
     for (const auto& b : belongs)
-        if (given(b.option) && kind != b.layout) {
-            error = std::string(b.option) + " goes with --layout " + b.layout;
+        if (given(b.option) && std::find(b.layouts.begin(), b.layouts.end(), kind) == b.layouts.end()) {
+            error = std::string(b.option) + " goes with --layout " + b.said;
             return std::nullopt;
         }
 
@@ -117,6 +128,22 @@ std::optional<LayoutRequest> LayoutRequest::read(const std::map<std::string, std
         error = "--size takes WIDTHxHEIGHT in centimetres, such as 10x15";
         return std::nullopt;
     }
+    if (given("--per-page")) {
+        if (!readWhole(value("--per-page"), 1, std::numeric_limits<int>::max(), whole)) {
+            error = "--per-page takes a whole number from 1 up";
+            return std::nullopt;
+        }
+        request.grid.perPage = request.collagePerPage = int(whole);
+    }
+    if (given("--order")) {
+        if (value("--order") != "name" && value("--order") != "date") {
+            error = "--order takes name or date";
+            return std::nullopt;
+        }
+        request.byDate = value("--order") == "date";
+    }
+    if (request.kind == Kind::Contact && request.grid.perPage == 0 && !(request.grid.rows > 0 && request.grid.cols > 0))
+        request.grid.perPage = kContactPerPage;
     if (given("--seed")) {
         if (!readWhole(value("--seed"), 0, std::numeric_limits<uint32_t>::max(), whole)) {
             error = "--seed takes a whole number from 0 to 4294967295";
@@ -131,11 +158,44 @@ layout::Result LayoutRequest::arrange(const std::vector<layout::Item>& items, do
                                       double paperHeight) const
 {
     switch (kind) {
-    case Kind::Grid: return layout::grid(items, paperWidth, paperHeight, grid);
-    case Kind::PhotoSize: return layout::photoSize(items, paperWidth, paperHeight, photoSize);
-    case Kind::Collage: return layout::collage(items, paperWidth, paperHeight, collage);
+    case Kind::Grid:
+    case Kind::Contact: return layout::gridPages(items, paperWidth, paperHeight, grid);
+    case Kind::PhotoSize: return layout::photoSizePages(items, paperWidth, paperHeight, photoSize);
+    case Kind::Collage: return layout::collagePages(items, paperWidth, paperHeight, collage, collagePerPage);
     }
     return {};
+}
+
+std::vector<std::string> LayoutRequest::contactOrder(std::vector<std::string> paths, bool byDate)
+{
+    const auto name = [](const std::string& path) {
+        const size_t slash = path.find_last_of('/');
+        return slash == std::string::npos ? path : path.substr(slash + 1);
+    };
+    const auto natural = [&name](const std::string& a, const std::string& b) {
+        const std::string x = name(a), y = name(b);
+        if (FolderListing::namesInOrder(x, y) || FolderListing::namesInOrder(y, x))
+            return FolderListing::namesInOrder(x, y);
+        return FolderListing::namesInOrder(a, b);
+    };
+    if (!byDate) {
+        std::stable_sort(paths.begin(), paths.end(), natural);
+        return paths;
+    }
+    std::vector<std::pair<long long, std::string>> dated;
+    for (std::string& path : paths) {
+        struct stat info {};
+        dated.emplace_back(::stat(path.c_str(), &info) == 0 ? (long long)info.st_mtim.tv_sec * 1000000000LL +
+                                                                  info.st_mtim.tv_nsec
+                                                            : std::numeric_limits<long long>::min(),
+                           std::move(path));
+    }
+    std::stable_sort(dated.begin(), dated.end(), [&natural](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : natural(a.second, b.second);
+    });
+    for (size_t k = 0; k < paths.size(); ++k)
+        paths[k] = std::move(dated[k].second);
+    return paths;
 }
 
 } // namespace tavol

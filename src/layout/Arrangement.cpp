@@ -2,6 +2,9 @@
 #include "model/DrawableImage.h"
 #include "model/TavolDoc.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace tavol {
 
 namespace {
@@ -14,6 +17,25 @@ CDrawableImage* imageOf(CDrawableObject* object)
 const CDrawableImage* imageOf(const CDrawableObject* object)
 {
     return dynamic_cast<const CDrawableImage*>(object);
+}
+
+// The pages after the current one that the result flows onto, made first, then the pictures moved
+// there in their index order: each move takes an index out, so those after it come one lower.
+void moveToPages(CTavolDoc& doc, const std::vector<int>& indices, const layout::Result& result)
+{
+    const int origin = doc.currentPage();
+    for (int added = 1; added < result.pages; ++added)
+        doc.newPage(); // after the one added last, which it follows as the current page
+    doc.setCurrentPage(origin);
+    std::vector<std::pair<int, int>> moves; // index on the page, page placed on
+    for (size_t k = 0; k < indices.size(); ++k)
+        if (result.placements[k].placed && result.placements[k].page > 0)
+            moves.emplace_back(indices[k], origin + result.placements[k].page);
+    std::sort(moves.begin(), moves.end());
+    int moved = 0;
+    for (const auto& [index, target] : moves)
+        if (doc.moveObjectToPage(index - moved, target))
+            ++moved;
 }
 
 } // namespace
@@ -75,6 +97,8 @@ bool applyArrangement(CTavolDoc& doc, const std::vector<int>& indices, const lay
         object->m_position = placement.rect;
         object->UpdateScreenRect();
     }
+    if (result.pages > 1)
+        moveToPages(doc, indices, result);
     return true;
 }
 

@@ -398,4 +398,24 @@ Result collage(const std::vector<Item>& items, double paperWidth, double paperHe
     return result;
 }
 
+Result collagePages(const std::vector<Item>& items, double paperWidth, double paperHeight,
+                    const CollageOptions& options, int perPage)
+{
+    if (perPage < 0)
+        return failure(items.size(), "A page must hold at least 1 picture.");
+    const auto onePage = [&](const std::vector<Item>& run) { return collage(run, paperWidth, paperHeight, options); };
+    if (perPage > 0 || items.size() < 2)
+        return onPages(items,
+                       balancedRuns(items.size(), perPage > 0 ? size_t(perPage) : std::max<size_t>(items.size(), 1)),
+                       onePage);
+    // The fewest pages on which every picture stays readable: a page of fewer pictures gives each
+    // more room, so the first page count that works is the one.
+    Result result;
+    eachShare((long long)items.size(), [&](long long, long long size) {
+        result = onPages(items, balancedRuns(items.size(), size_t(size)), onePage);
+        return result.ok;
+    });
+    return result;
+}
+
 } // namespace tavol::layout

@@ -55,16 +55,11 @@ Cells chosenCells(const std::vector<Item>& items, const Room& room, double gap)
     Cells best;
     double bestArea = -1;
     long long bestEmpty = 0;
-    long long lastRows = 0;
-    for (long long cols = 1; cols <= n; ++cols) {
-        const long long rows = (n + cols - 1) / cols;
-        if (rows == lastRows)
-            continue;
-        lastRows = rows;
+    eachShare(n, [&](long long cols, long long rows) {
         const Cells cells = cellsIn(room, rows, cols, gap);
         const Coverage c = coverage(items, cells, false);
         if (!c.readable)
-            continue;
+            return false;
         const long long empty = rows * cols - n;
         const double tolerance = 1e-9 * std::max(c.area, bestArea);
         if (c.area > bestArea + tolerance || (std::abs(c.area - bestArea) <= tolerance && empty < bestEmpty)) {
@@ -72,7 +67,8 @@ Cells chosenCells(const std::vector<Item>& items, const Room& room, double gap)
             bestArea = c.area;
             bestEmpty = empty;
         }
-    }
+        return false;
+    });
     return best;
 }
 
@@ -138,6 +134,69 @@ Result grid(const std::vector<Item>& items, double paperWidth, double paperHeigh
         }
         result.placements.push_back(p);
     }
+    return result;
+}
+
+Result gridPages(const std::vector<Item>& items, double paperWidth, double paperHeight, const GridOptions& options)
+{
+    Room room;
+    std::string message;
+    if (!roomOnPaper(paperWidth, paperHeight, options.margin, options.gap, room, message))
+        return failure(items.size(), message);
+    if (options.perPage < 0)
+        return failure(items.size(), "A page must hold at least 1 picture.");
+    const long long n = (long long)items.size();
+    const long long given = (long long)options.rows * options.cols;
+    long long perPage = options.perPage;
+    if (perPage == 0 && given > 0)
+        perPage = given;
+    if (perPage == 0 && (options.rows > 0 || options.cols > 0))
+        return grid(items, paperWidth, paperHeight, options);
+    if (given > 0 && perPage > given)
+        return failure(items.size(), gridTooSmall(options.rows, options.cols, perPage));
+
+    // Every page in the shape of the first, so that a contact sheet's rows line up page to page.
+    const auto onShape = [&](long long rows, long long cols, const std::vector<size_t>& runs) {
+        GridOptions page = options;
+        page.rows = int(rows);
+        page.cols = int(cols);
+        return onPages(items, runs, [&](const std::vector<Item>& run) {
+            return grid(run, paperWidth, paperHeight, page);
+        });
+    };
+    if (perPage > 0) {
+        const std::vector<size_t> runs = filledRuns(items.size(), size_t(perPage));
+        const long long first = (long long)runs.front();
+        if (n == 0)
+            return {true, {}, {}};
+        long long rows = options.rows, cols = options.cols;
+        if (rows > 0 && cols == 0) {
+            cols = (first + rows - 1) / rows;
+        } else if (cols > 0 && rows == 0) {
+            rows = (first + cols - 1) / cols;
+        } else if (rows == 0) {
+            const Cells cells = chosenCells({items.begin(), items.begin() + first}, room, options.gap);
+            if (cells.rows == 0)
+                return failure(items.size(), unreadableMessage(size_t(first)));
+            rows = cells.rows;
+            cols = cells.cols;
+        }
+        return onShape(rows, cols, runs);
+    }
+
+    // Neither shape nor count given: the fewest pages whose grid keeps every picture readable.
+    if (n == 0)
+        return {true, {}, {}};
+    Result result = failure(items.size(), unreadableMessage(items.size()));
+    eachShare(n, [&](long long, long long size) {
+        const Cells cells = chosenCells({items.begin(), items.begin() + size}, room, options.gap);
+        if (cells.rows == 0)
+            return false;
+        Result flowed = onShape(cells.rows, cells.cols, filledRuns(items.size(), size_t(size)));
+        if (flowed.ok)
+            result = std::move(flowed);
+        return result.ok;
+    });
     return result;
 }
 

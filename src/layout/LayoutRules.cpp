@@ -58,6 +58,61 @@ PageRect fitInCell(const PageRect& cell, double aspect)
     return {top, top + h, left, left + w};
 }
 
+void eachShare(long long count, const std::function<bool(long long parts, long long share)>& visit)
+{
+    long long last = 0;
+    for (long long parts = 1; parts <= count; ++parts) {
+        const long long share = (count + parts - 1) / parts;
+        if (share == last)
+            continue;
+        last = share;
+        if (visit(parts, share))
+            return;
+    }
+}
+
+std::vector<size_t> filledRuns(size_t count, size_t perPage)
+{
+    std::vector<size_t> runs;
+    for (size_t left = count; left > 0; left -= std::min(left, perPage))
+        runs.push_back(std::min(left, perPage));
+    if (runs.empty())
+        runs.push_back(0);
+    return runs;
+}
+
+std::vector<size_t> balancedRuns(size_t count, size_t perPage)
+{
+    const size_t pages = std::max<size_t>(1, (count + perPage - 1) / perPage);
+    std::vector<size_t> runs(pages, count / pages);
+    for (size_t k = 0; k < count % pages; ++k)
+        ++runs[k];
+    return runs;
+}
+
+Result onPages(const std::vector<Item>& items, const std::vector<size_t>& runs,
+               const std::function<Result(const std::vector<Item>&)>& onePage)
+{
+    Result result;
+    result.ok = true;
+    result.pages = int(runs.size());
+    result.placements.reserve(items.size());
+    size_t begin = 0;
+    for (size_t page = 0; page < runs.size(); ++page) {
+        const std::vector<Item> run(items.begin() + std::ptrdiff_t(begin),
+                                    items.begin() + std::ptrdiff_t(begin + runs[page]));
+        begin += runs[page];
+        Result placed = onePage(run);
+        if (!placed.ok)
+            return failure(items.size(), placed.message);
+        for (Placement& p : placed.placements) {
+            p.page = int(page);
+            result.placements.push_back(std::move(p));
+        }
+    }
+    return result;
+}
+
 Result failure(size_t items, const std::string& message)
 {
     Result result;

@@ -2,7 +2,9 @@
 
 #include "layout/Layouts.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace tavol::layout {
 
@@ -38,6 +40,23 @@ IntRect centralCrop(int width, int height, double aspect);
 
 // rect of proportions aspect as large as fits in cell, centred in it.
 PageRect fitInCell(const PageRect& cell, double aspect);
+
+// Each distinct share of count things over k parts, ceil(count / k), for k from 1 up, largest
+// first, with the least k that gives it: how many columns make each row count, or how many pages
+// each page size. visit returns true to stop there. Nothing for a count below 1.
+void eachShare(long long count, const std::function<bool(long long parts, long long share)>& visit);
+
+// Runs of pictures, one per page, as sizes in order: filled, every page perPage but the last;
+// balanced, as few pages as perPage allows, their sizes differing by one at most, the larger first.
+// One empty run for no pictures; perPage must be at least 1.
+std::vector<size_t> filledRuns(size_t count, size_t perPage);
+std::vector<size_t> balancedRuns(size_t count, size_t perPage);
+
+// The items cut in runs of these sizes (they sum to items.size()), each run arranged on a page of
+// its own by onePage; the placements come back in the items' order with their pages. The first
+// page that cannot be arranged fails the whole, with its message and nothing placed.
+Result onPages(const std::vector<Item>& items, const std::vector<size_t>& runs,
+               const std::function<Result(const std::vector<Item>&)>& onePage);
 
 // A failed result with this message and one unplaced placement per item.
 Result failure(size_t items, const std::string& message);

@@ -42,18 +42,23 @@ struct Placement {
     // turns (after the added turn when turned). Unset: the crop stays as it was.
     std::optional<IntRect> crop;
     bool turned = false; // photo size: one quarter turn added (counter-clockwise, as Rotate 90°)
+    // The page it goes on, for an arrangement that flows over pages: 0 the page arranged on, 1 the
+    // first page added after it, and so on. Always 0 for an arrangement of one page.
+    int page = 0;
 };
 
 struct Result {
     bool ok = false;
     std::string message; // why nothing was placed, or what was left out (photo size)
     std::vector<Placement> placements; // one per item, in the items' order
+    int pages = 1; // how many pages the placements use (the page arranged on and those added)
 };
 
 struct GridOptions {
     int rows = 0, cols = 0; // 0: chosen from the count and the paper's proportions
     double margin = 1, gap = 0.5;
     bool fill = false; // fill each cell, cropping the picture's centre
+    int perPage = 0;   // gridPages: pictures on each page (0: rows x cols when both are given)
 };
 Result grid(const std::vector<Item>& items, double paperWidth, double paperHeight, const GridOptions& options);
 
@@ -69,6 +74,26 @@ struct CollageOptions {
     uint32_t seed = 0; // another seed, another variant ("Shuffle"); the same seed, the same page
 };
 Result collage(const std::vector<Item>& items, double paperWidth, double paperHeight, const CollageOptions& options);
+
+// The same arrangements flowing over as many pages as the pictures need, every picture placed
+// (Placement::page says where), each page kept by the rules above; the one-page functions say
+// what a page holds. Every page but the last is full; the pages share one shape (a grid's rows
+// and columns, a print's way round where it holds more).
+//
+// Grid: pages of perPage pictures when given, else of rows x cols when both are given; rows or
+// columns given alone with no perPage make one page as grid() does. With neither, the fewest pages
+// on which a grid keeps every picture readable, all pages in the shape grid() chooses for the
+// first. The shape for perPage is the rows or columns given, completed, or else grid()'s choice
+// for a full page.
+Result gridPages(const std::vector<Item>& items, double paperWidth, double paperHeight, const GridOptions& options);
+// Photo size: as many prints on each page as fit.
+Result photoSizePages(const std::vector<Item>& items, double paperWidth, double paperHeight,
+                      const PhotoSizeOptions& options);
+// Collage: perPage pictures at most on each page, balanced over as few pages as that allows (29
+// at 10 a page are 10, 10 and 9); perPage 0: the fewest pages, balanced alike, on which a collage
+// keeps every picture readable. Each page is a collage of the same seed.
+Result collagePages(const std::vector<Item>& items, double paperWidth, double paperHeight,
+                    const CollageOptions& options, int perPage);
 
 // Align and distribute, for several rectangles: each moved, never resized.
 enum class Align { Left, Right, Top, Bottom, CentreHorizontally, CentreVertically };
@@ -97,7 +122,10 @@ Snap snapResize(const PageRect& resized, int handle, double ratio, const std::ve
 // The items of these pictures of the document (indices), in that order.
 std::vector<layout::Item> layoutItems(const CTavolDoc& doc, const std::vector<int>& indices);
 // Gives the pictures (indices, in the items' order) what the result placed: rectangles, crops,
-// added quarter turns. The caller wraps it in one undo step. False when result is not ok.
+// added quarter turns. A result over several pages adds the pages it needs after the current one
+// and moves there the pictures placed on them (in their index order, which stays their order there);
+// the current page stays the one shown. The caller wraps it in one undo step. False when result is
+// not ok.
 bool applyArrangement(CTavolDoc& doc, const std::vector<int>& indices, const layout::Result& result);
 
 } // namespace tavol

@@ -42,6 +42,32 @@ bool turnsBetter(const Item& item, double cell)
     return kept(1 / aspect, cell) > kept(aspect, cell) * (1 + 1e-12);
 }
 
+// The print both ways round in the room of the paper, or why no print can be placed there (a
+// paper with no room, a print too small to read or too large for the room): refused not empty.
+struct Sheets {
+    Room room;
+    Sheet asGiven, turned;
+    std::string refused;
+};
+
+Sheets sheetsOn(double paperWidth, double paperHeight, const PhotoSizeOptions& options)
+{
+    Sheets s;
+    if (!roomOnPaper(paperWidth, paperHeight, options.margin, options.gap, s.room, s.refused))
+        return s;
+    const double shorter = std::min(options.width, options.height), longer = std::max(options.width, options.height);
+    if (!(std::isfinite(longer) && shorter >= kReadableSide)) {
+        s.refused = "A print size must be at least 1 cm each way.";
+        return s;
+    }
+    s.asGiven = sheetOf(s.room, options.width, options.height, options.gap);
+    s.turned = sheetOf(s.room, options.height, options.width, options.gap);
+    if (s.asGiven.capacity() == 0 && s.turned.capacity() == 0)
+        s.refused = "A print of " + formatDouble(shorter) + " × " + formatDouble(longer) +
+                    " cm does not fit on this paper within the margin.";
+    return s;
+}
+
 long long turnsNeeded(const std::vector<Item>& items, const Sheet& sheet)
 {
     const size_t placed = size_t(std::min<long long>(sheet.capacity(), (long long)items.size()));
@@ -62,25 +88,18 @@ std::string leftOutMessage(size_t count)
 Result photoSize(const std::vector<Item>& items, double paperWidth, double paperHeight,
                  const PhotoSizeOptions& options)
 {
-    Room room;
-    std::string message;
-    if (!roomOnPaper(paperWidth, paperHeight, options.margin, options.gap, room, message))
-        return failure(items.size(), message);
-    const double shorter = std::min(options.width, options.height), longer = std::max(options.width, options.height);
-    if (!(std::isfinite(longer) && shorter >= kReadableSide))
-        return failure(items.size(), "A print size must be at least 1 cm each way.");
+    const Sheets sheets = sheetsOn(paperWidth, paperHeight, options);
+    if (!sheets.refused.empty())
+        return failure(items.size(), sheets.refused);
+    const Room& room = sheets.room;
+    const Sheet &asGiven = sheets.asGiven, &turned = sheets.turned;
 
     // The print either way round: the one that holds more, or of two that hold as many, the one
     // that needs fewer pictures turned.
-    const Sheet asGiven = sheetOf(room, options.width, options.height, options.gap);
-    const Sheet turned = sheetOf(room, options.height, options.width, options.gap);
     Sheet sheet = asGiven;
     if (turned.capacity() > asGiven.capacity() ||
         (turned.capacity() == asGiven.capacity() && turnsNeeded(items, turned) < turnsNeeded(items, asGiven)))
         sheet = turned;
-    if (sheet.capacity() == 0)
-        return failure(items.size(), "A print of " + formatDouble(shorter) + " × " + formatDouble(longer) +
-                                         " cm does not fit on this paper within the margin.");
 
     // The block of prints is centred in the room, so the paper's borders come out even.
     const double blockWidth = double(sheet.cols) * sheet.width + double(sheet.cols - 1) * options.gap;
@@ -111,6 +130,19 @@ Result photoSize(const std::vector<Item>& items, double paperWidth, double paper
     if (placed < items.size())
         result.message = leftOutMessage(items.size() - placed);
     return result;
+}
+
+Result photoSizePages(const std::vector<Item>& items, double paperWidth, double paperHeight,
+                      const PhotoSizeOptions& options)
+{
+    // What one page holds does not hang on the pictures: the larger of the two ways round.
+    const Sheets sheets = sheetsOn(paperWidth, paperHeight, options);
+    if (!sheets.refused.empty())
+        return failure(items.size(), sheets.refused);
+    const long long capacity = std::max(sheets.asGiven.capacity(), sheets.turned.capacity());
+    return onPages(items, filledRuns(items.size(), size_t(capacity)), [&](const std::vector<Item>& run) {
+        return photoSize(run, paperWidth, paperHeight, options);
+    });
 }
 
 } // namespace tavol::layout

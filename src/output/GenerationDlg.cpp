@@ -4,6 +4,7 @@
 #include "output/FolderDialog.h"
 #include "output/ImageGeneration.h"
 #include "output/OutputGeometry.h"
+#include "output/PageFiles.h"
 #include "platform/FieldExchange.h"
 #include "platform/MessageService.h"
 
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 #include <climits>
 #include <cmath>
@@ -100,6 +102,8 @@ CGenerationDlg::CGenerationDlg(MessageService& messages, QWidget* parent)
       m_folder_edit(new QLineEdit(this)), m_file_name_edit(new QLineEdit(this)),
       m_choose_folder(new QPushButton(QStringLiteral("Choose folder..."), this)),
       m_profile_edit(new QLineEdit(this)), m_choose_profile(new QPushButton(QStringLiteral("Choose profile..."), this)),
+      m_every_page_button(new QRadioButton(QStringLiteral("Every page, a file each"), this)),
+      m_current_page_button(new QRadioButton(QStringLiteral("The current page only"), this)),
       m_ok(new QPushButton(QStringLiteral("OK"), this))
 {
     setWindowTitle(QStringLiteral("Image generation"));
@@ -134,6 +138,11 @@ CGenerationDlg::CGenerationDlg(MessageService& messages, QWidget* parent)
     outputGrid->addWidget(new QLabel(QStringLiteral("Colour profile :")), 2, 0);
     outputGrid->addWidget(m_profile_edit, 2, 1);
     outputGrid->addWidget(m_choose_profile, 2, 2);
+    // Shown for a composition of several pages only (exec): one file holds one page.
+    m_pages_label = new QLabel(QStringLiteral("Pages :"), output);
+    outputGrid->addWidget(m_pages_label, 3, 0);
+    outputGrid->addWidget(m_every_page_button, 3, 1);
+    outputGrid->addWidget(m_current_page_button, 4, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(paper);
@@ -160,6 +169,12 @@ int CGenerationDlg::exec()
                                          Field::Resolution);
     m_image_width = opened.width;
     m_image_height = opened.height;
+    const bool pages = m_page_count > 1;
+    for (QWidget* field : {static_cast<QWidget*>(m_pages_label), static_cast<QWidget*>(m_every_page_button),
+                           static_cast<QWidget*>(m_current_page_button)})
+        field->setVisible(pages);
+    (m_every_page ? m_every_page_button : m_current_page_button)->setChecked(true);
+    m_every_page_button->setText(QStringLiteral("Every page, a file each (%1 files)").arg(m_page_count));
     UpdateData(false);
     // The paper fields only show: the first field to type in gets the focus.
     m_resolution_edit->setFocus();
@@ -284,17 +299,27 @@ void CGenerationDlg::accept()
     if (!UpdateData(true) || !CheckValues())
         return;
     const QString path = JoinPath(m_folder, m_file_name);
-    // A photo of the chosen name is not destroyed without asking.
-    const QFileInfo target(path);
-    if ((target.exists() && !target.isDir()) || target.isSymLink()) {
+    const bool everyPage = m_page_count > 1 && m_every_page_button->isChecked();
+    // A photo of a chosen name is not destroyed without asking; of several pages' files, the
+    // first that exists is named.
+    QString existing;
+    for (int page = 1; page <= (everyPage ? m_page_count : 1) && existing.isEmpty(); ++page) {
+        const QString name =
+            everyPage ? QString::fromStdString(PageFiles::numbered(path.toStdString(), page, m_page_count)) : path;
+        const QFileInfo target(name);
+        if ((target.exists() && !target.isDir()) || target.isSymLink())
+            existing = name;
+    }
+    if (!existing.isEmpty()) {
         const std::string question =
-            formatMessage("File %s already exists, do you want to replace it ?", path.toStdString());
+            formatMessage("File %s already exists, do you want to replace it ?", existing.toStdString());
         if (m_messages.showMessage(question, MessageButtons::YesNo, "Confirmation") != MessageAnswer::Yes) {
             m_file_name_edit->setFocus();
             return;
         }
     }
     m_full_path = path;
+    m_every_page = everyPage;
     QDialog::accept();
 }
 

@@ -3,7 +3,9 @@
 #include <QDialog>
 #include <QString>
 
+class QLabel;
 class QLineEdit;
+class QRadioButton;
 class QPushButton;
 
 namespace tavol {
@@ -67,6 +69,11 @@ public:
     QString m_file_name = QString::fromLatin1(kDefaultFileName);
     QString m_full_path;       // built when the user confirms
     QString m_profile;         // the output ICC profile's path; empty for sRGB
+    // A composition of several pages (m_page_count, set by the caller) makes a file of every
+    // page, named after the file name with the page number (PageFiles::numbered), or of the
+    // current page alone: m_every_page, the caller's choice shown first, the user's on OK.
+    int m_page_count = 1;
+    bool m_every_page = true;
 
     QLineEdit* paperWidthField() const { return m_paper_width_edit; }
     QLineEdit* paperHeightField() const { return m_paper_height_edit; }
@@ -79,6 +86,8 @@ public:
     QLineEdit* profileField() const { return m_profile_edit; }
     QPushButton* chooseProfileButton() const { return m_choose_profile; }
     QPushButton* okButton() const { return m_ok; }
+    QRadioButton* everyPageButton() const { return m_every_page_button; }
+    QRadioButton* currentPageButton() const { return m_current_page_button; }
 
 public slots:
     // Refuses, with a message and the dialog left open: an empty folder, the file name left at
@@ -109,6 +118,9 @@ private:
     QPushButton* m_choose_folder;
     QLineEdit* m_profile_edit;
     QPushButton* m_choose_profile;
+    QLabel* m_pages_label = nullptr;
+    QRadioButton* m_every_page_button;
+    QRadioButton* m_current_page_button;
     QPushButton* m_ok;
 };
 

@@ -180,8 +180,11 @@ std::shared_ptr<const ColourConversion> outputColours(const std::string& path, s
     return conversion;
 }
 
-bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, MessageService& messages,
-                   const WaitNotice& wait, const std::string& outputProfile)
+namespace {
+
+// One page's file; told is whether success is reported (a failure always is).
+bool generateOne(CTavolDoc& doc, int w, int h, const std::string& path, MessageService& messages,
+                 const WaitNotice& wait, const std::string& outputProfile, int pageIndex, bool told)
 {
     if (path.empty())
         return false;
@@ -211,7 +214,9 @@ bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, Messag
             std::unique_ptr<CTavolDoc> copy;
             CTavolDoc* drawn = &doc;
             if (!doc.pictureSupply())
-                drawn = (copy = RenderOnlyDocument::open(doc, RenderOnlyDocument::fixedPage({w, h}), true, reason)).get();
+                drawn = (copy = RenderOnlyDocument::open(doc, RenderOnlyDocument::fixedPage({w, h}), true, reason,
+                                                         pageIndex))
+                            .get();
             if (drawn) {
                 paperWidth = drawn->getPaperWidth();
                 paperHeight = drawn->getPaperHeight();
@@ -234,7 +239,30 @@ bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, Messag
         messages.showMessage(failed + "\n" + kNotEnoughMemory);
         return false;
     }
-    messages.showMessage(formatMessage("Image has been generated in file %s", path));
+    if (told)
+        messages.showMessage(formatMessage("Image has been generated in file %s", path));
+    return true;
+}
+
+} // namespace
+
+bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, MessageService& messages,
+                   const WaitNotice& wait, const std::string& outputProfile)
+{
+    return generateOne(doc, w, h, path, messages, wait, outputProfile, -1, true);
+}
+
+bool GenerateImages(CTavolDoc& doc, int w, int h, const std::vector<PageFile>& pages, MessageService& messages,
+                    const WaitNotice& wait, const std::string& outputProfile)
+{
+    if (pages.size() == 1)
+        return generateOne(doc, w, h, pages[0].path, messages, wait, outputProfile, pages[0].page, true);
+    for (const PageFile& page : pages)
+        if (!generateOne(doc, w, h, page.path, messages, wait, outputProfile, page.page, false))
+            return false;
+    if (!pages.empty())
+        messages.showMessage(formatMessage("%s images have been generated, in files ", std::to_string(pages.size())) +
+                             formatMessage("%s to ", pages.front().path) + pages.back().path);
     return true;
 }
 

@@ -88,6 +88,18 @@ private:
 bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, MessageService& messages,
                    const WaitNotice& wait = {}, const std::string& outputProfile = {});
 
+// One page of an editing document (its index) and the file it goes to.
+struct PageFile {
+    int page = 0;
+    std::string path;
+};
+// Image generation of several pages, one file each, in order: each page opened alone, rendered,
+// written and let go before the next (GenerateImage, for that page). Stops at the first failure,
+// reported as above; the files written before it stay. Success of several is told once, naming
+// the first and last files; of one page, exactly as GenerateImage tells it.
+bool GenerateImages(CTavolDoc& doc, int w, int h, const std::vector<PageFile>& pages, MessageService& messages,
+                    const WaitNotice& wait = {}, const std::string& outputProfile = {});
+
 // The conversion from sRGB into the ICC profile in the file at path, for output; null with problem
 // set to the reason, a sentence, when the file cannot be read or holds no profile output can be
 // converted into. An empty path gives sRGB itself.

@@ -3,6 +3,7 @@
 #include "model/TavolDoc.h"
 #include "output/GenerationDlg.h"
 #include "output/ImageGeneration.h"
+#include "output/PageFiles.h"
 #include "output/Printing.h"
 #include "output/PrintingResolutionDlg.h"
 #include "platform/MessageService.h"
@@ -11,7 +12,10 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <algorithm>
+#include <numeric>
 #include <optional>
+#include <vector>
 
 namespace tavol {
 
@@ -38,12 +42,15 @@ QPrinter& pagePrinter(const OutputContext& context, std::optional<QPrinter>& fre
     return printer;
 }
 
-// The print dialog on printer, owned by parent, offering all pages and no page range, selection or
-// current page (printing to a file stays with the platform's own dialog); false when cancelled.
-bool askPrinter(QPrinter& printer, QWidget* parent)
+// The print dialog on printer, owned by parent, offering all pages, a range of the pages when there
+// are several (pages > 1), and no selection or current page (printing to a file stays with the
+// platform's own dialog); false when cancelled.
+bool askPrinter(QPrinter& printer, QWidget* parent, int pages = 1)
 {
     QPrintDialog dialog(&printer, parent);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    // Before the option: setting the bounds turns the range on.
+    dialog.setMinMax(1, std::max(pages, 1));
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, pages > 1);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
@@ -62,12 +69,22 @@ bool OutputCommands::OnGenerateImage(const OutputContext& context, const QString
     dialog.m_paper_height = doc.getPaperHeight();
     dialog.m_resolution = 200;
     dialog.m_folder = lastFolder;
+    dialog.m_page_count = doc.pageCount();
     if (dialog.exec() != QDialog::Accepted)
         return false;
     if (storeFolder)
         storeFolder(dialog.m_folder);
-    GenerateImage(doc, dialog.m_image_width, dialog.m_image_height, dialog.m_full_path.toStdString(), messages,
-                  waitWindow(context), dialog.m_profile.toStdString());
+    const std::string path = dialog.m_full_path.toStdString();
+    // A composition of one page writes exactly the one file it always did.
+    std::vector<PageFile> pages;
+    if (doc.pageCount() > 1 && dialog.m_every_page) {
+        for (int page = 0; page < doc.pageCount(); ++page)
+            pages.push_back({page, PageFiles::numbered(path, page + 1, doc.pageCount())});
+    } else {
+        pages.push_back({doc.currentPage(), path});
+    }
+    GenerateImages(doc, dialog.m_image_width, dialog.m_image_height, pages, messages, waitWindow(context),
+                   dialog.m_profile.toStdString());
     return true;
 }
 
@@ -108,15 +125,25 @@ bool OutputCommands::OnPrintAtResolution(const OutputContext& context)
     };
     // A page too large for true size, not printed fitted either, counts as printed nothing; the
     // dialog was confirmed all the same.
+    std::vector<int> pages(size_t(doc.pageCount()));
+    std::iota(pages.begin(), pages.end(), 0);
     const PrintOutcome outcome =
-        PrintAtResolution(doc, dialog.m_resolution, choosePrinter, messages, waitWindow(context), scaling);
+        PrintPagesAtResolution(doc, pages, dialog.m_resolution, choosePrinter, messages, waitWindow(context), scaling);
     return outcome != PrintOutcome::Cancelled || chosen;
 }
 
 bool OutputCommands::OnPrint(const OutputContext& context, QPrinter& printer)
 {
     std::string failure;
-    if (printFittedPage(context.doc, printer, &failure))
+    // The dialog's range, counted from 1 (0 to 0: every page), kept within the pages there are.
+    const int count = context.doc.pageCount();
+    const bool ranged = printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0;
+    const int from = ranged ? std::clamp(printer.fromPage(), 1, count) : 1;
+    const int to = ranged ? std::clamp(std::max(printer.toPage(), from), from, count) : count;
+    std::vector<int> pages;
+    for (int page = from; page <= to; ++page)
+        pages.push_back(page - 1);
+    if (printFittedPages(context.doc, pages, printer, &failure))
         return true;
     // Why nothing or not all was printed: a picture that cannot be read any more, the printer.
     if (!failure.empty())
@@ -128,7 +155,7 @@ bool OutputCommands::OnFilePrint(const OutputContext& context)
 {
     std::optional<QPrinter> fresh;
     QPrinter& printer = pagePrinter(context, fresh);
-    if (!askPrinter(printer, context.parent))
+    if (!askPrinter(printer, context.parent, context.doc.pageCount()))
         return false;
     OnPrint(context, printer);
     return true;

@@ -41,12 +41,15 @@ public:
 
     // The generation dialog with the paper size, 200 dpi and lastFolder; once the user confirms,
     // storeFolder gets the dialog's folder, whatever follows; then the page is rendered at the
-    // chosen size behind the wait window and saved. False when the dialog was cancelled.
+    // chosen size behind the wait window and saved. Of a composition of several pages, every page
+    // to a file of its own (trip.jpg: trip-01.jpg, trip-02.jpg, ...) or the current page alone, as
+    // the dialog says. False when the dialog was cancelled.
     static bool OnGenerateImage(const OutputContext& context, const QString& lastFolder,
                                 const std::function<void(const QString&)>& storeFolder);
 
-    // The resolution dialog (200 dpi), then the core's PrintAtResolution: the page rendered at
-    // that resolution with a frame behind the wait window, the print dialog, then the picture
+    // The resolution dialog (200 dpi), then the core's PrintPagesAtResolution of every page: each
+    // page rendered at that resolution with a frame behind the wait window (the print dialog
+    // after the first), then the picture
     // fitted into the printable area of the chosen printer, or at its true size centred on the
     // paper when the dialog asked for it. A page too large for true size is told by how much,
     // with the choice to print it fitted instead (Yes) or not at all (No), unless only paper lies
@@ -62,7 +65,8 @@ public:
     // The preview window, which draws its page through OnPrint on the same printer as Print...
     static bool OnFilePrintPreview(const OutputContext& context);
 
-    // One page: the composition fitted to the printable area with its proportions kept (turned
+    // Every page, or those of the printer's page range (QPrinter::fromPage to toPage), one sheet
+    // each: the composition fitted to the printable area with its proportions kept (turned
     // when that fits better), with the page frame, each picture at most at the resolution it
     // prints at. False when the printer did
     // not start or a picture cannot be read any more (then told through the message service).

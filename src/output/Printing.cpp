@@ -22,6 +22,15 @@ QImage renderPrintPicture(CTavolDoc& doc, const OutputSize& size, std::string* f
     return renderPage(doc, size, failure, PageFrame::Drawn);
 }
 
+bool printPicture(QPainter& painter, const QImage& picture, const PrintPlacement& place)
+{
+    if (picture.isNull() || place.width <= 0 || place.height <= 0 || !painter.isActive())
+        return false;
+    Surface surface(painter);
+    surface.StretchImage(picture, {place.x, place.y, place.x + place.width, place.y + place.height});
+    return true;
+}
+
 bool printPicture(QPagedPaintDevice& device, const QImage& picture, const PrintPlacement& place)
 {
     if (picture.isNull() || place.width <= 0 || place.height <= 0)
@@ -29,10 +38,7 @@ bool printPicture(QPagedPaintDevice& device, const QImage& picture, const PrintP
     QPainter painter;
     if (!painter.begin(&device))
         return false;
-    {
-        Surface surface(painter);
-        surface.StretchImage(picture, {place.x, place.y, place.x + place.width, place.y + place.height});
-    }
+    printPicture(painter, picture, place);
     return painter.end();
 }
 
@@ -106,87 +112,134 @@ bool PrintAtResolution(CTavolDoc& doc, double dpi, QPagedPaintDevice& device, Me
 PrintOutcome PrintAtResolution(CTavolDoc& doc, double dpi, const std::function<QPagedPaintDevice*()>& chooseDevice,
                                MessageService& messages, const WaitNotice& wait, const PrintScaling& scaling)
 {
-    const auto size = printSizeForResolution(doc.getPaperWidth(), doc.getPaperHeight(), dpi);
+    return PrintPagesAtResolution(doc, {doc.currentPage()}, dpi, chooseDevice, messages, wait, scaling);
+}
+
+PrintOutcome PrintPagesAtResolution(CTavolDoc& doc, const std::vector<int>& pages, double dpi,
+                                    const std::function<QPagedPaintDevice*()>& chooseDevice, MessageService& messages,
+                                    const WaitNotice& wait, const PrintScaling& scaling)
+{
+    // An editing document is drawn from a copy opened for each page, as the command line opens the
+    // saved composition, at the size the copy's paper gives (the paper as saved); a document opened
+    // for one render is drawn as it is.
+    const auto sizeFor = [dpi](double W, double H, int& w, int& h) {
+        const auto s = printSizeForResolution(W, H, dpi);
+        if (s) {
+            w = s->width;
+            h = s->height;
+        }
+        return s.has_value();
+    };
+    const PageOpener open = [&doc, &pages, sizeFor](size_t k, std::unique_ptr<CTavolDoc>& copy,
+                                                    std::string& failure) -> CTavolDoc* {
+        if (doc.pictureSupply())
+            return &doc;
+        copy = RenderOnlyDocument::open(doc, sizeFor, true, failure, pages[k]);
+        return copy.get();
+    };
+    return PrintPagesAtResolution(open, pages.size(), doc.getPaperWidth(), doc.getPaperHeight(), dpi, chooseDevice,
+                                  messages, wait, scaling);
+}
+
+PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double paperWidth, double paperHeight,
+                                    double dpi, const std::function<QPagedPaintDevice*()>& chooseDevice,
+                                    MessageService& messages, const WaitNotice& wait, const PrintScaling& scaling)
+{
+    const auto size = printSizeForResolution(paperWidth, paperHeight, dpi);
     const std::string failed = formatMessage("Printing at %s dpi failed", shortestDouble(dpi));
     if (!size) {
         messages.showMessage(failed + "\n" + (std::isfinite(dpi) && dpi > 0
-                                                  ? outputSizeProblem(paperPixels(doc.getPaperWidth(), dpi),
-                                                                      paperPixels(doc.getPaperHeight(), dpi))
+                                                  ? outputSizeProblem(paperPixels(paperWidth, dpi),
+                                                                      paperPixels(paperHeight, dpi))
                                                   : std::string("The resolution must be a number above 0.")));
         return PrintOutcome::Failed;
     }
+    QPagedPaintDevice* device = nullptr;
+    QPainter painter;
+    bool cut = false;
+    // Asked once: every page shares the paper, so the answer of the first holds for all.
+    std::optional<bool> fitted;
+    const auto fail = [&](const std::string& reason) {
+        if (painter.isActive())
+            painter.end();
+        messages.showMessage(failed + "\n" + reason);
+        return PrintOutcome::Failed;
+    };
     try {
-        std::string reason;
-        QImage picture;
-        double paperWidth = doc.getPaperWidth(), paperHeight = doc.getPaperHeight();
-        {
-            const WaitScope waiting(wait);
-            // An editing document is drawn from a copy opened for this page, as the command line
-            // opens the saved composition, at the size the copy's paper gives (the paper as saved).
-            const auto sizeFor = [dpi](double W, double H, int& w, int& h) {
-                const auto s = printSizeForResolution(W, H, dpi);
-                if (s) {
-                    w = s->width;
-                    h = s->height;
+        for (size_t k = 0; k < count; ++k) {
+            // One page at a time: opened for it alone, rendered, printed and let go before the next.
+            std::string reason;
+            QImage picture;
+            COLORREF paper = 0;
+            double width = paperWidth, height = paperHeight;
+            bool told = false;
+            {
+                const WaitScope waiting(wait);
+                std::unique_ptr<CTavolDoc> copy;
+                CTavolDoc* drawn = open(k, copy, reason);
+                told = !drawn && reason.empty();
+                std::optional<OutputSize> drawnSize;
+                if (drawn) {
+                    width = drawn->getPaperWidth();
+                    height = drawn->getPaperHeight();
+                    paper = drawn->getBackgroundColor();
+                    drawnSize = printSizeForResolution(width, height, dpi);
                 }
-                return s.has_value();
-            };
-            std::unique_ptr<CTavolDoc> copy;
-            CTavolDoc* drawn = &doc;
-            if (!doc.pictureSupply())
-                drawn = (copy = RenderOnlyDocument::open(doc, sizeFor, true, reason)).get();
-            std::optional<OutputSize> drawnSize = size;
-            if (copy)
-                drawnSize = printSizeForResolution(copy->getPaperWidth(), copy->getPaperHeight(), dpi);
-            if (drawn && drawnSize)
-                picture = renderPrintPicture(*drawn, *drawnSize, &reason);
-            if (drawn) {
-                paperWidth = drawn->getPaperWidth();
-                paperHeight = drawn->getPaperHeight();
+                if (drawn && drawnSize)
+                    picture = renderPrintPicture(*drawn, *drawnSize, &reason);
             }
-        }
-        if (picture.isNull()) {
-            messages.showMessage(failed + "\n" + (reason.empty() ? std::string(kNotEnoughMemory) : reason));
-            return PrintOutcome::Failed;
-        }
-        QPagedPaintDevice* device = chooseDevice ? chooseDevice() : nullptr;
-        if (!device)
-            return PrintOutcome::Cancelled;
-        std::optional<PrintPlacement> place;
-        bool cut = false;
-        if (scaling.trueSize) {
-            // The page's own centimetres, those of the paper the picture was rendered for.
-            const auto trueSize = placeTrueSize(printableAreaOf(*device), paperWidth, paperHeight);
-            if (!trueSize) {
-                messages.showMessage(failed + "\nThe printer did not take the page.");
+            if (told) {
+                if (painter.isActive())
+                    painter.end();
                 return PrintOutcome::Failed;
             }
-            QRect kept;
-            if (trueSize->onSheet && trueSize->place.width > 0 && trueSize->place.height > 0)
-                kept = keptOfCutPage(picture, trueSize->shown, doc.getBackgroundColor());
-            if (trueSize->fits) {
-                place = trueSize->place;
-            } else if (!kept.isEmpty()) {
-                // Only paper is lost: the page keeps its true size and loses its bare edge.
-                picture = picture.copy(kept);
-                place = trueSize->place;
-                cut = true;
-            } else if (!scaling.fitInstead || !scaling.fitInstead(trueSizeProblem(trueSize->tooWide, trueSize->tooTall))) {
-                return PrintOutcome::Cancelled;
+            if (picture.isNull())
+                return fail(reason.empty() ? std::string(kNotEnoughMemory) : reason);
+            if (!device) {
+                device = chooseDevice ? chooseDevice() : nullptr;
+                if (!device)
+                    return PrintOutcome::Cancelled;
             }
+            std::optional<PrintPlacement> place;
+            if (scaling.trueSize && !fitted.value_or(false)) {
+                // The page's own centimetres, those of the paper the picture was rendered for.
+                const auto trueSize = placeTrueSize(printableAreaOf(*device), width, height);
+                if (!trueSize)
+                    return fail("The printer did not take the page.");
+                QRect kept;
+                if (trueSize->onSheet && trueSize->place.width > 0 && trueSize->place.height > 0)
+                    kept = keptOfCutPage(picture, trueSize->shown, paper);
+                if (trueSize->fits) {
+                    place = trueSize->place;
+                } else if (!kept.isEmpty()) {
+                    // Only paper is lost: the page keeps its true size and loses its bare edge.
+                    picture = picture.copy(kept);
+                    place = trueSize->place;
+                    cut = true;
+                } else {
+                    if (!fitted)
+                        fitted = scaling.fitInstead &&
+                                 scaling.fitInstead(trueSizeProblem(trueSize->tooWide, trueSize->tooTall));
+                    if (!*fitted) {
+                        if (painter.isActive())
+                            painter.end();
+                        return PrintOutcome::Cancelled;
+                    }
+                }
+            }
+            if (!place)
+                place = placeOnPrintableArea(device->width(), device->height(), picture.width(), picture.height());
+            const bool started = k == 0 ? painter.begin(device) : device->newPage();
+            if (!place || !started || !printPicture(painter, picture, *place))
+                return fail("The printer did not take the page.");
         }
-        if (!place)
-            place = placeOnPrintableArea(device->width(), device->height(), picture.width(), picture.height());
-        if (!place || !printPicture(*device, picture, *place)) {
-            messages.showMessage(failed + "\nThe printer did not take the page.");
-            return PrintOutcome::Failed;
-        }
+        if (painter.isActive() && !painter.end())
+            return fail("The printer did not take the page.");
         if (cut)
             messages.showMessage(kTrueSizeCut);
         return PrintOutcome::Printed;
     } catch (const std::bad_alloc&) {
-        messages.showMessage(failed + "\n" + kNotEnoughMemory);
-        return PrintOutcome::Failed;
+        return fail(kNotEnoughMemory);
     }
 }
 
@@ -230,26 +283,34 @@ void printFitted(CTavolDoc& doc, Surface& surface, const IntRect& area)
 
 bool printFittedPage(CTavolDoc& doc, QPagedPaintDevice& device, std::string* failure)
 {
+    return printFittedPages(doc, {doc.currentPage()}, device, failure);
+}
+
+bool printFittedPages(CTavolDoc& doc, const std::vector<int>& pages, QPagedPaintDevice& device, std::string* failure)
+{
     std::string reason;
     const auto fitted = fitPageOnPrintableArea(device.width(), device.height(), doc.getPaperWidth(), doc.getPaperHeight());
-    // The copy is opened before the device starts, so that a picture that cannot be read any
+    // Each page drawn from a copy of its own, opened just before it is drawn and let go after;
+    // the first is opened before the device starts, so that a picture that cannot be read any
     // more stops the print before a page is begun.
-    std::unique_ptr<CTavolDoc> copy;
-    CTavolDoc* drawn = &doc;
-    try {
-        if (!doc.pictureSupply() && fitted) {
-            const int across = fitted->turned ? fitted->place.height : fitted->place.width;
-            const int down = fitted->turned ? fitted->place.width : fitted->place.height;
-            copy = RenderOnlyDocument::open(doc, RenderOnlyDocument::fixedPage({across, down}), false, reason);
-            drawn = copy.get();
+    const auto open = [&](int index, std::unique_ptr<CTavolDoc>& copy) -> CTavolDoc* {
+        if (doc.pictureSupply() || !fitted)
+            return &doc;
+        const int across = fitted->turned ? fitted->place.height : fitted->place.width;
+        const int down = fitted->turned ? fitted->place.width : fitted->place.height;
+        try {
+            copy = RenderOnlyDocument::open(doc, RenderOnlyDocument::fixedPage({across, down}), false, reason, index);
+        } catch (const std::bad_alloc&) {
+            copy.reset();
+            reason = kNotEnoughMemory;
         }
-    } catch (const std::bad_alloc&) {
-        drawn = nullptr;
-        reason = kNotEnoughMemory;
-    }
+        return copy.get();
+    };
+    std::unique_ptr<CTavolDoc> copy;
+    CTavolDoc* drawn = pages.empty() ? nullptr : open(pages.front(), copy);
     if (!drawn) {
         if (failure)
-            *failure = reason;
+            *failure = pages.empty() ? std::string("There is no page to print.") : reason;
         return false;
     }
     QPainter painter;
@@ -258,17 +319,29 @@ bool printFittedPage(CTavolDoc& doc, QPagedPaintDevice& device, std::string* fai
             *failure = "The printer did not take the page.";
         return false;
     }
-    bool ok = false;
-    try {
-        Surface surface(painter);
-        printFitted(*drawn, surface, {0, 0, device.width(), device.height()});
-        ok = !surface.failed();
-        if (!ok)
-            reason = surface.failure();
-    } catch (const std::bad_alloc&) {
-        reason = kNotEnoughMemory;
+    bool ok = true;
+    for (size_t k = 0; k < pages.size() && ok; ++k) {
+        if (k > 0) {
+            drawn = open(pages[k], copy);
+            ok = drawn && device.newPage();
+            if (!ok) {
+                if (drawn)
+                    reason = "The printer did not take the page.";
+                break;
+            }
+        }
+        try {
+            Surface surface(painter);
+            printFitted(*drawn, surface, {0, 0, device.width(), device.height()});
+            ok = !surface.failed();
+            if (!ok)
+                reason = surface.failure();
+        } catch (const std::bad_alloc&) {
+            ok = false;
+            reason = kNotEnoughMemory;
+        }
+        copy.reset(); // its decoding threads are done with: nothing of it outlives the page
     }
-    copy.reset(); // its decoding threads are done with: nothing of it outlives the page
     const bool ended = painter.end();
     if (!ended && ok)
         reason = "The printer did not take the page.";

@@ -6,9 +6,12 @@
 
 #include <QImage>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 class QPagedPaintDevice;
+class QPainter;
 
 namespace tavol {
 
@@ -33,6 +36,8 @@ QImage renderPrintPicture(CTavolDoc& doc, const OutputSize& size, std::string* f
 // nothing could be drawn (empty picture or place, a device that does not start). Ends the
 // device's document.
 bool printPicture(QPagedPaintDevice& device, const QImage& picture, const PrintPlacement& place);
+// The same on a painter already begun on the device's current page, which it leaves begun.
+bool printPicture(QPainter& painter, const QImage& picture, const PrintPlacement& place);
 // The same fitted: into placeOnPrintableArea(device width, device height, picture size).
 bool printPicture(QPagedPaintDevice& device, const QImage& picture);
 
@@ -82,6 +87,28 @@ enum class PrintOutcome { Printed, Failed, Cancelled };
 PrintOutcome PrintAtResolution(CTavolDoc& doc, double dpi, const std::function<QPagedPaintDevice*()>& chooseDevice,
                                MessageService& messages, const WaitNotice& wait = {}, const PrintScaling& scaling = {});
 
+// Print at a resolution of several pages of doc (indices), one device page each, in that order: each
+// page opened alone (a copy for that page, as above), rendered, printed and let go before the next
+// is opened, so memory holds one page whatever the count. The device is chosen once the first
+// page is rendered; a true-size question is asked once, its answer holding for every page. A
+// failure on any page reports as above and ends the print; the caller drops what the device
+// holds (the command line writes its PDF only when every page printed). A document opened for one
+// render is drawn as it is: it holds one page, so it is given one index.
+PrintOutcome PrintPagesAtResolution(CTavolDoc& doc, const std::vector<int>& pages, double dpi,
+                                    const std::function<QPagedPaintDevice*()>& chooseDevice, MessageService& messages,
+                                    const WaitNotice& wait = {}, const PrintScaling& scaling = {});
+
+// Where the pages of such a print come from: the document to draw the k-th page printed from,
+// either one of the opener's own (left with the caller in copy, which drops it after the page) or
+// a document it lends; null when the page cannot be had, with failure set to the reason, or left
+// empty when the opener has told the user already.
+using PageOpener = std::function<CTavolDoc*(size_t k, std::unique_ptr<CTavolDoc>& copy, std::string& failure)>;
+// The same loop over count pages of a paper of paperWidth x paperHeight cm, from open.
+PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double paperWidth, double paperHeight,
+                                    double dpi, const std::function<QPagedPaintDevice*()>& chooseDevice,
+                                    MessageService& messages, const WaitNotice& wait = {},
+                                    const PrintScaling& scaling = {});
+
 // The framework's print path, for one page fitted into area (device pixels) with its proportions
 // kept, turned when that fits better (fitPageOnPrintableArea): the fitted rectangle filled with the
 // paper colour, then output rendering with the page mapped onto it less its last row and column,
@@ -98,5 +125,10 @@ void printFitted(CTavolDoc& doc, Surface& surface, const IntRect& area);
 // False when the device does not start or a picture cannot be had (then nothing is printed when
 // that is known before drawing); failure, when given, then receives the reason.
 bool printFittedPage(CTavolDoc& doc, QPagedPaintDevice& device, std::string* failure = nullptr);
+// The same for several pages of doc (indices), one device page each, in that order, each drawn
+// from a copy of its own opened just before it is drawn and let go after (one page held at a
+// time). A page that cannot be had ends the print there, with the reason.
+bool printFittedPages(CTavolDoc& doc, const std::vector<int>& pages, QPagedPaintDevice& device,
+                      std::string* failure = nullptr);
 
 } // namespace tavol

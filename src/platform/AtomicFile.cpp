@@ -90,6 +90,30 @@ std::string AtomicFile::targetOf(const std::string& path)
 
 bool AtomicFile::write(const std::string& path, const void* data, size_t size, std::string& error)
 {
+    return write(
+        path,
+        [data, size](int fd, std::string& failure) {
+            const char* bytes = static_cast<const char*>(data);
+            size_t left = size;
+            while (left > 0) {
+                const ssize_t written = ::write(fd, bytes, left);
+                if (written < 0 && errno == EINTR)
+                    continue;
+                if (written <= 0) {
+                    failure = reason(written < 0 ? errno : EIO);
+                    return false;
+                }
+                bytes += written;
+                left -= size_t(written);
+            }
+            return true;
+        },
+        error);
+}
+
+bool AtomicFile::write(const std::string& path, const std::function<bool(int fd, std::string& error)>& produce,
+                       std::string& error)
+{
     std::string target;
     if (!followLinks(path, target)) {
         error = reason(errno);
@@ -123,19 +147,12 @@ bool AtomicFile::write(const std::string& path, const void* data, size_t size, s
     if (exists && fchmod(fd, existing.st_mode & 07777) != 0)
         return fail(errno);
 
-    const char* bytes = static_cast<const char*>(data);
-    size_t left = size;
-    while (left > 0) {
-        const ssize_t written = ::write(fd, bytes, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(errno);
-        }
-        if (written == 0)
-            return fail(EIO);
-        bytes += written;
-        left -= size_t(written);
+    std::string failure;
+    if (!produce(fd, failure)) {
+        close(fd);
+        unlink(temp.c_str());
+        error = failure;
+        return false;
     }
     if (fsync(fd) != 0)
         return fail(errno);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace tavol {
@@ -26,6 +27,12 @@ public:
 
     // False with error set to a readable reason when the file could not be written.
     static bool write(const std::string& path, const void* data, size_t size, std::string& error);
+    // The same with the content written by produce onto the new temporary file (fd, open for
+    // writing at its start), for content too large to hold in memory. produce returns false,
+    // with its error set to the reason or left empty when it has told the user itself, when it
+    // cannot make the content; the target is then left as it was.
+    static bool write(const std::string& path, const std::function<bool(int fd, std::string& error)>& produce,
+                      std::string& error);
     static bool write(const std::string& path, const std::string& content, std::string& error)
     {
         return write(path, content.data(), content.size(), error);

@@ -44,6 +44,8 @@ bool apply(CTavolView& view, const std::vector<int>& indices, const layout::Resu
         return false;
     }
     applyArrangement(doc, indices, result);
+    if (result.pages > 1)
+        view.setSelection({}); // the pictures moved to further pages took their indices with them
     if (!result.message.empty()) {
         // What was left where it was, told over the page as it now stands.
         view.invalidateCache();
@@ -62,7 +64,7 @@ bool collage(CTavolView& view)
     layout::CollageOptions options;
     options.seed = view.collageSeed();
     return apply(view, indices,
-                 layout::collage(layoutItems(doc, indices), doc.getPaperWidth(), doc.getPaperHeight(), options));
+                 layout::collagePages(layoutItems(doc, indices), doc.getPaperWidth(), doc.getPaperHeight(), options, 0));
 }
 
 // The selected pictures' rectangles handed to move (align or distribute) and given back to them,
@@ -107,7 +109,8 @@ bool ArrangeCommands::OnGrid(CTavolView& view)
     if (dialog.exec() != QDialog::Accepted)
         return false;
     return apply(view, indices,
-                 layout::grid(layoutItems(doc, indices), doc.getPaperWidth(), doc.getPaperHeight(), dialog.gridOptions()));
+                 layout::gridPages(layoutItems(doc, indices), doc.getPaperWidth(), doc.getPaperHeight(),
+                                   dialog.gridOptions()));
 }
 
 bool ArrangeCommands::OnPhotoSize(CTavolView& view)
@@ -120,8 +123,8 @@ bool ArrangeCommands::OnPhotoSize(CTavolView& view)
     if (dialog.exec() != QDialog::Accepted)
         return false;
     return apply(view, indices,
-                 layout::photoSize(layoutItems(doc, indices), doc.getPaperWidth(), doc.getPaperHeight(),
-                                   dialog.photoSizeOptions()));
+                 layout::photoSizePages(layoutItems(doc, indices), doc.getPaperWidth(), doc.getPaperHeight(),
+                                        dialog.photoSizeOptions()));
 }
 
 bool ArrangeCommands::OnCollage(CTavolView& view)

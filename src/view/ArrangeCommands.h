@@ -7,8 +7,9 @@ class CTavolView;
 // The Arrange menu's commands on a page view: Grid..., Photo size..., Collage, Shuffle, Align and
 // Distribute. Each acts on the selected pictures when several are selected, or else on every
 // picture (Align and Distribute need several selected), through the layout functions, as one step of the
-// composition's history (the view's command table brackets it). A layout that cannot place the
-// pictures says why and changes nothing. User-interface thread only.
+// composition's history (the view's command table brackets it). Grid, Photo size and Collage flow:
+// pictures that do not fit the current page go on pages added after it, in the same step. A layout
+// that cannot place the pictures says why and changes nothing. User-interface thread only.
 class ArrangeCommands {
 public:
     static bool OnGrid(CTavolView& view);

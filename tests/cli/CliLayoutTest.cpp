@@ -2,6 +2,7 @@
 #include "support/CliRun.h"
 #include "support/Pictures.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -50,6 +51,23 @@ protected:
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         return QJsonDocument::fromJson(run.out).object()["objects"].toArray();
     }
+    QJsonArray pages() const
+    {
+        const CliRun run = cli({"info", out()}, m_dir.path());
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return QJsonDocument::fromJson(run.out).object()["pages"].toArray();
+    }
+    // The pictures' file names, page by page.
+    std::vector<QStringList> namesOnPages() const
+    {
+        std::vector<QStringList> names;
+        for (const QJsonValue& page : pages()) {
+            names.emplace_back();
+            for (const QJsonValue& object : page.toObject()["objects"].toArray())
+                names.back() << object.toObject()["file"].toString().section('/', -1);
+        }
+        return names;
+    }
     static double side(const QJsonObject& object, const char* from, const char* to)
     {
         const QJsonObject p = object["position"].toObject();
@@ -97,24 +115,29 @@ TEST_F(CliLayout, AGridFillingItsCellsCropsCentrally)
     EXPECT_LE(std::abs(crop["left"].toInt() - (150 - crop["right"].toInt())), 1);
 }
 
-TEST_F(CliLayout, PhotoSizeTurnsWhatFitsBetterAndTellsWhatWasLeft)
+TEST_F(CliLayout, PhotoSizeTurnsWhatFitsBetterAndPutsTheRestOnAFurtherPage)
 {
-    // Upright prints of 10 x 15 on A4 landscape: two fit.
+    // Upright prints of 10 x 15 on A4 landscape: two fit a page, the third goes on a second one.
     const CliRun run = arrange({"--layout", "photo-size", "--size", "15x10"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.err, "1 picture did not fit on the paper and was left where it is.\n");
-    const QJsonArray all = objects();
-    ASSERT_EQ(all.size(), 3);
-    const QJsonObject a = all[0].toObject(), b = all[1].toObject(), c = all[2].toObject();
+    EXPECT_EQ(run.err, "");
+    const QJsonArray all = pages();
+    ASSERT_EQ(all.size(), 2);
+    const QJsonArray first = all[0].toObject()["objects"].toArray(), second = all[1].toObject()["objects"].toArray();
+    ASSERT_EQ(first.size(), 2);
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_EQ(objects(), first) << "the first page where a one-page script reads it";
+    const QJsonObject a = first[0].toObject(), b = first[1].toObject(), c = second[0].toObject();
     EXPECT_EQ(a["quarter_turns"].toInt(), 1); // the lying photo turned into the upright print
     EXPECT_EQ(b["quarter_turns"].toInt(), 0);
-    for (const QJsonObject& print : {a, b}) {
+    EXPECT_EQ(c["quarter_turns"].toInt(), 1);
+    EXPECT_TRUE(c["file"].toString().endsWith("c.png"));
+    for (const QJsonObject& print : {a, b, c}) {
         EXPECT_NEAR(side(print, "left", "right"), 10, 1e-4);
         EXPECT_NEAR(side(print, "top", "bottom"), 15, 1e-4);
     }
-    EXPECT_EQ(c["quarter_turns"].toInt(), 0);
-    EXPECT_FALSE(c["cropped"].toBool());
-    EXPECT_NEAR(c["position"].toObject()["left"].toDouble(), 29.7 / 4, 1e-4); // where new puts it
+    // The lone print of the last page stands where the first print of the first page does.
+    EXPECT_NEAR(c["position"].toObject()["left"].toDouble(), a["position"].toObject()["left"].toDouble(), 1e-9);
 }
 
 TEST_F(CliLayout, TheSameSeedWritesTheSameCollage)
@@ -159,7 +182,7 @@ TEST_P(CliLayoutRefused, NothingWrittenAndWhy)
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliLayoutRefused,
     ::testing::ValuesIn(std::vector<BadLayout>{
-        {"unknown layout", {"--layout", "mosaic"}, 2, "--layout takes grid, photo-size or collage"},
+        {"unknown layout", {"--layout", "mosaic"}, 2, "--layout takes grid, photo-size, collage or contact"},
         {"no rows", {"--layout", "grid", "--rows", "0"}, 2, "--rows takes a whole number from 1 up"},
         {"rows in words", {"--layout", "grid", "--rows", "two"}, 2, "--rows takes a whole number from 1 up"},
         {"negative columns", {"--layout", "grid", "--cols", "-1"}, 2, "--cols takes a whole number from 1 up"},
@@ -177,7 +200,12 @@ INSTANTIATE_TEST_SUITE_P(
         {"fill without a layout", {"--fill"}, 2, "--fill goes with --layout"},
         {"margin without a layout", {"--margin", "2"}, 2, "--margin goes with --layout"},
         {"layout with an empty value", {"--layout", ""}, 2, "option --layout needs a value"},
-        {"a grid too small", {"--layout", "grid", "--rows", "1", "--cols", "2"}, 1,
+        {"no pictures a page", {"--layout", "grid", "--per-page", "0"}, 2, "--per-page takes a whole number from 1 up"},
+        {"pictures a page of prints", {"--layout", "photo-size", "--per-page", "2"}, 2,
+         "--per-page goes with --layout grid, collage or contact"},
+        {"order of a grid", {"--layout", "grid", "--order", "date"}, 2, "--order goes with --layout contact"},
+        {"order by size", {"--layout", "contact", "--order", "size"}, 2, "--order takes name or date"},
+        {"a page larger than its grid", {"--layout", "grid", "--rows", "1", "--cols", "2", "--per-page", "3"}, 1,
          "A grid of 1 row and 2 columns has room for 2 pictures, not 3."},
         {"a margin eating the paper", {"--paper", "10x15", "--layout", "collage", "--margin", "5"}, 1,
          "The margin leaves no room on the paper."},
@@ -186,6 +214,76 @@ INSTANTIATE_TEST_SUITE_P(
         {"too many for the paper", {"--paper", "3x3", "--layout", "grid"}, 1,
          "3 pictures do not fit on this paper at a readable size"},
     }));
+
+TEST_F(CliLayout, AGridGivenRowsAndColumnsFlowsOverPages)
+{
+    ASSERT_EQ(arrange({"--layout", "grid", "--rows", "1", "--cols", "2"}).exitCode, 0);
+    EXPECT_EQ(namesOnPages(), (std::vector<QStringList>{{"a.png", "b.png"}, {"c.png"}}));
+}
+
+TEST_F(CliLayout, ACollageOfTwoAPageIsBalanced)
+{
+    ASSERT_EQ(arrange({"--layout", "collage", "--per-page", "2"}).exitCode, 0);
+    EXPECT_EQ(namesOnPages(), (std::vector<QStringList>{{"a.png", "b.png"}, {"c.png"}}));
+}
+
+// A folder of photos named as a camera names them, given in the shell's order, not the reader's.
+class ContactSheet : public CliLayout {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"IMG_10.png", "IMG_2.png", "IMG_1.png", "IMG_9.png", "IMG_100.png"})
+            writeQuadrantPicture(path(name), 30, 20);
+        // Taken in another order than their names say.
+        const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
+        int minute = 0;
+        for (const char* name : {"IMG_9.png", "IMG_100.png", "IMG_1.png", "IMG_10.png", "IMG_2.png"}) {
+            QFile file(QString::fromStdString(path(name)));
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(start.addSecs(60 * minute++), QFileDevice::FileModificationTime));
+        }
+    }
+    CliRun contact(const QStringList& options) const
+    {
+        return cli(QStringList{"new", "-o", out(), "--layout", "contact"} + options +
+                       QStringList{"IMG_10.png", "IMG_2.png", "IMG_1.png", "IMG_9.png", "IMG_100.png"},
+                   m_dir.path());
+    }
+};
+
+TEST_F(ContactSheet, PicturesInNaturalOrderOverAsManyPagesAsNeeded)
+{
+    const CliRun run = contact({"--per-page", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(namesOnPages(), (std::vector<QStringList>{{"IMG_1.png", "IMG_2.png"},
+                                                        {"IMG_9.png", "IMG_10.png"},
+                                                        {"IMG_100.png"}}));
+}
+
+TEST_F(ContactSheet, ByDateTakenTheOldestFirst)
+{
+    const CliRun run = contact({"--order", "date", "--rows", "2", "--cols", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(namesOnPages(), (std::vector<QStringList>{{"IMG_9.png", "IMG_100.png", "IMG_1.png", "IMG_10.png"},
+                                                        {"IMG_2.png"}}));
+}
+
+TEST(ContactSheetOfManyPictures, TwentyAPageUnlessToldOtherwise)
+{
+    QTemporaryDir dir;
+    QStringList args{"new", "-o", dir.filePath("sheet.tavol"), "--layout", "contact"};
+    for (int i = 1; i <= 21; ++i) {
+        const QString name = QStringLiteral("p%1.png").arg(i);
+        writeQuadrantPicture(dir.filePath(name).toStdString(), 30, 20);
+        args << name;
+    }
+    ASSERT_EQ(cli(args, dir.path()).exitCode, 0);
+    const CliRun info = cli({"info", dir.filePath("sheet.tavol")}, dir.path());
+    const QJsonArray pages = QJsonDocument::fromJson(info.out).object()["pages"].toArray();
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(pages[0].toObject()["objects"].toArray().size(), 20);
+    EXPECT_EQ(pages[1].toObject()["objects"].toArray().size(), 1);
+}
 
 TEST(CliLayoutWithoutPictures, IsRefused)
 {

@@ -10,6 +10,7 @@
 #include "support/Pictures.h"
 #include "crop/CropDlg.h"
 #include "crop/CropWnd.h"
+#include "view/ArrangeDlg.h"
 #include "view/PaperSizeDlg.h"
 #include "view/TavolView.h"
 
@@ -19,6 +20,7 @@
 #include <QColorDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QTest>
@@ -647,6 +649,37 @@ TEST_F(Commands, AlignAndArrangeActOnTheSelectionAsOneStep)
         EXPECT_LE(p.right, doc.getPaperWidth() - 1.0 + 1e-9);
     }
     EXPECT_TRUE(state(ID_OPTIONS_SNAPPING).checked);
+}
+
+// A grid of one cell a page puts the second picture on a page added after the current one; the
+// whole is one step, which undoes to the one page as it was.
+TEST_F(Commands, AGridThatOverflowsAddsPagesInOneStep)
+{
+    const std::string before = snapshot();
+    select(A);
+    testing::answerNextModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<CArrangeDlg*>(modal);
+        if (!dialog)
+            return;
+        dialog->rows()->setValue(1);
+        dialog->columns()->setValue(1);
+        dialog->accept();
+    });
+    ASSERT_TRUE(run(ID_ARRANGE_GRID));
+    ASSERT_EQ(doc.pageCount(), 2);
+    EXPECT_EQ(doc.currentPage(), 0);
+    ASSERT_EQ(doc.pageAt(0).getObjectCount(), 1);
+    ASSERT_EQ(doc.pageAt(1).getObjectCount(), 1);
+    EXPECT_EQ(static_cast<const CDrawableImage&>(*doc.pageAt(1).objectAt(0)).trueWidth(), 300) << "B moved on";
+    EXPECT_TRUE(view->selection().empty());
+    EXPECT_EQ(doc.history().count(), 1);
+    EXPECT_EQ(doc.history().undoText(), QStringLiteral("Grid"));
+    const std::string after = snapshot();
+    ASSERT_TRUE(run(ID_EDIT_UNDO));
+    EXPECT_EQ(doc.pageCount(), 1);
+    EXPECT_EQ(snapshot(), before);
+    ASSERT_TRUE(run(ID_EDIT_REDO));
+    EXPECT_EQ(snapshot(), after);
 }
 
 } // namespace
