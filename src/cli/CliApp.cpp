@@ -489,11 +489,10 @@ int CliApp::render(const std::vector<std::string>& args)
         (!(only = parsePageRange(a.options.at("--page"))) || only->first != only->last))
         return badArguments("--page takes one page number, counted from 1");
     const std::string& out = a.options.at("-o");
-    // A name with a page number in it names every page's file; any other % is a mistake.
+    // A name with a page number in it names every page's file. Any other name, "%" or not, is one
+    // file's, as it always was: a composition of several pages then asks which page.
     std::string patternError;
-    const bool pattern = PageFiles::hasPercent(out);
-    if (pattern && !PageFiles::isPattern(out, patternError))
-        return badArguments("-o " + out + ": " + patternError);
+    const bool pattern = PageFiles::isPattern(out, patternError);
     const std::string& composition = a.positional[0];
 
     auto sizeFor = [&option, value](double W, double H) {
@@ -513,7 +512,7 @@ int CliApp::render(const std::vector<std::string>& args)
         if (pages > 1 && !only && !pattern)
             return badArguments(formatMessage("the composition %s has ", composition) + std::to_string(pages) +
                                 " pages: render one with --page N, or all with a page number in the name (-o " +
-                                "page-%02d.jpg)");
+                                "page-%02d.jpg)" + (PageFiles::hasPercent(out) ? "; -o " + out + ": " + patternError : ""));
         if (const int refused = refuseMissing(doc, a.options.count("--allow-missing") > 0, m_messages);
             refused != Done)
             return refused;

@@ -1,9 +1,12 @@
 #include "cli/LayoutOptions.h"
 
+#include "model/PictureLoader.h"
+
 #include "browser/FolderListing.h"
 #include "model/NumberText.h"
 
 #include <algorithm>
+#include <ctime>
 #include <cmath>
 #include <limits>
 #include <sys/stat.h>
@@ -182,13 +185,20 @@ std::vector<std::string> LayoutRequest::contactOrder(std::vector<std::string> pa
         std::stable_sort(paths.begin(), paths.end(), natural);
         return paths;
     }
-    std::vector<std::pair<long long, std::string>> dated;
+    // The date the photo was taken where it tells one, else the file's time, both in the form
+    // EXIF writes, so that the two sort together.
+    std::vector<std::pair<std::string, std::string>> dated;
     for (std::string& path : paths) {
+        std::string when = PictureLoader::dateTaken(path);
         struct stat info {};
-        dated.emplace_back(::stat(path.c_str(), &info) == 0 ? (long long)info.st_mtim.tv_sec * 1000000000LL +
-                                                                  info.st_mtim.tv_nsec
-                                                            : std::numeric_limits<long long>::min(),
-                           std::move(path));
+        if (when.empty() && ::stat(path.c_str(), &info) == 0) {
+            struct tm local {};
+            char text[32] = {};
+            const time_t seconds = info.st_mtim.tv_sec;
+            if (localtime_r(&seconds, &local) && std::strftime(text, sizeof text, "%Y:%m:%d %H:%M:%S", &local) > 0)
+                when = text;
+        }
+        dated.emplace_back(std::move(when), std::move(path));
     }
     std::stable_sort(dated.begin(), dated.end(), [&natural](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first : natural(a.second, b.second);

@@ -11,7 +11,7 @@ namespace tavol {
 
 // The automatic arrangement `tavol-cli new --layout` asks for, read from its options: which
 // layout and the values it takes. Every layout flows over as many pages as the pictures need.
-// Pure but for contactOrder, which reads file times; any thread.
+// Pure but for contactOrder, which reads the pictures' dates; any thread.
 struct LayoutRequest {
     // A contact sheet is a grid of kContactPerPage pictures a page (unless told otherwise), its
     // pictures in the natural order of their names or by date.
@@ -25,9 +25,9 @@ struct LayoutRequest {
     bool byDate = false; // contact: --order date
 
     // The pictures as a contact sheet shows them: by file name in natural order (IMG_2 before
-    // IMG_10, then by the whole path), or with byDate by the files' modification times, oldest
-    // first, names in natural order among those alike. A file whose time cannot be read counts as
-    // the oldest.
+    // IMG_10, then by the whole path), or with byDate by when each was taken (its EXIF date, else
+    // its file's modification time, to the second), oldest first, names in natural order among
+    // those alike. A file whose date cannot be read counts as the oldest.
     static std::vector<std::string> contactOrder(std::vector<std::string> paths, bool byDate);
 
     // The options new takes for it, with a value and without one.

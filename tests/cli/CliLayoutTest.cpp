@@ -1,4 +1,5 @@
 // tavol-cli new --layout: a folder of pictures arranged in one command, as a script runs it.
+#include "model/PictureLoader.h"
 #include "support/CliRun.h"
 #include "support/Pictures.h"
 
@@ -266,6 +267,33 @@ TEST_F(ContactSheet, ByDateTakenTheOldestFirst)
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(namesOnPages(), (std::vector<QStringList>{{"IMG_9.png", "IMG_100.png", "IMG_1.png", "IMG_10.png"},
                                                         {"IMG_2.png"}}));
+}
+
+TEST(ContactSheetByDate, TheDateAPhotoWasTakenComesBeforeItsFilesTime)
+{
+    QTemporaryDir dir;
+    // Copied from a card in the wrong order: the files' times say nothing of when each was taken.
+    writeDatedJpeg(dir.filePath("late.jpg").toStdString(), 30, 20, "2020:07:01 12:00:00");
+    writeDatedJpeg(dir.filePath("early.jpg").toStdString(), 30, 20, "2010:07:01 12:00:00");
+    writeQuadrantPicture(dir.filePath("undated.png").toStdString(), 30, 20);
+    const QDateTime start(QDate(2015, 1, 1), QTime(12, 0));
+    int minute = 0;
+    for (const char* name : {"late.jpg", "early.jpg", "undated.png"}) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(start.addSecs(60 * minute++), QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(PictureLoader::dateTaken(dir.filePath("late.jpg").toStdString()), "2020:07:01 12:00:00");
+    EXPECT_EQ(PictureLoader::dateTaken(dir.filePath("undated.png").toStdString()), "");
+    const CliRun run = cli({"new", "-o", dir.filePath("sheet.tavol"), "--layout", "contact", "--order", "date",
+                            "late.jpg", "undated.png", "early.jpg"},
+                           dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const std::string text = readFile(dir.filePath("sheet.tavol").toStdString());
+    const size_t early = text.find("early.jpg"), undated = text.find("undated.png"), late = text.find("late.jpg");
+    ASSERT_NE(late, std::string::npos);
+    EXPECT_LT(early, undated);
+    EXPECT_LT(undated, late);
 }
 
 TEST(ContactSheetOfManyPictures, TwentyAPageUnlessToldOtherwise)

@@ -186,6 +186,20 @@ TEST_F(CliPages, ANameWithAnyOtherPercentOrNoneForSeveralPagesIsRefused)
     EXPECT_EQ(QDir(m_dir.path()).entryList({"trip*"}, QDir::Files), QStringList());
 }
 
+TEST_F(CliPages, AOnePageCompositionIsWrittenToAnyNameAsBefore)
+{
+    const CliRun made = this->run({"new", "-o", "one.tavol", "p0.png"});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    for (const char* out : {"100%.png", "trip-%s.png"}) {
+        const CliRun run = this->run({"render", "one.tavol", "-o", out, "--dpi", "20"});
+        EXPECT_EQ(run.exitCode, 0) << out << run.err.toStdString();
+        EXPECT_TRUE(QFile::exists(path(QString::fromLatin1(out)))) << out;
+    }
+    // A page number in the name of a one-page composition's file is filled in.
+    ASSERT_EQ(this->run({"render", "one.tavol", "-o", "one-%02d.png", "--dpi", "20"}).exitCode, 0);
+    EXPECT_TRUE(QFile::exists(path("one-01.png")));
+}
+
 TEST_F(CliPages, OnePageOfAPatternWritesItsFileAlone)
 {
     const CliRun run = this->run({"render", "book.tavol", "--page", "3", "-o", "trip-%02d.png", "--dpi", "20"});

@@ -89,6 +89,27 @@ std::string writeOrientedJpeg(const std::string& path, int w, int h, int orienta
     return path;
 }
 
+std::string writeDatedJpeg(const std::string& path, int w, int h, const std::string& date)
+{
+    writeQuadrantPicture(path, w, h);
+    std::string jpeg = readFile(path);
+    if (jpeg.size() < 2 || date.size() != 19)
+        std::abort();
+    // Little-endian TIFF: IFD0 at 8 holds one entry, the Exif directory's place (0x8769, LONG) at
+    // 26; that directory holds DateTimeOriginal (0x9003, ASCII, 20 bytes) at 44.
+    const unsigned char tiff[] = {'I', 'I', 0x2A, 0, 8, 0, 0, 0,
+                                  1, 0, 0x69, 0x87, 4, 0, 1, 0, 0, 0, 26, 0, 0, 0, 0, 0, 0, 0,
+                                  1, 0, 0x03, 0x90, 2, 0, 20, 0, 0, 0, 44, 0, 0, 0, 0, 0, 0, 0};
+    std::string app1 = std::string("Exif\0\0", 6) + std::string(reinterpret_cast<const char*>(tiff), sizeof tiff) +
+                       date + std::string(1, '\0');
+    const size_t length = app1.size() + 2;
+    app1 = std::string{char(0xFF), char(0xE1), char(length >> 8), char(length & 0xFF)} + app1;
+    jpeg.insert(2, app1);
+    if (!writeFile(path, jpeg))
+        std::abort();
+    return path;
+}
+
 QImage filledImage(int w, int h, COLORREF colour)
 {
     QImage image = Surface::CreateCompatibleBitmap(w, h);

@@ -26,6 +26,10 @@ bool writeFile(const std::string& path, std::string_view bytes);
 // A file's bytes, as they are; empty when it cannot be read.
 std::string readFile(const std::string& path);
 
+// The quadrant picture of w x h pixels as a JPEG whose EXIF says it was taken at date
+// ("YYYY:MM:DD HH:MM:SS", the DateTimeOriginal of its Exif directory).
+std::string writeDatedJpeg(const std::string& path, int w, int h, const std::string& date);
+
 // The quadrant picture of w x h pixels as a JPEG whose EXIF orientation tag is orientation (1..8),
 // as cameras store a photo taken turned: the pixels as stored, the tag saying how to show them.
 std::string writeOrientedJpeg(const std::string& path, int w, int h, int orientation);
