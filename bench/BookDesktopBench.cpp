@@ -127,7 +127,8 @@ Run openInChild(const std::string& composition)
 
 double cliRender(const std::string& composition, int width)
 {
-    return cliRenderAtWidth(composition, width, "pages_cli_render.png");
+    // Page 1 of a book, the page the desktop shows first.
+    return cliRenderAtWidth(composition, width, "pages_cli_render.png", {"--page", "1"});
 }
 
 bool writeText(const std::string& path, const std::string& text)

@@ -104,13 +104,16 @@ inline QByteArray runChild(const QString& platform, const QStringList& arguments
 }
 
 // `tavol-cli render` of a composition at a width into the work folder, in ms; -1 when it failed.
-inline double cliRenderAtWidth(const std::string& composition, int width, const std::string& outputName)
+// extra: further options (the page of a book).
+inline double cliRenderAtWidth(const std::string& composition, int width, const std::string& outputName,
+                               const QStringList& extra = {})
 {
     QProcess process;
     const QString out = QString::fromStdString(workFolder() + "/" + outputName);
     const Clock::time_point start = Clock::now();
-    process.start(QStringLiteral(TAVOL_CLI), {"render", QString::fromStdString(composition), "-o", out, "--width",
-                                              QString::number(width)});
+    process.start(QStringLiteral(TAVOL_CLI), QStringList{"render", QString::fromStdString(composition), "-o", out,
+                                                         "--width", QString::number(width)} +
+                                                 extra);
     process.waitForFinished(600000);
     const double ms = msSince(start);
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? ms : -1;

@@ -122,7 +122,17 @@ void PageThumbnails::update()
 {
     remap();
     const int shown = m_document.currentPage();
-    if (size_t(shown) < m_entries.size()) {
+    if (m_document.picturesLoading() > 0 || m_document.picturesDecoding() > 0) {
+        // The page shown is still getting its pictures: its thumbnail waits for them rather than
+        // take the time of their decoding, drawn again at every arrival.
+        if (!m_waiting) {
+            m_waiting = true;
+            QTimer::singleShot(kRetryMs, this, [this] {
+                m_waiting = false;
+                refresh();
+            });
+        }
+    } else if (size_t(shown) < m_entries.size()) {
         bool complete = false;
         QImage image = drawShownPage(complete);
         if (!image.isNull())

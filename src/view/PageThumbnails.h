@@ -73,6 +73,8 @@ private:
     // Each page as written now, in the order of the pages.
     std::vector<std::string> m_texts;
     QTimer m_update;
+    // A later look is asked for while the page shown waits for its pictures.
+    bool m_waiting = false;
     // The page being drawn on the thread, and the thread.
     std::shared_ptr<Job> m_job;
     std::thread m_thread;
