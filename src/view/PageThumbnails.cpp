@@ -132,7 +132,11 @@ void PageThumbnails::update()
                 refresh();
             });
         }
-    } else if (size_t(shown) < m_entries.size()) {
+    } else if (size_t(shown) < m_entries.size() &&
+               !(m_entries[size_t(shown)].complete && !m_entries[size_t(shown)].image.isNull() &&
+                 m_entries[size_t(shown)].text == m_texts[size_t(shown)])) {
+        // A page drawn whole whose text is unchanged looks the same at this size: a sharper copy
+        // arriving, or a step undone and redone back to it, draws nothing again.
         bool complete = false;
         QImage image = drawShownPage(complete);
         if (!image.isNull())
