@@ -213,6 +213,17 @@ struct PageText {
     std::vector<std::pair<int, int>> formerSize;
 };
 
+// Takes entry as the next of page's stacking order when it names a picture of the page not named
+// yet; the order is then a permutation once it has an entry per picture.
+bool takeOrderEntry(PageText& page, std::vector<char>& seen, long long entry)
+{
+    if (entry < 0 || entry >= (long long)page.records.size() || seen[size_t(entry)])
+        return false;
+    seen[size_t(entry)] = 1;
+    page.zorder.push_back(int(entry));
+    return true;
+}
+
 // A whole line that is a non-negative integer and nothing else.
 bool wholeCount(std::string_view line, long long& value)
 {
@@ -278,13 +289,10 @@ void readFurtherPage(Cursor& in, PageText& page, std::string_view& keyword, bool
     std::vector<char> seen(page.records.size(), 0);
     for (size_t i = 0; i < page.records.size(); ++i) {
         long long entry = 0;
-        if (!in.readLine(line) || !wholeCount(line, entry) || entry >= (long long)page.records.size() ||
-            seen[size_t(entry)]) {
+        if (!in.readLine(line) || !wholeCount(line, entry) || !takeOrderEntry(page, seen, entry)) {
             page.malformed = true;
             return;
         }
-        seen[size_t(entry)] = 1;
-        page.zorder.push_back(int(entry));
     }
     page.formerSize.assign(page.records.size(), {0, 0});
     more = in.readLine(keyword);
@@ -383,13 +391,10 @@ CompositionReader::Result CompositionReader::readText(std::string_view bytes, co
         std::vector<char> seen(first.records.size(), 0);
         for (size_t i = 0; i < first.records.size() && !first.malformed; ++i) {
             long long entry = 0;
-            if (!in.readInteger(entry) || entry < 0 || entry >= (long long)first.records.size() ||
-                seen[size_t(entry)]) {
+            if (!in.readInteger(entry) || !takeOrderEntry(first, seen, entry)) {
                 first.malformed = true;
                 break;
             }
-            seen[size_t(entry)] = 1;
-            first.zorder.push_back(int(entry));
         }
         first.formerSize.assign(first.records.size(), {0, 0});
     }

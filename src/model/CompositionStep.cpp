@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 namespace tavol {
 
@@ -32,12 +33,13 @@ void restore(CDrawableObject& object, const CDrawableImage::State& state)
     object.m_angle = state.angle;
 }
 
-const CompositionStep::PageContent* contentOf(const CompositionStep::Snapshot& s, const Page* page)
+// Each page of a snapshot by its address.
+std::unordered_map<const Page*, const CompositionStep::PageContent*> contentsOf(const CompositionStep::Snapshot& s)
 {
+    std::unordered_map<const Page*, const CompositionStep::PageContent*> contents;
     for (const auto& content : s.pages)
-        if (content.page == page)
-            return &content;
-    return nullptr;
+        contents.emplace(content.page, &content);
+    return contents;
 }
 
 } // namespace
@@ -77,12 +79,15 @@ std::unique_ptr<CompositionStep> CompositionStep::between(const Snapshot& before
         while (page->getObjectCount() > 0)
             removed.push_back(page->release(page->getObjectCount() - 1));
     }
-    // An object that is nowhere now and was not kept cannot be brought back: the side before
+    // Where each object is now: in the composition (its index among after's objects) or held
+    // for the step. One that is nowhere was not kept and cannot be brought back: the side before
     // does without it.
-    auto kept = [&](const CDrawableObject* object) {
-        return std::find(after.objects.begin(), after.objects.end(), object) != after.objects.end() ||
-               std::any_of(removed.begin(), removed.end(), [&](const auto& r) { return r.get() == object; });
-    };
+    std::unordered_map<const CDrawableObject*, CDrawableObject*> now;
+    for (const CDrawableObject* object : after.objects)
+        now.emplace(object, const_cast<CDrawableObject*>(object));
+    for (const auto& held : removed)
+        now.emplace(held.get(), held.get());
+    auto kept = [&](const CDrawableObject* object) { return now.count(object) > 0; };
     std::vector<const Page*> pagesBefore, pagesAfter;
     for (const auto& content : before.pages)
         pagesBefore.push_back(content.page);
@@ -93,13 +98,15 @@ std::unique_ptr<CompositionStep> CompositionStep::between(const Snapshot& before
     step->m_current_before = before.current;
     step->m_current_after = after.current;
 
+    const auto contentsBefore = contentsOf(before), contentsAfter = contentsOf(after);
     std::vector<const Page*> every = pagesBefore;
     for (const Page* page : pagesAfter)
-        if (std::find(every.begin(), every.end(), page) == every.end())
+        if (!contentsBefore.count(page))
             every.push_back(page);
     for (const Page* page : every) {
-        const PageContent* was = contentOf(before, page);
-        const PageContent* is = contentOf(after, page);
+        const auto wasAt = contentsBefore.find(page), isAt = contentsAfter.find(page);
+        const PageContent* was = wasAt == contentsBefore.end() ? nullptr : wasAt->second;
+        const PageContent* is = isAt == contentsAfter.end() ? nullptr : isAt->second;
         Contents c{page, {}, {}, {}, {}};
         if (was) {
             for (const CDrawableObject* object : was->objects)
@@ -121,17 +128,10 @@ std::unique_ptr<CompositionStep> CompositionStep::between(const Snapshot& before
     }
 
     for (size_t i = 0; i < before.objects.size(); ++i) {
-        const auto now = std::find(after.objects.begin(), after.objects.end(), before.objects[i]);
-        CDrawableObject* object = nullptr;
-        if (now != after.objects.end()) {
-            object = const_cast<CDrawableObject*>(*now);
-        } else {
-            const auto held = std::find_if(removed.begin(), removed.end(),
-                                           [&](const auto& r) { return r.get() == before.objects[i]; });
-            if (held == removed.end())
-                continue;
-            object = held->get();
-        }
+        const auto at = now.find(before.objects[i]);
+        if (at == now.end())
+            continue;
+        CDrawableObject* object = at->second;
         const CDrawableImage::State state = stateOf(*object);
         if (!(state == before.states[i]))
             step->m_changed.push_back({object, before.states[i], state});

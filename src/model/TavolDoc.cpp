@@ -158,68 +158,67 @@ void CTavolDoc::putPages(std::vector<std::unique_ptr<Page>> pages, int current, 
     requestPictures();
 }
 
-void CTavolDoc::newPage()
+void CTavolDoc::inOneStep(const char* text, const std::function<void()>& change)
 {
+    // Inside a change already open (a layout adding pages), the operation is part of its step.
     const bool own = !m_change;
     if (own)
         beginChange();
-    m_pages.insert(m_pages.begin() + m_current + 1, std::make_unique<Page>());
-    setCurrentPage(m_current + 1);
+    change();
     if (own)
-        commitChange("New page");
+        commitChange(QString::fromLatin1(text));
     pagesChanged();
+}
+
+void CTavolDoc::newPage()
+{
+    inOneStep("New page", [&] {
+        m_pages.insert(m_pages.begin() + m_current + 1, std::make_unique<Page>());
+        setCurrentPage(m_current + 1);
+    });
 }
 
 void CTavolDoc::duplicatePage()
 {
-    const bool own = !m_change;
-    if (own)
-        beginChange();
-    auto copy = std::make_unique<Page>();
-    const Page& from = page();
-    for (const auto& object : from.objects()) {
-        if (object->GetType() != "image")
-            continue;
-        std::unique_ptr<CDrawableObject> twin =
-            std::make_unique<CDrawableImage>(static_cast<const CDrawableImage&>(*object));
-        prepare(*twin);
-        copy->addOnTop(twin);
-    }
-    copy->setZOrder(from.getZOrder());
-    m_pages.insert(m_pages.begin() + m_current + 1, std::move(copy));
-    setCurrentPage(m_current + 1);
-    if (own)
-        commitChange("Duplicate page");
-    pagesChanged();
+    inOneStep("Duplicate page", [&] {
+        auto copy = std::make_unique<Page>();
+        const Page& from = page();
+        for (const auto& object : from.objects()) {
+            if (object->GetType() != "image")
+                continue;
+            std::unique_ptr<CDrawableObject> twin =
+                std::make_unique<CDrawableImage>(static_cast<const CDrawableImage&>(*object));
+            prepare(*twin);
+            copy->addOnTop(twin);
+        }
+        copy->setZOrder(from.getZOrder());
+        m_pages.insert(m_pages.begin() + m_current + 1, std::move(copy));
+        setCurrentPage(m_current + 1);
+    });
 }
 
 bool CTavolDoc::deletePage(int index)
 {
     if (index < 0 || index >= pageCount())
         return false;
-    const bool own = !m_change;
-    if (own)
-        beginChange();
-    if (pageCount() == 1) {
-        while (page().getObjectCount() > 0)
-            deleteObject(page().getObjectCount() - 1);
-    } else {
-        const bool shown = index == m_current;
-        if (shown)
-            releasePagePictures(page());
-        std::unique_ptr<Page> gone = std::move(m_pages[size_t(index)]);
-        m_pages.erase(m_pages.begin() + index);
-        if (m_change)
-            m_change->removedPages.push_back(std::move(gone));
-        if (index < m_current || m_current >= pageCount())
-            --m_current;
-        m_current = std::clamp(m_current, 0, pageCount() - 1);
-        if (shown)
-            requestPictures();
-    }
-    if (own)
-        commitChange("Delete page");
-    pagesChanged();
+    inOneStep("Delete page", [&] {
+        if (pageCount() == 1) {
+            while (page().getObjectCount() > 0)
+                deleteObject(page().getObjectCount() - 1);
+        } else {
+            const bool shown = index == m_current;
+            if (shown)
+                releasePagePictures(page());
+            std::unique_ptr<Page> gone = std::move(m_pages[size_t(index)]);
+            m_pages.erase(m_pages.begin() + index);
+            m_change->removedPages.push_back(std::move(gone)); // for the step to bring back
+            if (index < m_current || m_current >= pageCount())
+                --m_current;
+            m_current = std::clamp(m_current, 0, pageCount() - 1);
+            if (shown)
+                requestPictures();
+        }
+    });
     return true;
 }
 
@@ -230,17 +229,13 @@ bool CTavolDoc::movePage(int from, int to)
     to = std::clamp(to, 0, pageCount() - 1);
     if (from == to)
         return false;
-    const bool own = !m_change;
-    if (own)
-        beginChange();
-    const Page* shown = &page();
-    std::unique_ptr<Page> moved = std::move(m_pages[size_t(from)]);
-    m_pages.erase(m_pages.begin() + from);
-    m_pages.insert(m_pages.begin() + to, std::move(moved));
-    m_current = pageIndexOf(shown);
-    if (own)
-        commitChange("Move page");
-    pagesChanged();
+    inOneStep("Move page", [&] {
+        const Page* shown = &page();
+        std::unique_ptr<Page> moved = std::move(m_pages[size_t(from)]);
+        m_pages.erase(m_pages.begin() + from);
+        m_pages.insert(m_pages.begin() + to, std::move(moved));
+        m_current = pageIndexOf(shown);
+    });
     return true;
 }
 
@@ -248,15 +243,11 @@ bool CTavolDoc::moveObjectToPage(int index, int target)
 {
     if (index < 0 || index >= page().getObjectCount() || target < 0 || target >= pageCount() || target == m_current)
         return false;
-    const bool own = !m_change;
-    if (own)
-        beginChange();
-    std::unique_ptr<CDrawableObject> object = releaseObject(index);
-    Page& to = pageAt(target);
-    insertObjectInto(to, to.getObjectCount(), std::move(object));
-    if (own)
-        commitChange("Move to page");
-    pagesChanged();
+    inOneStep("Move to page", [&] {
+        std::unique_ptr<CDrawableObject> object = releaseObject(index);
+        Page& to = pageAt(target);
+        insertObjectInto(to, to.getObjectCount(), std::move(object));
+    });
     return true;
 }
 

@@ -258,6 +258,8 @@ private:
     // The page and index on it of an object's number; false out of range.
     bool locate(int number, int& page, int& index) const;
     void pagesChanged();
+    // A page operation: one step named text, or part of the change open; the page list follows.
+    void inOneStep(const char* text, const std::function<void()>& change);
     // The size to decode an object's picture at for the shown page (0 x 0: whole).
     void coverForShownPage(const CDrawableImage& image, int& coverWidth, int& coverHeight) const;
     PictureJobs& jobs();
