@@ -312,7 +312,7 @@ int CliApp::create(const std::vector<std::string>& args)
         std::vector<int> all(size_t(doc.page().getObjectCount()));
         std::iota(all.begin(), all.end(), 0);
         const layout::Result result =
-            layout->arrange(layoutItems(doc, all), doc.getPaperWidth(), doc.getPaperHeight());
+            layout->arrange(layoutItems(doc, all), doc.getPaperWidth(), doc.getPaperHeight(), pageReserve(doc));
         if (!result.message.empty())
             m_messages.showMessage(result.message);
         if (!applyArrangement(doc, all, result))

@@ -157,14 +157,18 @@ std::optional<LayoutRequest> LayoutRequest::read(const std::map<std::string, std
     return request;
 }
 
-layout::Result LayoutRequest::arrange(const std::vector<layout::Item>& items, double paperWidth,
-                                      double paperHeight) const
+layout::Result LayoutRequest::arrange(const std::vector<layout::Item>& items, double paperWidth, double paperHeight,
+                                      const layout::Reserve& reserve) const
 {
+    layout::GridOptions g = grid;
+    layout::PhotoSizeOptions p = photoSize;
+    layout::CollageOptions c = collage;
+    g.reserve = p.reserve = c.reserve = reserve;
     switch (kind) {
     case Kind::Grid:
-    case Kind::Contact: return layout::gridPages(items, paperWidth, paperHeight, grid);
-    case Kind::PhotoSize: return layout::photoSizePages(items, paperWidth, paperHeight, photoSize);
-    case Kind::Collage: return layout::collagePages(items, paperWidth, paperHeight, collage, collagePerPage);
+    case Kind::Contact: return layout::gridPages(items, paperWidth, paperHeight, g);
+    case Kind::PhotoSize: return layout::photoSizePages(items, paperWidth, paperHeight, p);
+    case Kind::Collage: return layout::collagePages(items, paperWidth, paperHeight, c, collagePerPage);
     }
     return {};
 }

@@ -39,7 +39,9 @@ struct LayoutRequest {
     // is not one the option takes, or an option goes with another layout or with none.
     static std::optional<LayoutRequest> read(const std::map<std::string, std::string>& options, std::string& error);
 
-    layout::Result arrange(const std::vector<layout::Item>& items, double paperWidth, double paperHeight) const;
+    // The items arranged on pages of this paper, each keeping reserve for its header and footer.
+    layout::Result arrange(const std::vector<layout::Item>& items, double paperWidth, double paperHeight,
+                           const layout::Reserve& reserve) const;
 };
 
 } // namespace tavol

@@ -61,6 +61,8 @@ std::vector<layout::Item> layoutItems(const CTavolDoc& doc, const std::vector<in
             image->shownTrueSize(w, h);
             if (w > 0 && h > 0)
                 item.aspect = w / h;
+            (image->m_caption.place == CaptionPlace::Above ? item.captionAbove : item.captionBelow) =
+                image->m_caption.reserve();
         } else if (object) {
             const PageRect& p = object->m_position;
             const double w = p.right - p.left, h = p.bottom - p.top;
@@ -70,6 +72,11 @@ std::vector<layout::Item> layoutItems(const CTavolDoc& doc, const std::vector<in
         items.push_back(item);
     }
     return items;
+}
+
+layout::Reserve pageReserve(const CTavolDoc& doc)
+{
+    return {doc.header().reserve(), doc.footer().reserve()};
 }
 
 bool applyArrangement(CTavolDoc& doc, const std::vector<int>& indices, const layout::Result& result)

@@ -13,8 +13,10 @@ namespace {
 // A collage is a slicing tree: each inner node cuts its rectangle in two, across (side by side,
 // one height) or down (one above the other, one width), with the gap between; each leaf is one
 // picture at its exact proportions. Every node's width is then an affine function of its height,
-// width = alpha * height + beta (a leaf: alpha = its proportions, beta = 0), so the whole tree
-// has one size that fits the room and every picture's size follows from it with no cropping.
+// width = alpha * height + beta, so the whole tree has one size that fits the room and every
+// picture's size follows from it with no cropping. A leaf holds its picture and the room of its
+// caption above or below it (caption cm in all): width = aspect * (height - caption), alpha = its
+// proportions and beta = -aspect * caption.
 //
 // Nodes are stored children first, so one pass forward measures the tree and one pass backward
 // lays it out. A subtree is a run of nodes ending with its root, so the search can cut a part of
@@ -80,13 +82,14 @@ int build(Tree& tree, const std::vector<int>& items, int begin, int end, double 
     return offset + int(tree.size()) - 1;
 }
 
-// Every node's width as a function of its height, leaves first.
-void measure(Tree& tree, const std::vector<double>& aspects, double gap)
+// Every node's width as a function of its height, leaves first; captions[i] is the room picture
+// i's caption takes.
+void measure(Tree& tree, const std::vector<double>& aspects, const std::vector<double>& captions, double gap)
 {
     for (Node& n : tree) {
         if (n.first < 0) {
             n.alpha = aspects[size_t(n.item)];
-            n.beta = 0;
+            n.beta = -n.alpha * captions[size_t(n.item)];
             continue;
         }
         const Node& a = tree[size_t(n.first)];
@@ -147,9 +150,10 @@ constexpr double kBalanceWeight = 2;
 // How good a collage is: the share of the room its pictures cover, lowered as their sizes
 // differ (the spread of their linear sizes against their mean). Between 0 and 1 for a collage
 // whose every picture is readable; below -1 for one that is not, higher the nearer it comes.
-double score(Tree& tree, const std::vector<double>& aspects, const Room& room, double gap)
+double score(Tree& tree, const std::vector<double>& aspects, const std::vector<double>& captions, const Room& room,
+             double gap)
 {
-    measure(tree, aspects, gap);
+    measure(tree, aspects, captions, gap);
     if (!place(tree, room, gap))
         return -2;
     double area = 0, sum = 0, smallest = room.width + room.height;
@@ -157,10 +161,12 @@ double score(Tree& tree, const std::vector<double>& aspects, const Room& room, d
     for (const Node& n : tree) {
         if (n.first >= 0)
             continue;
-        const double a = n.width * n.height, size = std::sqrt(a);
+        // The picture alone: its caption's room covers nothing.
+        const double height = n.height - captions[size_t(n.item)];
+        const double a = n.width * height, size = std::sqrt(a);
         area += a;
         sum += size;
-        smallest = std::min({smallest, n.width, n.height});
+        smallest = std::min({smallest, n.width, height});
         ++leaves;
     }
     if (smallest < kReadableSide - 1e-9)
@@ -283,8 +289,8 @@ std::vector<Tree> startingTrees(const std::vector<double>& aspects, const Room& 
 
 // Improves a tree by changes kept while they raise its score: a node cutting the other way, two
 // pictures changing places, a part of the page cut anew with its pictures in another order.
-double improve(Tree& tree, double current, int steps, const std::vector<double>& aspects, const Room& room,
-               double gap, Draw& draw)
+double improve(Tree& tree, double current, int steps, const std::vector<double>& aspects,
+               const std::vector<double>& captions, const Room& room, double gap, Draw& draw)
 {
     std::vector<int> inner, leaves;
     const auto sort = [&] {
@@ -301,7 +307,7 @@ double improve(Tree& tree, double current, int steps, const std::vector<double>&
         if (change == 0) {
             Node& n = tree[size_t(inner[size_t(draw.below(int(inner.size())))])];
             n.across = !n.across;
-            const double s = score(tree, aspects, room, gap);
+            const double s = score(tree, aspects, captions, room, gap);
             if (s > current)
                 current = s;
             else
@@ -309,10 +315,11 @@ double improve(Tree& tree, double current, int steps, const std::vector<double>&
         } else if (change == 1) {
             Node& a = tree[size_t(leaves[size_t(draw.below(int(leaves.size())))])];
             Node& b = tree[size_t(leaves[size_t(draw.below(int(leaves.size())))])];
-            if (&a == &b || aspects[size_t(a.item)] == aspects[size_t(b.item)])
+            if (&a == &b || (aspects[size_t(a.item)] == aspects[size_t(b.item)] &&
+                             captions[size_t(a.item)] == captions[size_t(b.item)]))
                 continue;
             std::swap(a.item, b.item);
-            const double s = score(tree, aspects, room, gap);
+            const double s = score(tree, aspects, captions, room, gap);
             if (s > current)
                 current = s;
             else
@@ -334,13 +341,13 @@ double improve(Tree& tree, double current, int steps, const std::vector<double>&
             part.reserve(saved.size());
             build(part, items, 0, int(items.size()), target, aspects, draw, first);
             std::copy(part.begin(), part.end(), tree.begin() + first);
-            const double s = score(tree, aspects, room, gap);
+            const double s = score(tree, aspects, captions, room, gap);
             if (s > current) {
                 current = s;
                 sort();
             } else {
                 std::copy(saved.begin(), saved.end(), tree.begin() + first);
-                score(tree, aspects, room, gap); // the sizes the next cut starts from
+                score(tree, aspects, captions, room, gap); // the sizes the next cut starts from
             }
         }
     }
@@ -353,15 +360,18 @@ Result collage(const std::vector<Item>& items, double paperWidth, double paperHe
 {
     Room room;
     std::string message;
-    if (!roomOnPaper(paperWidth, paperHeight, options.margin, options.gap, room, message))
+    if (!roomOnPaper(paperWidth, paperHeight, options.margin, options.gap, options.reserve, room, message))
         return failure(items.size(), message);
     if (items.empty())
         return {true, {}, {}};
 
-    std::vector<double> aspects;
+    std::vector<double> aspects, captions;
     aspects.reserve(items.size());
-    for (const Item& item : items)
+    captions.reserve(items.size());
+    for (const Item& item : items) {
         aspects.push_back(aspectOf(item));
+        captions.push_back(captionAbove(item) + captionBelow(item));
+    }
 
     // A bounded search, the same for the same seed: a few starting trees, each improved by a
     // number of changes that shrinks as the trees grow, so that a page of many pictures takes
@@ -373,9 +383,9 @@ Result collage(const std::vector<Item>& items, double paperWidth, double paperHe
     Tree best;
     double bestScore = -1e9;
     for (Tree& tree : trees) {
-        double s = score(tree, aspects, room, options.gap);
+        double s = score(tree, aspects, captions, room, options.gap);
         if (n > 1)
-            s = improve(tree, s, steps, aspects, room, options.gap, draw);
+            s = improve(tree, s, steps, aspects, captions, room, options.gap, draw);
         if (s > bestScore) {
             bestScore = s;
             best = std::move(tree);
@@ -384,7 +394,7 @@ Result collage(const std::vector<Item>& items, double paperWidth, double paperHe
     if (bestScore < 0)
         return failure(items.size(), unreadableMessage(items.size()));
 
-    score(best, aspects, room, options.gap); // lays the best out again
+    score(best, aspects, captions, room, options.gap); // lays the best out again
     Result result;
     result.ok = true;
     result.placements.assign(items.size(), Placement{});
@@ -393,7 +403,7 @@ Result collage(const std::vector<Item>& items, double paperWidth, double paperHe
             continue;
         Placement& p = result.placements[size_t(node.item)];
         p.placed = true;
-        p.rect = {node.y, node.y + node.height, node.x, node.x + node.width};
+        p.rect = pictureArea({node.y, node.y + node.height, node.x, node.x + node.width}, items[size_t(node.item)]);
     }
     return result;
 }

@@ -33,11 +33,13 @@ Coverage coverage(const std::vector<Item>& items, const Cells& cells, bool fill)
         return c;
     c.readable = true;
     for (const Item& item : items) {
-        if (fill && hasPixels(item)) {
-            c.area += cells.width * cells.height;
+        // What the caption leaves of the cell: too little of it is as unreadable as a small cell.
+        const PageRect area = pictureArea({0, cells.height, 0, cells.width}, item);
+        if (!(area.bottom - area.top >= kReadableSide - 1e-9)) {
+            c.readable = false;
             continue;
         }
-        const PageRect r = fitInCell({0, cells.height, 0, cells.width}, aspectOf(item));
+        const PageRect r = fill && hasPixels(item) ? area : fitInCell(area, aspectOf(item));
         const double w = r.right - r.left, h = r.bottom - r.top;
         c.area += w * h;
         c.readable = c.readable && std::min(w, h) >= kReadableSide - 1e-9;
@@ -90,7 +92,7 @@ Result grid(const std::vector<Item>& items, double paperWidth, double paperHeigh
 {
     Room room;
     std::string message;
-    if (!roomOnPaper(paperWidth, paperHeight, options.margin, options.gap, room, message))
+    if (!roomOnPaper(paperWidth, paperHeight, options.margin, options.gap, options.reserve, room, message))
         return failure(items.size(), message);
     const long long n = (long long)items.size();
     if (n == 0)
@@ -123,14 +125,14 @@ Result grid(const std::vector<Item>& items, double paperWidth, double paperHeigh
         const Item& item = items[size_t(i)];
         const double left = room.left + double(i % cells.cols) * (cells.width + options.gap);
         const double top = room.top + double(i / cells.cols) * (cells.height + options.gap);
-        const PageRect cell{top, top + cells.height, left, left + cells.width};
+        const PageRect area = pictureArea({top, top + cells.height, left, left + cells.width}, item);
         Placement p;
         p.placed = true;
         if (options.fill && hasPixels(item)) {
-            p.rect = cell;
-            p.crop = centralCrop(item.trueWidth, item.trueHeight, cells.width / cells.height);
+            p.rect = area;
+            p.crop = centralCrop(item.trueWidth, item.trueHeight, (area.right - area.left) / (area.bottom - area.top));
         } else {
-            p.rect = fitInCell(cell, aspectOf(item));
+            p.rect = fitInCell(area, aspectOf(item));
         }
         result.placements.push_back(p);
     }
@@ -141,7 +143,7 @@ Result gridPages(const std::vector<Item>& items, double paperWidth, double paper
 {
     Room room;
     std::string message;
-    if (!roomOnPaper(paperWidth, paperHeight, options.margin, options.gap, room, message))
+    if (!roomOnPaper(paperWidth, paperHeight, options.margin, options.gap, options.reserve, room, message))
         return failure(items.size(), message);
     if (options.perPage < 0)
         return failure(items.size(), "A page must hold at least 1 picture.");

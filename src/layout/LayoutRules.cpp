@@ -5,7 +5,8 @@
 
 namespace tavol::layout {
 
-bool roomOnPaper(double paperWidth, double paperHeight, double margin, double gap, Room& room, std::string& message)
+bool roomOnPaper(double paperWidth, double paperHeight, double margin, double gap, const Reserve& reserve, Room& room,
+                 std::string& message)
 {
     room = {};
     if (!(std::isfinite(paperWidth) && std::isfinite(paperHeight) && paperWidth > 0 && paperHeight > 0)) {
@@ -16,13 +17,44 @@ bool roomOnPaper(double paperWidth, double paperHeight, double margin, double ga
         message = "The margin and the gap must be centimetres from 0 up.";
         return false;
     }
-    const double width = paperWidth - 2 * margin, height = paperHeight - 2 * margin;
-    if (!(width >= kReadableSide && height >= kReadableSide)) {
-        message = "The margin leaves no room on the paper.";
+    if (!(std::isfinite(reserve.top) && reserve.top >= 0 && std::isfinite(reserve.bottom) && reserve.bottom >= 0)) {
+        message = "The header and the footer must keep centimetres from 0 up.";
         return false;
     }
-    room = {margin, margin, width, height};
+    // A header lies in the margin when the margin is wide enough for it.
+    const double top = std::max(margin, reserve.top), bottom = std::max(margin, reserve.bottom);
+    const double width = paperWidth - 2 * margin, height = paperHeight - top - bottom;
+    if (!(width >= kReadableSide && height >= kReadableSide)) {
+        message = top > margin || bottom > margin ? "The margin, the header and the footer leave no room on the paper."
+                                                  : "The margin leaves no room on the paper.";
+        return false;
+    }
+    room = {margin, top, width, height};
     return true;
+}
+
+namespace {
+
+double roomOrNone(double cm)
+{
+    return std::isfinite(cm) && cm > 0 ? cm : 0;
+}
+
+} // namespace
+
+double captionAbove(const Item& item)
+{
+    return roomOrNone(item.captionAbove);
+}
+
+double captionBelow(const Item& item)
+{
+    return roomOrNone(item.captionBelow);
+}
+
+PageRect pictureArea(const PageRect& cell, const Item& item)
+{
+    return {cell.top + captionAbove(item), cell.bottom - captionBelow(item), cell.left, cell.right};
 }
 
 double aspectOf(const Item& item)

@@ -21,9 +21,20 @@ struct Room {
     double left = 0, top = 0, width = 0, height = 0;
 };
 
-// The room on a paper of width x height for this margin and gap. Empty with a message when the
-// numbers make no sense (negative, not finite) or the margin leaves nothing.
-bool roomOnPaper(double paperWidth, double paperHeight, double margin, double gap, Room& room, std::string& message);
+// The room on a paper of width x height for this margin and gap, less what a header and footer
+// keep free (reserve). Empty with a message when the numbers make no sense (negative, not finite)
+// or the margin and the words leave nothing.
+bool roomOnPaper(double paperWidth, double paperHeight, double margin, double gap, const Reserve& reserve, Room& room,
+                 std::string& message);
+
+// The room the item's caption takes above and below its picture, each a finite number from 0 up
+// (what cannot be is none).
+double captionAbove(const Item& item);
+double captionBelow(const Item& item);
+
+// The part of a picture's cell its picture may take: the cell less its caption's room above and
+// below. The caption's box then lies between the picture and the cell's edge.
+PageRect pictureArea(const PageRect& cell, const Item& item);
 
 // The picture's proportions, width / height: its own when they are a positive finite number, else
 // square (nothing known is better drawn square than not at all).

@@ -22,7 +22,19 @@ class CTavolDoc;
 // quarter turns are kept (photo size alone may add one, said in turned); the stacking order is
 // unchanged. An arrangement that cannot place the pictures (too many for the paper at a readable
 // size: smaller than 1 cm) says so in message and places nothing.
+//
+// Words take room too: a picture's caption beside it (Item::captionAbove, captionBelow) lies in the
+// picture's own cell, never over another picture, another caption or past the margin, and a page's
+// header and footer (Reserve) keep the pictures and their captions off their lines. A caption over
+// the picture's lower edge needs no room.
 namespace layout {
+
+// What a page's header and footer keep free at the paper's top and foot, in cm from the paper's
+// edge (HeaderFooter::reserve()): the pictures and their captions begin below the larger of it and
+// the margin, and end above the larger of the other and the margin.
+struct Reserve {
+    double top = 0, bottom = 0;
+};
 
 // One picture as an arrangement sees it: what it shows now, after its quarter turns.
 struct Item {
@@ -32,6 +44,9 @@ struct Item {
     // Its proportions as it shows now: the crop's while cropped, else the picture's. A picture
     // with no size known (a missing picture's placeholder) gives its rectangle's proportions.
     double aspect = 1; // width / height
+    // The room the picture's caption takes above or below it, in cm: its box and the gap to the
+    // picture (Caption::reserve()); 0 without a caption or for one over the picture.
+    double captionAbove = 0, captionBelow = 0;
 };
 
 // Where one picture goes.
@@ -59,12 +74,14 @@ struct GridOptions {
     double margin = 1, gap = 0.5;
     bool fill = false; // fill each cell, cropping the picture's centre
     int perPage = 0;   // gridPages: pictures on each page (0: rows x cols when both are given)
+    Reserve reserve{};
 };
 Result grid(const std::vector<Item>& items, double paperWidth, double paperHeight, const GridOptions& options);
 
 struct PhotoSizeOptions {
     double width = 10, height = 15; // the print size in cm, either way round
     double margin = 1, gap = 0.5;
+    Reserve reserve{};
 };
 Result photoSize(const std::vector<Item>& items, double paperWidth, double paperHeight,
                  const PhotoSizeOptions& options);
@@ -72,6 +89,7 @@ Result photoSize(const std::vector<Item>& items, double paperWidth, double paper
 struct CollageOptions {
     double margin = 1, gap = 0.5;
     uint32_t seed = 0; // another seed, another variant ("Shuffle"); the same seed, the same page
+    Reserve reserve{};
 };
 Result collage(const std::vector<Item>& items, double paperWidth, double paperHeight, const CollageOptions& options);
 
@@ -119,8 +137,11 @@ Snap snapResize(const PageRect& resized, int handle, double ratio, const std::ve
 
 } // namespace layout
 
-// The items of these pictures of the document (indices), in that order.
+// The items of these pictures of the document (indices), in that order, with the room their
+// captions take.
 std::vector<layout::Item> layoutItems(const CTavolDoc& doc, const std::vector<int>& indices);
+// What the document's header and footer keep free on every page.
+layout::Reserve pageReserve(const CTavolDoc& doc);
 // Gives the pictures (indices, in the items' order) what the result placed: rectangles, crops,
 // added quarter turns. A result over several pages adds the pages it needs after the current one
 // and moves there the pictures placed on them (in their index order, which stays their order there);

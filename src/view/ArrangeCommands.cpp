@@ -63,6 +63,7 @@ bool collage(CTavolView& view)
         return false;
     layout::CollageOptions options;
     options.seed = view.collageSeed();
+    options.reserve = pageReserve(doc);
     return apply(view, indices,
                  layout::collagePages(layoutItems(doc, indices), doc.getPaperWidth(), doc.getPaperHeight(), options, 0));
 }
@@ -108,9 +109,10 @@ bool ArrangeCommands::OnGrid(CTavolView& view)
     CArrangeDlg dialog(CArrangeDlg::Kind::Grid, parentOf(view));
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    layout::GridOptions options = dialog.gridOptions();
+    options.reserve = pageReserve(doc);
     return apply(view, indices,
-                 layout::gridPages(layoutItems(doc, indices), doc.getPaperWidth(), doc.getPaperHeight(),
-                                   dialog.gridOptions()));
+                 layout::gridPages(layoutItems(doc, indices), doc.getPaperWidth(), doc.getPaperHeight(), options));
 }
 
 bool ArrangeCommands::OnPhotoSize(CTavolView& view)
@@ -122,9 +124,10 @@ bool ArrangeCommands::OnPhotoSize(CTavolView& view)
     CArrangeDlg dialog(CArrangeDlg::Kind::PhotoSize, parentOf(view));
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    layout::PhotoSizeOptions options = dialog.photoSizeOptions();
+    options.reserve = pageReserve(doc);
     return apply(view, indices,
-                 layout::photoSizePages(layoutItems(doc, indices), doc.getPaperWidth(), doc.getPaperHeight(),
-                                        dialog.photoSizeOptions()));
+                 layout::photoSizePages(layoutItems(doc, indices), doc.getPaperWidth(), doc.getPaperHeight(), options));
 }
 
 bool ArrangeCommands::OnCollage(CTavolView& view)

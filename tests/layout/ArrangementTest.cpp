@@ -60,6 +60,30 @@ protected:
     CTavolDoc m_doc{m_messages};
 };
 
+TEST_F(Arrangement, ItemsCarryTheRoomOfTheirCaptionsAndThePageThatOfItsHeaderAndFooter)
+{
+    CDrawableImage& a = static_cast<CDrawableImage&>(*m_doc.page().objectAt(0));
+    CDrawableImage& b = static_cast<CDrawableImage&>(*m_doc.page().objectAt(1));
+    a.m_caption.templ = "{name}\n{date}";
+    b.m_caption.templ = "{name}";
+    b.m_caption.place = CaptionPlace::Above;
+    HeaderFooter footer;
+    footer.centre = "Page {page} of {pages}";
+    m_doc.setFooter(footer);
+    const std::vector<layout::Item> all = items();
+    EXPECT_DOUBLE_EQ(all[0].captionBelow, a.m_caption.reserve());
+    EXPECT_GT(all[0].captionBelow, a.m_caption.boxHeight());
+    EXPECT_EQ(all[0].captionAbove, 0);
+    EXPECT_DOUBLE_EQ(all[1].captionAbove, b.m_caption.reserve());
+    EXPECT_EQ(all[1].captionBelow, 0);
+    EXPECT_EQ(all[2].captionAbove + all[2].captionBelow, 0) << "no caption, no room";
+    b.m_caption.place = CaptionPlace::Over;
+    EXPECT_EQ(items()[1].captionAbove + items()[1].captionBelow, 0) << "a caption over its picture takes no room";
+    EXPECT_EQ(pageReserve(m_doc).top, 0);
+    EXPECT_DOUBLE_EQ(pageReserve(m_doc).bottom, footer.reserve());
+    EXPECT_GT(footer.reserve(), footer.boxHeight() + HeaderFooter::kInset);
+}
+
 TEST_F(Arrangement, ItemsSayWhatEachPictureShows)
 {
     const std::vector<layout::Item> all = layoutItems(m_doc, {2, 0, 1});

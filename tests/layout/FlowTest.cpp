@@ -1,9 +1,12 @@
 // Arrangements that flow over pages: every picture placed exactly once, inside its page, none
 // overlapping another of its page, on as few pages as each layout's rule allows, over counts from
-// one picture to a whole trip; and given to a composition, the pages added and the pictures moved
-// there as one step that undoes.
+// one picture to a whole trip; the same with captions, a header and a footer, whose words overlap
+// no picture, no other words and no edge; and given to a composition, the pages added and the
+// pictures moved there as one step that undoes.
 #include "layout/Layouts.h"
+#include "model/Caption.h"
 #include "model/DrawableImage.h"
+#include "model/HeaderFooter.h"
 #include "model/TavolDoc.h"
 #include "platform/RecordingMessageService.h"
 #include "support/Pictures.h"
@@ -232,6 +235,242 @@ TEST(FlowingPhotoSize, NoPictureIsLeftOut)
     EXPECT_EQ(r.pages, 15);
     EXPECT_TRUE(r.message.empty());
     EXPECT_EQ(r.placements.back().page, 14);
+}
+
+// --- with words: captions beside the pictures, a header and a footer ---
+
+struct WordsCase {
+    const char* name;
+    // The caption of picture i (an empty template: none).
+    std::function<Caption(int)> caption;
+    HeaderFooter header, footer;
+};
+
+Caption captionOf(const char* templ, CaptionPlace place, double size = 9)
+{
+    Caption caption;
+    caption.templ = templ;
+    caption.place = place;
+    caption.style.size = size;
+    return caption;
+}
+
+HeaderFooter pageLine(const char* centre, double size = 9)
+{
+    HeaderFooter line;
+    line.centre = centre;
+    line.style.size = size;
+    return line;
+}
+
+const std::vector<WordsCase>& wordsCases()
+{
+    static const std::vector<WordsCase> cases = {
+        {"two lines below each", [](int) { return captionOf("{name}\n{date}", CaptionPlace::Below); }, {}, {}},
+        {"one large line above each", [](int) { return captionOf("{name}", CaptionPlace::Above, 14); }, {}, {}},
+        {"over each picture's edge", [](int) { return captionOf("{name}", CaptionPlace::Over); }, {}, {}},
+        {"mixed: below, none, above, over",
+         [](int i) {
+             const CaptionPlace places[] = {CaptionPlace::Below, CaptionPlace::Below, CaptionPlace::Above,
+                                            CaptionPlace::Over};
+             return captionOf(i % 4 == 1 ? "" : "{name}\n{camera}\n{date}", places[i % 4], 6 + i % 3);
+         },
+         {},
+         {}},
+        {"header and footer alone", [](int) { return Caption{}; }, pageLine("Trip"), pageLine("Page {page} of {pages}")},
+        {"a large footer and captions below",
+         [](int) { return captionOf("{name}\n{page}", CaptionPlace::Below); },
+         {},
+         pageLine("Page {page} of {pages}", 30)},
+    };
+    return cases;
+}
+
+// The items with their captions' room, as layoutItems gives it.
+std::vector<Item> captioned(std::vector<Item> items, const WordsCase& words)
+{
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Caption caption = words.caption(int(i));
+        (caption.place == CaptionPlace::Above ? items[i].captionAbove : items[i].captionBelow) = caption.reserve();
+    }
+    return items;
+}
+
+struct WordsLayout {
+    const char* name;
+    std::function<Result(const std::vector<Item>&, const Paper&, const Reserve&)> arrange;
+};
+
+const std::vector<WordsLayout>& wordsLayouts()
+{
+    static const std::vector<WordsLayout> layouts = {
+        {"grid of 3 x 4 a page",
+         [](const std::vector<Item>& items, const Paper& p, const Reserve& r) {
+             return gridPages(items, p.width, p.height, GridOptions{3, 4, kMargin, kGap, false, 0, r});
+         }},
+        {"grid of 10 a page, filled",
+         [](const std::vector<Item>& items, const Paper& p, const Reserve& r) {
+             return gridPages(items, p.width, p.height, GridOptions{0, 0, kMargin, kGap, true, 10, r});
+         }},
+        {"grid of its own choice",
+         [](const std::vector<Item>& items, const Paper& p, const Reserve& r) {
+             return gridPages(items, p.width, p.height, GridOptions{0, 0, kMargin, kGap, false, 0, r});
+         }},
+        {"photo size 10 x 15",
+         [](const std::vector<Item>& items, const Paper& p, const Reserve& r) {
+             return photoSizePages(items, p.width, p.height, PhotoSizeOptions{10, 15, kMargin, kGap, r});
+         }},
+        {"collage of 10 a page",
+         [](const std::vector<Item>& items, const Paper& p, const Reserve& r) {
+             return collagePages(items, p.width, p.height, CollageOptions{kMargin, kGap, 3, r}, 10);
+         }},
+        {"collage of its own choice",
+         [](const std::vector<Item>& items, const Paper& p, const Reserve& r) {
+             return collagePages(items, p.width, p.height, CollageOptions{kMargin, kGap, 3, r}, 0);
+         }},
+    };
+    return layouts;
+}
+
+struct WordsFlowCase {
+    size_t layout, words;
+};
+
+void PrintTo(const WordsFlowCase& c, std::ostream* os)
+{
+    *os << wordsLayouts()[c.layout].name << " with " << wordsCases()[c.words].name;
+}
+
+std::vector<WordsFlowCase> wordsFlowCases()
+{
+    std::vector<WordsFlowCase> cases;
+    for (size_t l = 0; l < wordsLayouts().size(); ++l)
+        for (size_t w = 0; w < wordsCases().size(); ++w)
+            cases.push_back({l, w});
+    return cases;
+}
+
+// How far two rectangles overlap each way (positive both ways: they overlap).
+bool overlap(const PageRect& a, const PageRect& b)
+{
+    const double tolerance = 1e-9;
+    return std::min(a.right, b.right) - std::max(a.left, b.left) > tolerance &&
+           std::min(a.bottom, b.bottom) - std::max(a.top, b.top) > tolerance;
+}
+
+bool inside(const PageRect& inner, const PageRect& outer)
+{
+    const double tolerance = 1e-9;
+    return inner.left >= outer.left - tolerance && inner.right <= outer.right + tolerance &&
+           inner.top >= outer.top - tolerance && inner.bottom <= outer.bottom + tolerance;
+}
+
+std::string text(const PageRect& r)
+{
+    return "{top " + std::to_string(r.top) + ", bottom " + std::to_string(r.bottom) + ", left " +
+           std::to_string(r.left) + ", right " + std::to_string(r.right) + "}";
+}
+
+class FlowWithWords : public ::testing::TestWithParam<WordsFlowCase> {};
+
+TEST_P(FlowWithWords, WordsOverlapNoPictureNoOtherWordsAndNoEdge)
+{
+    const WordsLayout& layout = wordsLayouts()[GetParam().layout];
+    const WordsCase& words = wordsCases()[GetParam().words];
+    const Reserve reserve{words.header.reserve(), words.footer.reserve()};
+    for (const Paper& paper : kPapers) {
+        // Where pictures and captions may lie: the paper less the margin and the header's and
+        // footer's room.
+        const PageRect room{std::max(kMargin, reserve.top), paper.height - std::max(kMargin, reserve.bottom), kMargin,
+                            paper.width - kMargin};
+        const PageRect sheet{0, paper.height, 0, paper.width};
+        for (const int count : kCounts) {
+            SCOPED_TRACE(std::to_string(count) + " pictures on " + paper.name);
+            const std::vector<Item> items = captioned(pictures(count), words);
+            const Result r = layout.arrange(items, paper, reserve);
+            ASSERT_TRUE(r.ok) << r.message;
+            ASSERT_EQ(r.placements.size(), items.size());
+            // Every box on each page: pictures, then captions beside them (a caption over its
+            // picture lies inside it), then the header's and footer's parts.
+            struct Box {
+                PageRect rect;
+                std::string what;
+                size_t picture;
+                bool ownPicture; // a picture's own rectangle, which its caption over it may overlap
+            };
+            std::map<int, std::vector<Box>> boxes;
+            for (size_t i = 0; i < items.size(); ++i) {
+                const Placement& p = r.placements[i];
+                ASSERT_TRUE(p.placed) << "picture " << i;
+                ASSERT_TRUE(inside(p.rect, room)) << "picture " << i << " at " << text(p.rect);
+                const double w = p.rect.right - p.rect.left, h = p.rect.bottom - p.rect.top;
+                EXPECT_GE(std::min(w, h), 1 - 1e-9) << "picture " << i << " readable";
+                if (!p.crop) {
+                    EXPECT_NEAR(w / h, items[i].aspect, 1e-9 * items[i].aspect) << "picture " << i << " proportions";
+                }
+                boxes[p.page].push_back({p.rect, "picture " + std::to_string(i), i, true});
+                const Caption caption = words.caption(int(i));
+                if (!caption.present())
+                    continue;
+                const PageRect box = caption.box(p.rect);
+                if (caption.place == CaptionPlace::Over) {
+                    EXPECT_TRUE(inside(box, p.rect)) << "caption " << i << " over its picture";
+                    boxes[p.page].push_back({box, "caption " + std::to_string(i), i, false});
+                    continue;
+                }
+                EXPECT_TRUE(inside(box, sheet)) << "caption " << i << " at " << text(box);
+                EXPECT_TRUE(inside(box, room)) << "caption " << i << " at " << text(box);
+                boxes[p.page].push_back({box, "caption " + std::to_string(i), i, false});
+            }
+            for (auto& [page, onPage] : boxes) {
+                for (int part = 0; part < 3; ++part) {
+                    if (words.header.present())
+                        onPage.push_back({words.header.box(part, paper.width, paper.height, false), "header",
+                                          items.size(), false});
+                    if (words.footer.present())
+                        onPage.push_back({words.footer.box(part, paper.width, paper.height, true), "footer",
+                                          items.size(), false});
+                }
+                for (size_t a = 0; a < onPage.size(); ++a) {
+                    for (size_t b = a + 1; b < onPage.size(); ++b) {
+                        const Box &x = onPage[a], &y = onPage[b];
+                        // A caption over its own picture, and the three parts of one line, touch.
+                        if (x.picture == y.picture && x.picture < items.size() && (x.ownPicture || y.ownPicture) &&
+                            words.caption(int(x.picture)).place == CaptionPlace::Over)
+                            continue;
+                        if (x.what == y.what && x.picture == items.size())
+                            continue;
+                        EXPECT_FALSE(overlap(x.rect, y.rect))
+                            << x.what << " " << text(x.rect) << " and " << y.what << " " << text(y.rect) << " on page " << page;
+                    }
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FlowWithWords, ::testing::ValuesIn(wordsFlowCases()));
+
+TEST(WordsRoom, ACaptionTooTallForThePaperIsRefusedWithNothingPlaced)
+{
+    // Four lines of 200 pt leave no readable picture on a photo paper of 15 x 10 cm.
+    std::vector<Item> items = alike(2);
+    for (Item& item : items)
+        item.captionBelow = captionOf("a\nb\nc\nd", CaptionPlace::Below, 200).reserve();
+    for (const Result& r : {gridPages(items, 15, 10, GridOptions{}), photoSizePages(items, 15, 10, PhotoSizeOptions{5, 5}),
+                            collagePages(items, 15, 10, CollageOptions{}, 0)}) {
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.message.empty());
+        EXPECT_TRUE(std::none_of(r.placements.begin(), r.placements.end(), [](const Placement& p) { return p.placed; }));
+    }
+}
+
+TEST(WordsRoom, AHeaderAndFooterTallerThanThePaperLeaveNoRoom)
+{
+    const Reserve reserve{pageLine("Title", 1000).reserve(), 0};
+    const Result r = gridPages(alike(3), 29.7, 21, GridOptions{0, 0, kMargin, kGap, false, 0, reserve});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "The margin, the header and the footer leave no room on the paper.");
 }
 
 // Seven photos on page 2 of three pages, arranged as prints of 10 x 15 cm on A4 portrait.
