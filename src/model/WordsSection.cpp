@@ -3,7 +3,6 @@
 #include "model/DrawableImage.h"
 #include "model/DrawableText.h"
 #include "model/NumberText.h"
-#include "model/PictureRecord.h"
 #include "model/TavolDoc.h"
 
 #include <algorithm>
@@ -32,6 +31,22 @@ std::string marksLine(const char* kind, const HeaderFooter& marks)
 {
     return std::string(kind) + "|" + WordsSection::escape(marks.left) + "|" + WordsSection::escape(marks.centre) + "|" +
            WordsSection::escape(marks.right) + "|" + styleFields(marks.style) + kLineEnd;
+}
+
+// Every field between separators, empty ones included: an empty text is a field too.
+std::vector<std::string_view> allFields(std::string_view text, char sep)
+{
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(sep, start);
+        if (end == std::string_view::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
 }
 
 int hexDigit(char c)
@@ -109,7 +124,7 @@ bool readStyle(const std::vector<std::string_view>& fields, size_t at, TextStyle
     long long channel[3];
     if (!WordsSection::unescape(fields[at], family) || !wholeDouble(fields[at + 1], style.size))
         return false;
-    const auto parts = splitFields(fields[at + 2], ';');
+    const auto parts = allFields(fields[at + 2], ';');
     if (parts.size() != 3)
         return false;
     for (size_t i = 0; i < 3; ++i)
@@ -245,7 +260,7 @@ WordsSection::Read WordsSection::read(const std::vector<std::string_view>& lines
     bool leftOut = false;
     size_t items = 0;
     for (const std::string_view line : lines) {
-        const std::vector<std::string_view> fields = splitFields(line, '|');
+        const std::vector<std::string_view> fields = allFields(line, '|');
         if (fields.empty())
             continue;
         const std::string_view kind = fields[0];
@@ -271,7 +286,7 @@ WordsSection::Read WordsSection::read(const std::vector<std::string_view>& lines
             TextBox box;
             box.object = std::make_unique<CDrawableText>();
             CDrawableText& t = *box.object;
-            const auto rect = fields.size() == 14 ? splitFields(fields[2], ';') : std::vector<std::string_view>{};
+            const auto rect = fields.size() == 14 ? allFields(fields[2], ';') : std::vector<std::string_view>{};
             long long turns = 0;
             std::string words;
             ok = fields.size() == 14 && pageField(fields[1], box.page) && rect.size() == 4 &&
@@ -307,7 +322,7 @@ WordsSection::Read WordsSection::read(const std::vector<std::string_view>& lines
             PageOrder order;
             ok = fields.size() == 3 && pageField(fields[1], order.page);
             if (ok && !fields[2].empty())
-                for (const std::string_view entry : splitFields(fields[2], ';')) {
+                for (const std::string_view entry : allFields(fields[2], ';')) {
                     long long v = 0;
                     if (!wholeInteger(entry, v) || v < 0 || v > INT32_MAX) {
                         ok = false;
