@@ -2,6 +2,7 @@
 
 #include "cli/CompositionJson.h"
 #include "cli/LayoutOptions.h"
+#include "cli/WordsOptions.h"
 #include "layout/Layouts.h"
 #include "model/DrawableImage.h"
 #include "model/NumberText.h"
@@ -152,7 +153,10 @@ std::string CliApp::usage()
            "  tavol-cli info FILE.tavol\n"
            "  tavol-cli new -o OUT.tavol [--paper PAPER] [--layout grid|photo-size|collage|contact [--margin CM]\n"
            "                [--gap CM] [--rows N] [--cols N] [--fill] [--size WxH] [--seed N] [--per-page N]\n"
-           "                [--order name|date]] PICTURE...\n"
+           "                [--order name|date]] [--caption TEMPLATE [--caption-place below|above|over]\n"
+           "                [--caption-size PT] [--caption-font FAMILY]] [--header TEXT] [--footer TEXT]\n"
+           "                [--header-left TEXT] [--header-right TEXT] [--footer-left TEXT] [--footer-right TEXT]\n"
+           "                PICTURE...\n"
            "  tavol-cli save FILE.tavol -o OUT.tavol\n"
            "  tavol-cli relink FILE.tavol --search DIR [--search DIR...] [--first] [-o OUT.tavol]\n"
            "  tavol-cli render FILE.tavol -o OUT.ext [--page N] [--dpi N | --width PX | --height PX]\n"
@@ -186,7 +190,14 @@ std::string CliApp::help()
            "                        spreads them evenly (29 at 10 a page: 10, 10 and 9)\n"
            "            contact     a grid of 20 a page (or --rows, --cols, --per-page), the pictures by name\n"
            "                        in natural order (IMG_2 before IMG_10), or --order date by file time\n"
-           "          a layout that cannot place the pictures writes nothing and exits with 1\n"
+           "          a layout that cannot place the pictures writes nothing and exits with 1;\n"
+           "          --caption gives every picture a caption (below it unless --caption-place; 9 pt\n"
+           "          unless --caption-size; DejaVu Sans unless --caption-font) and the layouts make room\n"
+           "          for it; --header and --footer put a line at the top and foot of every page (the\n"
+           "          centre part; -left and -right the others). In their texts \\n is a line break\n"
+           "          (a caption has at most 4 lines), and fields are filled per picture and page:\n"
+           "          {name} (the file name without extension), {file}, {page}, {pages} and those of\n"
+           "          the photo's own data that tavol-cli(1) lists\n"
            "  save    open a composition and write it again\n"
            "  relink  find missing pictures by file name under the folders and write the composition with\n"
            "          their new paths (in place unless -o); a file smaller than the picture's crop or of\n"
@@ -273,6 +284,7 @@ int CliApp::create(const std::vector<std::string>& args)
 {
     std::set<std::string> valued{"-o", "--paper"}, flags;
     valued.insert(LayoutRequest::valuedOptions().begin(), LayoutRequest::valuedOptions().end());
+    valued.insert(WordsRequest::valuedOptions().begin(), WordsRequest::valuedOptions().end());
     flags.insert(LayoutRequest::flagOptions().begin(), LayoutRequest::flagOptions().end());
     const Arguments a = parse(args, 1, valued, flags);
     if (!a.error.empty() || !a.options.count("-o"))
@@ -283,6 +295,10 @@ int CliApp::create(const std::vector<std::string>& args)
         return badArguments(layoutError);
     if (layout && a.positional.empty())
         return badArguments("--layout needs pictures to arrange");
+    std::string wordsError;
+    const std::optional<WordsRequest> words = WordsRequest::read(a.options, wordsError);
+    if (!words)
+        return badArguments(wordsError);
     CTavolDoc doc(m_messages);
     doc.setHeadersOnly(true); // places and layouts need sizes and turns, never pixels
     doc.OnNewDocument();
@@ -306,6 +322,8 @@ int CliApp::create(const std::vector<std::string>& args)
         if (!doc.addImage(FilePath::absolute(picture)))
             return Failed;
     }
+    // Before the layout, which makes room for the words.
+    words->apply(doc);
     if (layout) {
         // As the Arrange menu does it: the pictures in the order given, placed by the layout on
         // as many pages as it needs, or nothing written when it cannot place them.

@@ -1,6 +1,7 @@
 #include "cli/CompositionJson.h"
 
 #include "model/DrawableImage.h"
+#include "model/DrawableText.h"
 #include "model/NumberText.h"
 #include "model/TavolDoc.h"
 
@@ -85,9 +86,45 @@ std::string boolean(bool v)
     return v ? "true" : "false";
 }
 
-// "objects":[...],"z_order":[...] of one page.
-std::string pageJson(const Page& page)
+std::string colourJson(COLORREF colour)
 {
+    return "{\"red\":" + std::to_string(GetRValue(colour)) + ",\"green\":" + std::to_string(GetGValue(colour)) +
+           ",\"blue\":" + std::to_string(GetBValue(colour)) + "}";
+}
+
+std::string styleJson(const TextStyle& style)
+{
+    return "{\"family\":" + quoted(style.family) + ",\"size\":" + number(style.size) +
+           ",\"colour\":" + colourJson(style.colour) + ",\"bold\":" + boolean(style.bold) +
+           ",\"italic\":" + boolean(style.italic) + ",\"align\":" + quoted(alignName(style.align)) +
+           ",\"paper_behind\":" + boolean(style.paperBehind) + "}";
+}
+
+std::string positionJson(const PageRect& p)
+{
+    return "{\"top\":" + number(p.top) + ",\"bottom\":" + number(p.bottom) + ",\"left\":" + number(p.left) +
+           ",\"right\":" + number(p.right) + "}";
+}
+
+std::string lineJson(const HeaderFooter& line)
+{
+    return "{\"left\":" + quoted(line.left) + ",\"centre\":" + quoted(line.centre) + ",\"right\":" +
+           quoted(line.right) + ",\"style\":" + styleJson(line.style) + "}";
+}
+
+// The words a header or footer shows on page index: left, centre and right.
+std::string lineWordsJson(const CTavolDoc& doc, const HeaderFooter& line, int index)
+{
+    std::string out = "[";
+    for (int part = 0; part < 3; ++part)
+        out += (part ? "," : "") + quoted(doc.wordsFor(line.part(part), index, nullptr));
+    return out + "]";
+}
+
+// "objects":[...],"z_order":[...] of page index, and the words its header and footer show.
+std::string pageJson(const CTavolDoc& doc, int index)
+{
+    const Page& page = doc.pageAt(index);
     std::string out = "\"objects\":[";
     for (int i = 0; i < page.getObjectCount(); ++i) {
         const CDrawableObject& object = *page.objectAt(i);
@@ -95,11 +132,16 @@ std::string pageJson(const Page& page)
             out += ",";
         out += "{\"type\":" + quoted(object.GetType());
         const PageRect& p = object.m_position;
+        if (const auto* text = dynamic_cast<const CDrawableText*>(&object)) {
+            out += ",\"words\":" + quoted(text->m_text) + ",\"style\":" + styleJson(text->m_style);
+            out += ",\"position\":" + positionJson(p);
+            out += ",\"rotated\":" + boolean(text->m_rotated) + ",\"angle\":" + number(text->m_angle);
+            out += ",\"quarter_turns\":" + std::to_string(text->m_quarter_turns);
+        }
         if (object.GetType() == "image") {
             const auto& image = static_cast<const CDrawableImage&>(object);
             out += ",\"file\":" + quoted(image.m_file_name);
-            out += ",\"position\":{\"top\":" + number(p.top) + ",\"bottom\":" + number(p.bottom) +
-                   ",\"left\":" + number(p.left) + ",\"right\":" + number(p.right) + "}";
+            out += ",\"position\":" + positionJson(p);
             const IntRect& c = image.m_crop_rect;
             out += ",\"cropped\":" + boolean(image.m_cropped);
             out += ",\"crop\":{\"left\":" + std::to_string(c.left) + ",\"top\":" + std::to_string(c.top) +
@@ -111,6 +153,11 @@ std::string pageJson(const Page& page)
             // The picture's file could not be read: its record is all there is.
             if (image.isMissing())
                 out += ",\"missing\":true,\"reason\":" + quoted(image.missingReason());
+            if (image.m_caption.present())
+                out += ",\"caption\":{\"template\":" + quoted(image.m_caption.templ) +
+                       ",\"words\":" + quoted(doc.captionWords(image, index)) +
+                       ",\"place\":" + quoted(placeName(image.m_caption.place)) +
+                       ",\"style\":" + styleJson(image.m_caption.style) + "}";
         }
         out += "}";
     }
@@ -118,7 +165,8 @@ std::string pageJson(const Page& page)
     const auto& z = page.getZOrder();
     for (size_t i = 0; i < z.size(); ++i)
         out += (i ? "," : "") + std::to_string(z[i]);
-    return out + "]";
+    return out + "],\"header_words\":" + lineWordsJson(doc, doc.header(), index) +
+           ",\"footer_words\":" + lineWordsJson(doc, doc.footer(), index);
 }
 
 } // namespace
@@ -129,12 +177,11 @@ std::string compositionJson(const CTavolDoc& doc)
     // The first page's objects stay where a script of one-page compositions reads them; every
     // page, the first included, follows in order under "pages".
     std::string out = "{\"paper\":{\"width\":" + number(doc.getPaperWidth()) +
-                      ",\"height\":" + number(doc.getPaperHeight()) + "},\"background\":{\"red\":" +
-                      std::to_string(GetRValue(background)) + ",\"green\":" + std::to_string(GetGValue(background)) +
-                      ",\"blue\":" + std::to_string(GetBValue(background)) + "}," + pageJson(doc.pageAt(0)) +
-                      ",\"pages\":[";
+                      ",\"height\":" + number(doc.getPaperHeight()) + "},\"background\":" + colourJson(background) +
+                      ",\"header\":" + lineJson(doc.header()) + ",\"footer\":" + lineJson(doc.footer()) + "," +
+                      pageJson(doc, 0) + ",\"pages\":[";
     for (int p = 0; p < doc.pageCount(); ++p)
-        out += (p ? ",{" : "{") + pageJson(doc.pageAt(p)) + "}";
+        out += (p ? ",{" : "{") + pageJson(doc, p) + "}";
     return out + "]}";
 }
 

@@ -148,6 +148,9 @@ public:
     std::unique_ptr<CDrawableObject> clone() const override { return std::make_unique<CDrawableImage>(*this); }
     // The picture's rectangle and its caption's box beside it.
     PageRect drawnExtent() const override;
+    // The caption's words alone (m_caption_text), under the surface mapping Draw last set up; a
+    // print draws them so over a page rendered without them, for the words to stay text.
+    void DrawCaption(Surface& surface) const;
 
     // The picture's true size after the object's quarter turns.
     int trueWidth() const { return m_held.trueWidth(); }

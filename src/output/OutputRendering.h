@@ -19,6 +19,9 @@ struct RenderOverlay {
     bool rotateMode = false; // handles as corner circles instead of eight squares
     bool printFrame = false; // a 1-pixel black line around the page rectangle
     int skipped = -1;       // a picture left out (the page view's cache leaves out the selection)
+    // The words that nothing drawn after them covers (wordsOnTop) left out, for renderWords to
+    // draw over the page where it is printed, so that in a PDF they stay text.
+    bool wordsApart = false;
 };
 
 // Draws the whole composition onto the surface with the page (0, paper height, 0, paper width)
@@ -37,6 +40,19 @@ struct RenderSteps {
 };
 std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const IntRect& pageRect,
                                        const RenderOverlay& overlay, const RenderSteps& steps = {});
+
+// What renderWords draws over a page rendered with RenderOverlay::wordsApart: the objects whose
+// words (a text box, a picture's caption) nothing drawn after them reaches, and the surface
+// pixels all of those words and the header and footer can touch, under the mapping onto pageRect.
+struct WordsOnTop {
+    std::vector<int> objects; // bottom first
+    std::vector<IntRect> reaches;
+};
+WordsOnTop wordsOnTop(CTavolDoc& doc, const IntRect& pageRect);
+
+// Draws on the surface, mapped onto pageRect as renderComposition maps the page, the words that
+// a render with RenderOverlay::wordsApart left out, and the header and footer.
+void renderWords(CTavolDoc& doc, Surface& surface, const IntRect& pageRect);
 
 // Maps one object onto pageRect for the whole page of the document, ready to draw, move or resize.
 void preparePageMapping(const CTavolDoc& doc, CDrawableObject& object, const IntRect& pageRect);

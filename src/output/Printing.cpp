@@ -100,6 +100,22 @@ QRect keptOfCutPage(const QImage& picture, const TrueSizePlacement::Part& shown,
     return QRect(left, top, right - left, bottom - top);
 }
 
+// Draws over a page picture printed at place the words its render left apart (renderWords), so
+// that they stay text: the page was rendered at full size, and the picture printed holds its part
+// from origin, of size shown.
+void drawWordsOver(QPainter& painter, CTavolDoc& doc, const QSize& full, const QPoint& origin, const QSize& shown,
+                   const PrintPlacement& place)
+{
+    painter.save();
+    painter.translate(place.x, place.y);
+    painter.scale(double(place.width) / shown.width(), double(place.height) / shown.height());
+    painter.setClipRect(QRect(QPoint(0, 0), shown), Qt::IntersectClip);
+    painter.translate(-origin.x(), -origin.y());
+    Surface surface(painter);
+    renderWords(doc, surface, {0, 0, full.width() - 1, full.height() - 1});
+    painter.restore();
+}
+
 } // namespace
 
 bool PrintAtResolution(CTavolDoc& doc, double dpi, QPagedPaintDevice& device, MessageService& messages,
@@ -173,10 +189,12 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
             COLORREF paper = 0;
             double width = paperWidth, height = paperHeight;
             bool told = false;
+            // Kept until the page is printed: its words are drawn over the picture as text.
+            std::unique_ptr<CTavolDoc> copy;
+            CTavolDoc* drawn = nullptr;
             {
                 const WaitScope waiting(wait);
-                std::unique_ptr<CTavolDoc> copy;
-                CTavolDoc* drawn = open(k, copy, reason);
+                drawn = open(k, copy, reason);
                 told = !drawn && reason.empty();
                 std::optional<OutputSize> drawnSize;
                 if (drawn) {
@@ -186,7 +204,7 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
                     drawnSize = printSizeForResolution(width, height, dpi);
                 }
                 if (drawn && drawnSize)
-                    picture = renderPrintPicture(*drawn, *drawnSize, &reason);
+                    picture = renderPage(*drawn, *drawnSize, &reason, PageFrame::Drawn, true);
             }
             if (told) {
                 if (painter.isActive())
@@ -195,6 +213,8 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
             }
             if (picture.isNull())
                 return fail(reason.empty() ? std::string(kNotEnoughMemory) : reason);
+            const QSize full = picture.size();
+            QPoint origin(0, 0);
             if (!device) {
                 device = chooseDevice ? chooseDevice() : nullptr;
                 if (!device)
@@ -209,11 +229,18 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
                 QRect kept;
                 if (trueSize->onSheet && trueSize->place.width > 0 && trueSize->place.height > 0)
                     kept = keptOfCutPage(picture, trueSize->shown, paper);
+                // The words drawn apart lie on the page as much as its pixels: none may be cut.
+                for (const IntRect& r : wordsOnTop(*drawn, {0, 0, full.width() - 1, full.height() - 1}).reaches)
+                    if (!kept.contains(QRect(QPoint(std::max(r.left, 0), std::max(r.top, 0)),
+                                             QPoint(std::min(r.right, full.width() - 1),
+                                                    std::min(r.bottom, full.height() - 1)))))
+                        kept = QRect();
                 if (trueSize->fits) {
                     place = trueSize->place;
                 } else if (!kept.isEmpty()) {
                     // Only paper is lost: the page keeps its true size and loses its bare edge.
                     picture = picture.copy(kept);
+                    origin = kept.topLeft();
                     place = trueSize->place;
                     cut = true;
                 } else {
@@ -232,6 +259,7 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
             const bool started = k == 0 ? painter.begin(device) : device->newPage();
             if (!place || !started || !printPicture(painter, picture, *place))
                 return fail("The printer did not take the page.");
+            drawWordsOver(painter, *drawn, full, origin, picture.size(), *place);
         }
         if (painter.isActive() && !painter.end())
             return fail("The printer did not take the page.");
