@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,7 +33,7 @@ std::vector<layout::Item> sheetItems(bool captioned)
 {
     Caption caption;
     caption.templ = kCaption;
-    std::vector<layout::Item> items(size_t(kPhotos));
+    std::vector<layout::Item> items(static_cast<size_t>(kPhotos));
     for (size_t i = 0; i < items.size(); ++i) {
         items[i].trueWidth = i % 5 == 4 ? 900 : 1200;
         items[i].trueHeight = i % 5 == 4 ? 1200 : 900;
@@ -75,8 +76,7 @@ const Setup& setup()
     static const Setup s = [] {
         Setup s;
         s.folder = workFolder();
-        const char* other = std::getenv("TAVOL_BENCH_CLI"); // another build of tavol-cli, to compare
-        s.cli = other && *other ? other : TAVOL_CLI;
+        s.cli = cliUnderTest(TAVOL_CLI);
         const std::vector<std::string> photos = linkedPhotoFolder("captions300", kPhotos, 1200, 900, 6);
         s.plain = s.folder + "/contact300.tavol";
         s.captioned = s.folder + "/contact300-captions.tavol";
@@ -119,12 +119,13 @@ int main(int argc, char** argv)
 {
     initialiseInterleaved(argc, argv);
     setup();
-    for (const auto& [name, function] : {std::pair{"layout_contact_300", BM_LayoutPlain},
-                                         std::pair{"layout_contact_300_captions", BM_LayoutCaptioned}})
+    using Named = std::pair<const char*, BenchFunction>;
+    for (const auto& [name, function] :
+         {Named{"layout_contact_300", BM_LayoutPlain}, Named{"layout_contact_300_captions", BM_LayoutCaptioned}})
         benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(200)
             ->Repetitions(10)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
-    for (const auto& [name, function] : {std::pair{"cli_print_contact_300", BM_PrintPlain},
-                                         std::pair{"cli_print_contact_300_captions", BM_PrintCaptioned}})
+    for (const auto& [name, function] :
+         {Named{"cli_print_contact_300", BM_PrintPlain}, Named{"cli_print_contact_300_captions", BM_PrintCaptioned}})
         benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)
             ->Repetitions(3)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
     FastestReporter reporter;

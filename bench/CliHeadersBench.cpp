@@ -36,8 +36,7 @@ const Setup& setup()
     static const Setup s = [] {
         Setup s;
         s.folder = workFolder();
-        const char* other = std::getenv("TAVOL_BENCH_CLI"); // another build of tavol-cli, to compare
-        s.cli = other && *other ? other : TAVOL_CLI;
+        s.cli = cliUnderTest(TAVOL_CLI);
         s.photos100 = linkedPhotoFolder("headers100", 100, 6000, 4000, 4);
         s.photos24.assign(s.photos100.begin(), s.photos100.begin() + 24);
         s.composition = s.folder + "/headers24.tavol";
