@@ -76,9 +76,11 @@ install-layout) # BUILD_DIR EXPECTED_LIST
   done
   # What the menu entry names is there: its program and its icon.
   entry="$scratch/root/usr/share/applications/tavol.desktop"
-  exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
   icon=$(sed -n 's/^Icon=//p' "$entry")
-  [ -x "$scratch/root/usr/bin/$exec_program" ] || fail "Exec=$exec_program is not an installed program"
+  # The entry's own Exec and those of its actions.
+  for exec_program in $(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry" | sort -u); do
+    [ -x "$scratch/root/usr/bin/$exec_program" ] || fail "Exec=$exec_program is not an installed program"
+  done
   [ -f "$scratch/root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon=$icon is not an installed icon"
   ;;
 
