@@ -59,7 +59,7 @@ bool CTavolApp::InitInstance(const std::vector<std::string>& arguments)
     // Every window shows the menu entry's icon; the desktop file name lets Wayland desktops match
     // the windows to that entry.
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tavol/tavol.svg")));
-    QGuiApplication::setDesktopFileName(QStringLiteral("tavol"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.tavol"));
 
     m_recent.ReadList(m_profile);
     m_preview_pages = m_profile.GetProfileInt("Settings", "PreviewPages", 0);

@@ -227,7 +227,7 @@ TEST_F(DesktopEntry, CompositionsAmongThePhotosOpenAsCompositionsAndFailuresAreT
 TEST_F(DesktopEntry, WindowsCarryTheProgramsIconAndTheEntrysName)
 {
     ASSERT_TRUE(start());
-    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("tavol"));
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("org.example.tavol"));
     // Drawn from the icon the menu entry uses: a sheet of paper, mostly opaque at 48 pixels.
     const QImage icon = app->mainFrame()->windowIcon().pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(icon.isNull()) << "no icon: is Qt's SVG icon engine (libqt6svg6) installed?";
