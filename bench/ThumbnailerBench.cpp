@@ -30,16 +30,11 @@ const Setup& setup()
     static const Setup s = [] {
         Setup s;
         s.folder = workFolder();
-        const char* other = std::getenv("TAVOL_BENCH_CLI"); // another build of tavol-cli, to compare
-        s.cli = other && *other ? other : TAVOL_CLI;
+        s.cli = benchCli(TAVOL_CLI);
         std::vector<std::string> photos = linkedPhotoFolder("headers100", 100, 6000, 4000, 4);
         photos.resize(20);
         s.composition = s.folder + "/thumbnail20.tavol";
-        std::vector<std::string> args{s.cli, "new", "-o", s.composition, "--layout", "grid"};
-        args.insert(args.end(), photos.begin(), photos.end());
-        long peak = 0;
-        if (runProgram(args, peak) != 0)
-            std::fprintf(stderr, "the composition of 20 photos could not be made\n");
+        writeGridComposition(s.cli, s.composition, photos);
         return s;
     }();
     return s;

@@ -50,7 +50,8 @@ bool FirstPaintReport::eventFilter(QObject* watched, QEvent* event)
         // arrive. Only a window the window system shows (exposed) counts. The report waits for
         // this paint to be over.
         const QWindow* window = m_frame.windowHandle();
-        if (document && document->picturesLoading() == 0 && window && window->isExposed())
+        if (document && document->picturesLoading() == 0 && document->picturesDecoding() == 0 && window &&
+            window->isExposed())
             QTimer::singleShot(0, this, &FirstPaintReport::report);
     }
     return QObject::eventFilter(watched, event);

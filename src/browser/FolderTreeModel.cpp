@@ -6,9 +6,7 @@
 #include <QAbstractFileIconProvider>
 #include <QFile>
 #include <algorithm>
-#include <dirent.h>
 #include <set>
-#include <sys/stat.h>
 
 namespace tavol {
 
@@ -158,7 +156,7 @@ void FolderTreeModel::fetchMore(const QModelIndex& parent)
     if (node->read)
         return;
     node->read = true;
-    const std::vector<std::string> names = readFolders(node->path);
+    const std::vector<std::string> names = FolderListing::listSubfolders(node->path);
     if (names.empty())
         return;
     ++m_changing;
@@ -181,7 +179,7 @@ void FolderTreeModel::refresh(const QModelIndex& parent)
     if (!node->read || node == m_root.get())
         return;
     std::vector<std::unique_ptr<Node>> wanted;
-    for (const std::string& name : readFolders(node->path)) {
+    for (const std::string& name : FolderListing::listSubfolders(node->path)) {
         auto child = std::make_unique<Node>();
         child->name = name;
         child->path = childPath(node->path, name);
@@ -298,30 +296,6 @@ QModelIndex FolderTreeModel::index(const QString& path)
 std::string FolderTreeModel::filePath(const QModelIndex& index) const
 {
     return index.isValid() ? nodeOf(index)->path : std::string();
-}
-
-std::vector<std::string> FolderTreeModel::readFolders(const std::string& path)
-{
-    std::vector<std::string> names;
-    DIR* folder = ::opendir(path.c_str());
-    if (!folder)
-        return names;
-    while (const dirent* entry = ::readdir(folder)) {
-        const std::string name = entry->d_name;
-        if (name.empty() || name.front() == '.')
-            continue; // ".", ".." and hidden folders
-        bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            // A link to a folder is opened like one; the type is what it points to.
-            struct stat info {};
-            isFolder = ::stat(childPath(path, name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-        }
-        if (isFolder)
-            names.push_back(name);
-    }
-    ::closedir(folder);
-    std::sort(names.begin(), names.end(), FolderListing::namesInOrder);
-    return names;
 }
 
 } // namespace tavol

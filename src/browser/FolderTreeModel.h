@@ -64,7 +64,6 @@ private:
     struct Node;
     Node* nodeOf(const QModelIndex& index) const;
     QModelIndex indexOfNode(Node* node) const;
-    static std::vector<std::string> readFolders(const std::string& path);
     QModelIndex indexBelow(Node* node, const std::string& path, size_t at);
     // Makes rows [0, count) of node the wanted ones, in their order, keeping each row whose path
     // and name are wanted again (with its branch) and moving it where it now belongs.

@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 #include <algorithm>
-#include <dirent.h>
 #include <pwd.h>
 #include <set>
 #include <unistd.h>
@@ -114,22 +113,6 @@ std::string userName()
     return entry && entry->pw_name ? std::string(entry->pw_name) : std::string();
 }
 
-std::vector<std::string> subfoldersOf(const std::string& folder)
-{
-    std::vector<std::string> names;
-    DIR* listing = ::opendir(folder.c_str());
-    if (!listing)
-        return names;
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (!name.empty() && name.front() != '.' && FilePath::isFolder(FilePath::join(folder, name)))
-            names.push_back(name);
-    }
-    ::closedir(listing);
-    std::sort(names.begin(), names.end(), FolderListing::namesInOrder);
-    return names;
-}
-
 QString shownName(const std::string& path)
 {
     return FilePath::display(FilePath::fileNameOf(path));
@@ -209,7 +192,7 @@ std::vector<Place> UserPlaces::read(const PlaceSources& sources)
     add(Place::Kind::Pictures, picturesFolder(sources), {});
     add(Place::Kind::Desktop, userDir(userDirs, "DESKTOP", sources.home), {});
     for (const std::string& media : sources.mediaFolders)
-        for (const std::string& name : subfoldersOf(media))
+        for (const std::string& name : FolderListing::listSubfolders(media))
             add(Place::Kind::Media, FilePath::join(media, name), {});
     for (const Bookmark& bookmark :
          bookmarks(fileText(FilePath::join(sources.configHome, "gtk-3.0/bookmarks"))))
