@@ -1,0 +1,42 @@
+#include "support/TaggedPictures.h"
+
+#include "support/Pictures.h"
+
+// Exiv2 0.27 hands its images out in std::auto_ptr, which C++20 deprecates.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace tavol::testing {
+
+std::string writeTaggedPicture(const std::string& path, int w, int h, const MetadataTags& tags)
+{
+    writeQuadrantPicture(path, w, h);
+    if (tags.empty())
+        return path;
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path, false);
+        image->readMetadata();
+        for (const auto& [key, value] : tags) {
+            if (key.rfind("Exif.", 0) == 0)
+                image->exifData()[key] = value;
+            else if (key.rfind("Xmp.", 0) == 0)
+                image->xmpData()[key] = value;
+            else if (key.rfind("Iptc.", 0) == 0)
+                image->iptcData()[key] = value;
+            else
+                throw Exiv2::Error(Exiv2::kerInvalidKey, key);
+        }
+        image->writeMetadata();
+    } catch (const Exiv2::AnyError& e) {
+        std::fprintf(stderr, "cannot tag %s: %s\n", path.c_str(), e.what());
+        std::abort();
+    }
+    return path;
+}
+
+} // namespace tavol::testing
