@@ -304,8 +304,14 @@ void readFields(PhotoMetadata& meta, const Exiv2::Image& image)
                           windowsTitle(exif)});
     meta.description = firstOf({xmpText(xmp, "Xmp.dc.description"), iptcText(iptc, "Iptc.Application2.Caption"),
                                 exifText(exif, "Exif.Image.ImageDescription"), userComment(exif)});
-    meta.width = std::max(0, image.pixelWidth());
-    meta.height = std::max(0, image.pixelHeight());
+    // A JPEG's frame header and a PNG's IHDR say the size plainly, and Exiv2 reads them on its way;
+    // other formats' sizes (a HEIC's among its items) are left to the picture loader, which knows
+    // them as it decodes them.
+    const std::string mime = image.mimeType();
+    if (mime == "image/jpeg" || mime == "image/png") {
+        meta.width = std::max(0, image.pixelWidth());
+        meta.height = std::max(0, image.pixelHeight());
+    }
 }
 
 } // namespace

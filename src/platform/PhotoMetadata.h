@@ -30,7 +30,7 @@ struct PhotoMetadata {
     std::string description; // XMP dc:description, else IPTC caption, else EXIF image description,
                              // else EXIF user comment
     // The picture's size in pixels as stored (before any orientation tag turns it), as Exiv2 finds
-    // it in the file's header; 0 when it does not.
+    // it in a JPEG's or PNG's header; 0 for other formats and when it does not.
     int width = 0, height = 0;
     // readPhotoMetadata looked at the file (whatever it found). False in a metadata never read,
     // which tells a caller that skipped reading not to look for the size elsewhere either.

@@ -1,5 +1,6 @@
 #include "model/CaptionTemplate.h"
 
+#include "support/ColourPictures.h"
 #include "support/Pictures.h"
 #include "support/TaggedPictures.h"
 #include "support/TemporaryFolder.h"
@@ -137,9 +138,6 @@ TEST_P(CaptionFieldsOfPath, NamesTheFileAndItsOwnFolder)
     EXPECT_EQ(f.name, GetParam().name);
     EXPECT_EQ(f.file, GetParam().file);
     EXPECT_EQ(f.folder, GetParam().folder);
-    // A metadata never read: the file is not looked at for its size either.
-    EXPECT_EQ(f.width, 0);
-    EXPECT_EQ(f.height, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CaptionFieldsOfPath,
@@ -174,12 +172,31 @@ TEST(CaptionFieldsOfAPhoto, TheSizeExiv2DidNotFindComesFromThePicturesHeader)
     const CaptionFields f = captionFieldsOf(path, read);
     EXPECT_EQ(f.width, 48);
     EXPECT_EQ(f.height, 32);
+    // A metadata never read (the template named no field of it): the file is not opened for its size.
+    const CaptionFields unread = captionFieldsOf(path, PhotoMetadata());
+    EXPECT_EQ(unread.width, 0);
+    EXPECT_EQ(unread.height, 0);
     // And a file that is no picture has no size at all.
     const std::string words = folder.path() + "/words.jpg";
     ASSERT_TRUE(testing::writeFile(words, "no picture"));
     const CaptionFields none = captionFieldsOf(words, readPhotoMetadata(words));
     EXPECT_EQ(none.width, 0);
     EXPECT_EQ(none.height, 0);
+}
+
+// Phones' HEIC photos: the size comes from Exiv2 or the loader, and a file without a date tells its
+// file's.
+TEST(CaptionFieldsOfAPhoto, AHeicPhotoHasItsSize)
+{
+    if (const std::string missing = testing::heicEncoderMissing(); !missing.empty())
+        GTEST_SKIP() << missing;
+    testing::TemporaryFolder folder;
+    const std::string path = folder.path() + "/phone.heic";
+    ASSERT_TRUE(testing::writeHeicPatches(path, 64, 48, testing::HeicPicture()));
+    const PhotoMetadata meta = readPhotoMetadata(path);
+    EXPECT_TRUE(meta.dateFromFile);
+    const CaptionFields f = captionFieldsOf(path, meta);
+    EXPECT_EQ(expandCaption("{file} {width}x{height}", f, 1, 1), "phone.heic 64x48");
 }
 
 } // namespace
