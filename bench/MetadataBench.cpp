@@ -46,17 +46,13 @@ const std::vector<std::string>& photos()
                               i % 60);
                 // Tagged under another name first: an interrupted run leaves no half-tagged photo.
                 const std::string part = path + ".part.jpg";
-                testing::writeTaggedPicture(part, 160, 120,
-                                            {{"Exif.Photo.DateTimeOriginal", date},
-                                             {"Exif.Image.Make", "Canon"},
-                                             {"Exif.Image.Model", "Canon EOS 5D Mark IV"},
-                                             {"Exif.Photo.LensModel", "EF24-105mm f/4L IS USM"},
-                                             {"Exif.Photo.ExposureTime", "1/250"},
-                                             {"Exif.Photo.FNumber", "56/10"},
-                                             {"Exif.Photo.ISOSpeedRatings", "400"},
-                                             {"Exif.Image.ImageDescription", "A harbour at dusk"},
-                                             {"Xmp.dc.title", "Boats " + std::to_string(i)},
-                                             {"Iptc.Application2.Caption", "Harbour at dusk"}});
+                testing::writeTaggedPicture(
+                    part, 160, 120,
+                    testing::joinedTags(testing::cameraTags(),
+                                        {{"Exif.Photo.DateTimeOriginal", date},
+                                         {"Exif.Image.ImageDescription", "A harbour at dusk"},
+                                         {"Xmp.dc.title", "Boats " + std::to_string(i)},
+                                         {"Iptc.Application2.Caption", "Harbour at dusk"}}));
                 std::rename(part.c_str(), path.c_str());
             }
             out.push_back(path);

@@ -33,6 +33,22 @@ bool hasControl(const std::string& text)
 // Every fixture's file time, local: what a file without a date tells instead.
 const QDateTime kFileTime(QDate(2015, 1, 1), QTime(12, 34, 56));
 
+bool setFileTime(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(kFileTime, QFileDevice::FileModificationTime);
+}
+
+// Every field, named, on a line of its own: one comparison shows all that differ.
+std::string shown(const PhotoMetadata& m)
+{
+    return "date=" + m.date + "\ntime=" + m.time + "\ntaken=" + m.taken +
+           "\nfromFile=" + (m.dateFromFile ? "yes" : "no") + "\ncamera=" + m.camera + "\nlens=" + m.lens +
+           "\nexposure=" + m.exposure + "\naperture=" + m.aperture + "\niso=" + m.iso + "\ntitle=" + m.title +
+           "\ndescription=" + m.description + "\nsize=" + std::to_string(m.width) + "x" + std::to_string(m.height) +
+           "\nread=" + (m.read ? "yes" : "no");
+}
+
 struct FileCase {
     const char* name;
     const char* file; // its extension chooses the format
@@ -64,19 +80,13 @@ const PhotoMetadata kFileDateOnly =
 const std::vector<FileCase> kFiles = {
     {"EveryField",
      "full.jpg",
-     {{"Exif.Photo.DateTimeOriginal", "2019:06:30 14:05:09"},
-      {"Exif.Photo.DateTimeDigitized", "2019:06:30 15:00:00"},
-      {"Exif.Image.DateTime", "2020:01:01 00:00:00"},
-      {"Exif.Image.Make", "Canon"},
-      {"Exif.Image.Model", "Canon EOS 5D Mark IV"},
-      {"Exif.Photo.LensModel", "EF24-105mm f/4L IS USM"},
-      {"Exif.Photo.ExposureTime", "1/250"},
-      {"Exif.Photo.FNumber", "56/10"},
-      {"Exif.Photo.ISOSpeedRatings", "400"},
-      {"Exif.Image.ImageDescription", "From EXIF"},
-      {"Xmp.dc.title", "Boats"},
-      {"Iptc.Application2.ObjectName", "Not the title"},
-      {"Iptc.Application2.Caption", "Harbour at dusk"}},
+     testing::joinedTags(testing::cameraTags(), {{"Exif.Photo.DateTimeOriginal", "2019:06:30 14:05:09"},
+                                                 {"Exif.Photo.DateTimeDigitized", "2019:06:30 15:00:00"},
+                                                 {"Exif.Image.DateTime", "2020:01:01 00:00:00"},
+                                                 {"Exif.Image.ImageDescription", "From EXIF"},
+                                                 {"Xmp.dc.title", "Boats"},
+                                                 {"Iptc.Application2.ObjectName", "Not the title"},
+                                                 {"Iptc.Application2.Caption", "Harbour at dusk"}}),
      expect("2019-06-30", "14:05", "2019:06:30 14:05:09", false, "Canon EOS 5D Mark IV", "EF24-105mm f/4L IS USM",
             "1/250 s", "f/5.6", "ISO 400", "Boats", "Harbour at dusk")},
     {"DigitizedDateIptcTitleLatin1AndExifDescription",
@@ -132,26 +142,10 @@ TEST_P(PhotoMetadataOfFiles, ReadsEachFieldFromItsFirstSource)
     testing::TemporaryFolder folder;
     const std::string path = folder.path() + "/" + c.file;
     testing::writeTaggedPicture(path, 40, 30, c.tags);
-    QFile file(QString::fromStdString(path));
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(kFileTime, QFileDevice::FileModificationTime));
-    file.close();
+    ASSERT_TRUE(setFileTime(path));
 
     const PhotoMetadata m = readPhotoMetadata(path);
-    const PhotoMetadata& e = c.expected;
-    EXPECT_EQ(m.date, e.date);
-    EXPECT_EQ(m.time, e.time);
-    EXPECT_EQ(m.taken, e.taken);
-    EXPECT_EQ(m.dateFromFile, e.dateFromFile);
-    EXPECT_EQ(m.camera, e.camera);
-    EXPECT_EQ(m.lens, e.lens);
-    EXPECT_EQ(m.exposure, e.exposure);
-    EXPECT_EQ(m.aperture, e.aperture);
-    EXPECT_EQ(m.iso, e.iso);
-    EXPECT_EQ(m.title, e.title);
-    EXPECT_EQ(m.description, e.description);
-    EXPECT_EQ(m.width, e.width);
-    EXPECT_EQ(m.height, e.height);
+    EXPECT_EQ(shown(m), shown(c.expected));
     EXPECT_TRUE(m.read);
 }
 
@@ -182,10 +176,7 @@ TEST(PhotoMetadata, AFileThatIsNoPictureGivesOnlyItsTime)
     testing::TemporaryFolder folder;
     const std::string path = folder.path() + "/notes.jpg";
     ASSERT_TRUE(testing::writeFile(path, "These are words, not a photo.\n"));
-    QFile file(QString::fromStdString(path));
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(kFileTime, QFileDevice::FileModificationTime));
-    file.close();
+    ASSERT_TRUE(setFileTime(path));
     ::testing::internal::CaptureStderr();
     const PhotoMetadata m = readPhotoMetadata(path);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");

@@ -13,6 +13,24 @@
 
 namespace tavol::testing {
 
+const MetadataTags& cameraTags()
+{
+    static const MetadataTags tags = {{"Exif.Image.Make", "Canon"},
+                                      {"Exif.Image.Model", "Canon EOS 5D Mark IV"},
+                                      {"Exif.Photo.LensModel", "EF24-105mm f/4L IS USM"},
+                                      {"Exif.Photo.ExposureTime", "1/250"},
+                                      {"Exif.Photo.FNumber", "56/10"},
+                                      {"Exif.Photo.ISOSpeedRatings", "400"}};
+    return tags;
+}
+
+MetadataTags joinedTags(const MetadataTags& a, const MetadataTags& b)
+{
+    MetadataTags out = a;
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
 std::string writeTaggedPicture(const std::string& path, int w, int h, const MetadataTags& tags)
 {
     writeQuadrantPicture(path, w, h);
