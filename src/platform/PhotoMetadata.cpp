@@ -233,7 +233,7 @@ std::string shortNumber(double value)
     return s;
 }
 
-// Below a second as a fraction, as cameras show it: 1/250 s; from a second on in seconds: 2 s.
+// As cameras show it: a fraction of a second as 1/250 s, other times in seconds (0.8 s, 2 s).
 std::string exposureOf(const Exiv2::ExifData& exif)
 {
     double seconds = positive(exif, "Exif.Photo.ExposureTime");
@@ -241,8 +241,9 @@ std::string exposureOf(const Exiv2::ExifData& exif)
         seconds = positive(exif, "Exif.Image.ExposureTime");
     if (std::isnan(seconds) || seconds > 1e6)
         return {};
-    if (seconds < 1)
-        return "1/" + std::to_string(std::lround(1 / seconds)) + " s";
+    const double inverse = 1 / seconds;
+    if (seconds < 1 && std::abs(inverse - std::round(inverse)) <= 0.01 * inverse)
+        return "1/" + std::to_string(std::lround(inverse)) + " s";
     return shortNumber(seconds) + " s";
 }
 
@@ -366,10 +367,7 @@ PhotoMetadata readPhotoMetadata(const std::string& path)
             image->readMetadata();
             readFields(meta, *image);
         }
-    } catch (const Exiv2::AnyError&) {
-        meta = PhotoMetadata();
-        meta.read = true;
-    } catch (const std::exception&) {
+    } catch (...) { // the XMP toolkit's own errors are no std::exception
         meta = PhotoMetadata();
         meta.read = true;
     }

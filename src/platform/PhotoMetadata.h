@@ -23,7 +23,7 @@ struct PhotoMetadata {
     bool dateFromFile = false;
     std::string camera;      // "Canon EOS 5D": the make, then the model unless it starts with the make
     std::string lens;        // "EF 24-105mm f/4L IS USM"
-    std::string exposure;    // "1/250 s", "2 s", "0.5 s" is "1/2 s"
+    std::string exposure;    // "1/250 s", "1/2 s", "0.8 s", "2 s"
     std::string aperture;    // "f/5.6", "f/8"
     std::string iso;         // "ISO 400"
     std::string title;       // XMP dc:title, else IPTC object name, else the EXIF Windows title
