@@ -4,13 +4,30 @@
 #include "platform/StderrMessageService.h"
 
 #include <FreeImage.h>
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <cstdio>
+
+namespace {
+
+// Qt's own warnings (a runtime folder not set, a font configuration note) are not the command
+// line's to print: what it says is its own messages, on standard error.
+void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     // Taken before Qt sees the arguments, since it removes the ones it knows.
     const std::vector<std::string> args(argv + 1, argv + argc);
-    QCoreApplication app(argc, argv);
+    // Words on the page are laid out with Qt's fonts, which need a GUI application; the offscreen
+    // platform gives one without a display, the same wherever the command line runs.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietQt);
+    QGuiApplication app(argc, argv);
     FreeImage_Initialise(FALSE);
     tavol::FreeImageMessages::install(); // the library's own messages never reach the terminal
     tavol::PictureLoader::setColourNote(&tavol::CliApp::noteColour);

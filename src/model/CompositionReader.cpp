@@ -1,5 +1,8 @@
 #include "model/CompositionReader.h"
 
+#include "model/DrawableText.h"
+#include "model/WordsSection.h"
+
 #include "model/DeferredPictures.h"
 #include "model/DrawableImage.h"
 #include "model/JobRunner.h"
@@ -309,6 +312,64 @@ void readFurtherPage(Cursor& in, PageText& page, std::string_view& keyword, bool
     }
 }
 
+// The words of page index (its text boxes, its pictures' captions, where the boxes lie in its
+// stacking order) put on the page as read. A caption naming no picture of the page, or an order
+// that is not one of every object of the page, is left out with a note; boxes without an order
+// lie on top of the pictures.
+void placeWords(WordsSection::Read& words, int index, CompositionReader::ReadPage& page, double width, double height,
+                std::vector<std::string>& notes)
+{
+    const std::string pageNumber = std::to_string(index + 1);
+    const size_t pictures = page.objects.size();
+    for (const WordsSection::PictureCaption& c : words.captions) {
+        if (c.page != index)
+            continue;
+        if (size_t(c.picture) >= pictures) {
+            notes.push_back(formatMessage("A caption of page %s names no picture of it and was left out.", pageNumber));
+            continue;
+        }
+        static_cast<CDrawableImage&>(*page.objects[size_t(c.picture)]).m_caption = c.caption;
+    }
+    for (WordsSection::TextBox& box : words.texts) {
+        if (box.page != index || !box.object)
+            continue;
+        box.object->m_paper_width = width;
+        box.object->m_paper_height = height;
+        page.objects.push_back(std::move(box.object));
+    }
+    if (page.objects.size() == pictures)
+        return;
+    const size_t count = page.objects.size();
+    bool ordered = false;
+    for (const WordsSection::PageOrder& order : words.orders) {
+        if (order.page != index)
+            continue;
+        ordered = true;
+        std::vector<char> seen(count, 0);
+        bool whole = order.entries.size() == count;
+        for (size_t k = 0; whole && k < count; ++k) {
+            const int e = order.entries[k];
+            whole = e >= 0 && size_t(e) < count && !seen[size_t(e)];
+            if (whole)
+                seen[size_t(e)] = 1;
+        }
+        if (whole) {
+            page.zorder = order.entries;
+            return;
+        }
+    }
+    // Without an order the boxes lie on top, as a program that writes none means them to.
+    if (ordered)
+        notes.push_back(formatMessage("Where the text boxes of page %s lie among its pictures could not be read; "
+                                      "they were put on top.",
+                                      pageNumber));
+    std::vector<int> zorder;
+    for (size_t i = pictures; i < count; ++i)
+        zorder.push_back(int(i));
+    zorder.insert(zorder.end(), page.zorder.begin(), page.zorder.end());
+    page.zorder = std::move(zorder);
+}
+
 } // namespace
 
 CompositionReader::ReadPage::ReadPage() = default;
@@ -380,6 +441,7 @@ CompositionReader::Result CompositionReader::readText(std::string_view bytes, co
     // pictures are read after, page by page, so that what is refused is what reading the file
     // in order meets first.
     std::vector<PageText> pages(1);
+    WordsSection::Read words;
     readRecords(in, count, pages[0]);
     if (pages[0].firstBad == PictureRecord::Parse::Ok) {
         PageText& first = pages[0];
@@ -415,13 +477,22 @@ CompositionReader::Result CompositionReader::readText(std::string_view bytes, co
             while ((more = in.readLine(keyword)) && readSize(keyword, pages[0]) > 0) {
             }
         // The further pages, each opened by a line of its own.
+        bool whole = true;
         while (more && keyword == "page") {
             if (int(pages.size()) >= kMaxPages)
                 return refuse(Status::Malformed, malformed);
             pages.emplace_back();
             readFurtherPage(in, pages.back(), keyword, more);
-            if (pages.back().firstBad != PictureRecord::Parse::Ok || pages.back().malformed)
+            if (pages.back().firstBad != PictureRecord::Parse::Ok || pages.back().malformed) {
+                whole = false;
                 break;
+            }
+        }
+        if (whole && more && keyword == "words") {
+            std::vector<std::string_view> lines;
+            for (std::string_view line; in.readLine(line);)
+                lines.push_back(line);
+            words = WordsSection::read(lines);
         }
     }
 
@@ -516,10 +587,20 @@ CompositionReader::Result CompositionReader::readText(std::string_view bytes, co
             if (image.isMissing() && i < text.formerSize.size())
                 image.setFormerSize(text.formerSize[i].first, text.formerSize[i].second);
         }
-        page.objects = std::move(objects);
+        for (auto& object : objects)
+            page.objects.push_back(std::move(object));
         page.zorder = std::move(text.zorder);
+        placeWords(words, int(p), page, width, height, result.notes);
         result.pages.push_back(std::move(page));
     }
+    for (const WordsSection::TextBox& box : words.texts)
+        if (box.object && box.page >= int(result.pages.size()))
+            result.notes.push_back(formatMessage("A text box of page %s, which the composition does not have, was left out.",
+                                                 std::to_string(box.page + 1)));
+    for (std::string& note : words.notes)
+        result.notes.push_back(std::move(note));
+    result.header = std::move(words.header);
+    result.footer = std::move(words.footer);
     result.notAComposition = !startsWithNumber;
     result.paperWidth = width;
     result.paperHeight = height;

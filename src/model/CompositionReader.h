@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/HeaderFooter.h"
 #include "platform/Rect.h"
 
 #include <functional>
@@ -11,6 +12,7 @@
 namespace tavol {
 
 class CDrawableImage;
+class CDrawableObject;
 class PictureSupply;
 
 // Reads a .tavol file: paper size, one "|"-separated record per picture, the stacking order, and
@@ -21,7 +23,8 @@ class PictureSupply;
 // picture count on a line of its own, its records, a "z order" line, its stacking order one
 // entry per line, and optionally its own "picture sizes" lines; the paper and its colour are the
 // first page's. A reader that knows one page stops before the first "page" line, so it opens the
-// first page of any composition. Anything else after the pages is ignored.
+// first page of any composition. After the pages, a "words" line opens the text boxes, captions,
+// header and footer (see WordsSection); anything else after the pages is ignored.
 // Trusts nothing in the file: every malformed case is refused, nothing is allocated for a count
 // the file does not back with records, and no picture of a refused file stays in memory.
 //
@@ -34,7 +37,7 @@ public:
 
     // One page as read: its objects in index order and their stacking order.
     struct ReadPage {
-        std::vector<std::unique_ptr<CDrawableImage>> objects;
+        std::vector<std::unique_ptr<CDrawableObject>> objects;
         std::vector<int> zorder;
         ReadPage();
         ReadPage(ReadPage&&) noexcept;
@@ -51,6 +54,10 @@ public:
         std::vector<ReadPage> pages;
         // The paper colour: white unless a "background" line after the stacking order names one.
         COLORREF background = RGB(255, 255, 255);
+        // The words section's header and footer (see WordsSection), and what the user is told of
+        // words that had to be left out or changed (the composition opens all the same).
+        HeaderFooter header, footer;
+        std::vector<std::string> notes;
         // The file did not start with a number: not a composition, taken as an empty one.
         bool notAComposition = false;
         // Opened for one render: where the objects' pictures come from while the page is drawn.

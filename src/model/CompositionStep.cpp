@@ -11,26 +11,14 @@ namespace tavol {
 
 namespace {
 
-CDrawableImage::State stateOf(const CDrawableObject& object)
+ObjectState stateOf(const CDrawableObject& object)
 {
-    if (object.GetType() == "image")
-        return static_cast<const CDrawableImage&>(object).state();
-    CDrawableImage::State state;
-    state.position = object.m_position;
-    state.rotated = object.m_rotated;
-    state.angle = object.m_angle;
-    return state;
+    return object.state();
 }
 
-void restore(CDrawableObject& object, const CDrawableImage::State& state)
+void restore(CDrawableObject& object, const ObjectState& state)
 {
-    if (object.GetType() == "image") {
-        static_cast<CDrawableImage&>(object).restore(state);
-        return;
-    }
-    object.m_position = state.position;
-    object.m_rotated = state.rotated;
-    object.m_angle = state.angle;
+    object.restore(state);
 }
 
 // Each page of a snapshot by its address.
@@ -63,6 +51,7 @@ CompositionStep::Snapshot CompositionStep::take(const CTavolDoc& doc)
     s.paperWidth = doc.getPaperWidth();
     s.paperHeight = doc.getPaperHeight();
     s.colour = doc.getBackgroundColor();
+    s.marks = {doc.header(), doc.footer()};
     return s;
 }
 
@@ -132,7 +121,7 @@ std::unique_ptr<CompositionStep> CompositionStep::between(const Snapshot& before
         if (at == now.end())
             continue;
         CDrawableObject* object = at->second;
-        const CDrawableImage::State state = stateOf(*object);
+        const ObjectState state = stateOf(*object);
         if (!(state == before.states[i]))
             step->m_changed.push_back({object, before.states[i], state});
     }
@@ -143,8 +132,11 @@ std::unique_ptr<CompositionStep> CompositionStep::between(const Snapshot& before
                               std::pair{doc.getPaperWidth(), doc.getPaperHeight()});
     if (before.colour != doc.getBackgroundColor())
         step->m_colour.emplace(before.colour, doc.getBackgroundColor());
+    const std::pair<HeaderFooter, HeaderFooter> marks{doc.header(), doc.footer()};
+    if (!(before.marks == marks))
+        step->m_marks.emplace(before.marks, marks);
     // A change of page shown alone is no change of the composition.
-    if (step->m_changed.empty() && !step->structural() && !step->m_paper && !step->m_colour)
+    if (step->m_changed.empty() && !step->structural() && !step->m_paper && !step->m_colour && !step->m_marks)
         return nullptr;
     return step;
 }
@@ -213,6 +205,11 @@ void CompositionStep::apply(bool toAfter)
     }
     if (m_colour)
         m_doc.setBackgroundColor(toAfter ? m_colour->second : m_colour->first);
+    if (m_marks) {
+        const auto& marks = toAfter ? m_marks->second : m_marks->first;
+        m_doc.setHeader(marks.first);
+        m_doc.setFooter(marks.second);
+    }
     // The page the step changed is the one shown after it, as it was when the change was made.
     m_doc.setCurrentPage(toAfter ? m_current_after : m_current_before);
     m_doc.historyApplied();
@@ -237,7 +234,7 @@ bool CompositionStep::mergeWith(const QUndoCommand* other)
     const auto* next = dynamic_cast<const CompositionStep*>(other);
     if (!next || next->id() != id() || m_changed.size() != 1 || next->m_changed.size() != 1 ||
         next->m_changed[0].object != m_changed[0].object || structural() || next->structural() || next->m_paper ||
-        next->m_colour)
+        next->m_colour || next->m_marks)
         return false;
     m_changed[0].after = next->m_changed[0].after;
     m_current_after = next->m_current_after;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DrawableImage.h"
+#include "model/HeaderFooter.h"
 #include "platform/Rect.h"
 
 #include <QUndoCommand>
@@ -35,9 +36,10 @@ public:
         std::vector<PageContent> pages; // in order
         int current = 0;
         std::vector<const CDrawableObject*> objects; // every object of every page
-        std::vector<CDrawableImage::State> states;   // theirs, alike
+        std::vector<ObjectState> states;   // theirs, alike
         double paperWidth = 0, paperHeight = 0;
         COLORREF colour = 0;
+        std::pair<HeaderFooter, HeaderFooter> marks; // header, footer
     };
     static Snapshot take(const CTavolDoc& doc);
 
@@ -60,7 +62,7 @@ private:
 
     struct Changed {
         CDrawableObject* object;
-        CDrawableImage::State before, after;
+        ObjectState before, after;
     };
     // A page whose objects or stacking order differ; a page on one side only holds nothing on
     // the other.
@@ -86,6 +88,7 @@ private:
     std::vector<std::unique_ptr<Page>> m_held_pages;
     std::optional<std::pair<std::pair<double, double>, std::pair<double, double>>> m_paper;
     std::optional<std::pair<COLORREF, COLORREF>> m_colour;
+    std::optional<std::pair<std::pair<HeaderFooter, HeaderFooter>, std::pair<HeaderFooter, HeaderFooter>>> m_marks;
 };
 
 } // namespace tavol

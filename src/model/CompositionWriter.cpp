@@ -3,6 +3,7 @@
 #include "model/DrawableImage.h"
 #include "model/NumberText.h"
 #include "model/TavolDoc.h"
+#include "model/WordsSection.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/FilePath.h"
@@ -82,10 +83,16 @@ namespace {
 std::string pageText(const Page& page, const std::string& folder, bool absolutePaths, const std::string& background)
 {
     std::string out;
-    for (int i = 0; i < page.getObjectCount(); ++i) {
+    // Records are the pictures alone, in the order the words section numbers them.
+    std::vector<int> pictures;
+    for (const int i : WordsSection::fileOrder(page))
+        if (page.objectAt(i)->GetType() == "image")
+            pictures.push_back(i);
+    std::vector<int> recordOf(size_t(page.getObjectCount()), -1);
+    for (size_t k = 0; k < pictures.size(); ++k)
+        recordOf[size_t(pictures[k])] = int(k);
+    for (const int i : pictures) {
         const CDrawableObject* object = page.objectAt(i);
-        if (object->GetType() != "image")
-            continue;
         const auto& image = static_cast<const CDrawableImage&>(*object);
         const PageRect& p = image.m_position;
         const IntRect& c = image.m_crop_rect;
@@ -108,16 +115,18 @@ std::string pageText(const Page& page, const std::string& folder, bool absoluteP
             out += "|" + std::to_string(image.quarterTurns());
         out += kLineEnd;
     }
+    // The pictures' stacking order among themselves; where text boxes lie among them is the
+    // words section's.
     out += std::string("z order") + kLineEnd;
     for (int entry : page.getZOrder())
-        out += std::to_string(entry) + kLineEnd;
+        if (recordOf[size_t(entry)] >= 0)
+            out += std::to_string(recordOf[size_t(entry)]) + kLineEnd;
     out += background;
     std::string sizes;
-    for (int i = 0; i < page.getObjectCount(); ++i) {
-        const CDrawableObject* object = page.objectAt(i);
+    for (const int i : pictures) {
         int w = 0, h = 0;
-        if (object->GetType() == "image" && storedSizeOf(static_cast<const CDrawableImage&>(*object), w, h))
-            sizes += std::to_string(i) + ";" + std::to_string(w) + ";" + std::to_string(h) + kLineEnd;
+        if (storedSizeOf(static_cast<const CDrawableImage&>(*page.objectAt(i)), w, h))
+            sizes += std::to_string(recordOf[size_t(i)]) + ";" + std::to_string(w) + ";" + std::to_string(h) + kLineEnd;
     }
     if (!sizes.empty())
         out += std::string("picture sizes") + kLineEnd + sizes;
@@ -144,9 +153,13 @@ std::string CompositionWriter::text(const CTavolDoc& doc, const std::string& fol
         // by a line a one-page reader never gets to.
         if (p != first)
             out += std::string("page") + kLineEnd;
-        out += std::to_string(page.getObjectCount()) + kLineEnd;
+        int pictures = 0;
+        for (const auto& object : page.objects())
+            pictures += object->GetType() == "image" ? 1 : 0;
+        out += std::to_string(pictures) + kLineEnd;
         out += pageText(page, folder, absolutePaths, p == first ? background : std::string());
     }
+    out += WordsSection::text(doc, first, last);
     return out;
 }
 

@@ -205,7 +205,7 @@ void DeferredPictures::stop()
 void DeferredPictures::release(CTavolDoc& doc, const std::vector<int>& objects)
 {
     for (const int index : objects)
-        if (index >= 0 && index < doc.page().getObjectCount())
+        if (index >= 0 && index < doc.page().getObjectCount() && doc.page().objectAt(index)->GetType() == "image")
             static_cast<CDrawableImage&>(*doc.page().objectAt(index)).ReleasePictures();
 }
 

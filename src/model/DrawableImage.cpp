@@ -1,5 +1,7 @@
 #include "model/DrawableImage.h"
 
+#include "platform/TextPainter.h"
+
 #include "platform/FilePath.h"
 #include "platform/MessageService.h"
 #include "platform/Surface.h"
@@ -59,6 +61,8 @@ CDrawableImage::CDrawableImage(const CDrawableImage& o)
       m_former_width(o.m_former_width),
       m_former_height(o.m_former_height)
 {
+    m_caption = o.m_caption;
+    m_caption_text = o.m_caption_text;
 }
 
 void CDrawableImage::setMissing(int quarterTurns, const std::string& reason)
@@ -196,6 +200,16 @@ void CDrawableImage::restore(const State& s)
         m_held.cut(m_crop_rect);
     }
     m_cropped = s.cropped;
+    m_caption = s.caption;
+}
+
+PageRect CDrawableImage::drawnExtent() const
+{
+    if (!m_caption.present())
+        return m_position;
+    const PageRect box = m_caption.box(m_position);
+    return {std::min(box.top, m_position.top), std::max(box.bottom, m_position.bottom), m_position.left,
+            m_position.right};
 }
 
 void CDrawableImage::SetCrop(int left, int top, int right, int bottom)
@@ -361,13 +375,10 @@ void CDrawableImage::drawMissing(Surface& surface) const
 void CDrawableImage::Draw(Surface& surface)
 {
     UpdateScreenRect();
+    const bool pending = !hasPicture() && !m_held.oneRender();
     if (m_missing) {
         drawMissing(surface);
-        UpdateRegionAndHandles();
-        return;
-    }
-    const bool pending = !hasPicture() && !m_held.oneRender();
-    if (!m_rotated || m_angle == 0) {
+    } else if (!m_rotated || m_angle == 0) {
         // Unrotated pictures draw from full resolution; a rotated one whose angle came back to
         // exactly 0 still draws from the picture rotated drawing would use.
         surface.DrawPicture(pending ? placeholder() : m_rotated ? rotatedSource() : shownImage(), m_screen_rect);
@@ -381,6 +392,9 @@ void CDrawableImage::Draw(Surface& surface)
         const IntPoint corners[3] = {turned(r.left, r.top), turned(r.right, r.top), turned(r.left, r.bottom)};
         surface.PlgBlt(corners, pending ? placeholder() : rotatedSource());
     }
+    if (m_caption.present() && !m_caption_text.empty())
+        paintText(surface, m_caption.box(m_position), m_caption_text, m_caption.style, 0, false,
+                  std::min(m_caption.style.size, TextPainter::kLeastCaptionSize));
     UpdateRegionAndHandles();
 }
 

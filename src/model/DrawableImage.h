@@ -129,19 +129,25 @@ public:
     void Rotate90();
 
     // Everything the user sets on an object, without its pixels: what an undo step keeps of it.
-    struct State {
-        PageRect position;
-        bool cropped = false;
-        IntRect crop;
-        bool rotated = false;
-        double angle = 0;
-        int quarterTurns = 0;
-        friend bool operator==(const State&, const State&) = default;
-    };
-    State state() const { return {m_position, m_cropped, m_crop_rect, m_rotated, m_angle, quarterTurns()}; }
+    using State = ObjectState;
+    State state() const override
+    {
+        State s;
+        s.position = m_position;
+        s.cropped = m_cropped;
+        s.crop = m_crop_rect;
+        s.rotated = m_rotated;
+        s.angle = m_angle;
+        s.quarterTurns = quarterTurns();
+        s.caption = m_caption;
+        return s;
+    }
     // Puts the object back in a state it had: the pictures turned by the quarter turns that
     // differ, the crop made again only when its rectangle differs.
-    void restore(const State& state);
+    void restore(const State& state) override;
+    std::unique_ptr<CDrawableObject> clone() const override { return std::make_unique<CDrawableImage>(*this); }
+    // The picture's rectangle and its caption's box beside it.
+    PageRect drawnExtent() const override;
 
     // The picture's true size after the object's quarter turns.
     int trueWidth() const { return m_held.trueWidth(); }
@@ -179,6 +185,10 @@ public:
     std::string m_file_name;
     bool m_cropped = false;
     IntRect m_crop_rect;
+    // The picture's caption, and its words with the fields filled (the document fills them from
+    // the picture's file and the page it lies on; drawing only shows them).
+    Caption m_caption;
+    std::string m_caption_text;
 
 private:
     bool Load(const std::string& path, const std::string& relativeTo, const CoverChoice& cover, bool upright,

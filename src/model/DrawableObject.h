@@ -1,8 +1,10 @@
 #pragma once
 
 #include "model/Geometry.h"
+#include "model/ObjectState.h"
 #include "platform/Rect.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,9 @@ namespace tavol {
 
 class MessageService;
 class Surface;
+namespace TextPainter {
+struct Fit;
+}
 
 // An object laid on the page: where it lies in centimetres, how that maps to the surface it was
 // last prepared for, its eight resize handles, its hit region and its rotation.
@@ -26,6 +31,14 @@ public:
     virtual ~CDrawableObject();
 
     virtual std::string GetType() const = 0;
+    // A copy of the object as it stands, of its own kind (duplicating, the clipboard).
+    virtual std::unique_ptr<CDrawableObject> clone() const = 0;
+    // What the user set on the object, and putting it back (the undo history).
+    virtual ObjectState state() const;
+    virtual void restore(const ObjectState& state);
+    // The part of the page drawing the object can touch, unturned: its rectangle, and what it
+    // draws beside it (a picture's caption).
+    virtual PageRect drawnExtent() const { return m_position; }
     // Draws and refreshes m_screen_rect, m_region and m_handles.
     virtual void Draw(Surface& surface) = 0;
     virtual void InitPosition() = 0;
@@ -54,6 +67,8 @@ public:
     bool m_rotated = false;
     double m_angle = 0;
     bool m_full_resolution = false;
+    // The paper's colour, for what is drawn with the paper behind it; set with the page mapping.
+    COLORREF m_paper_colour = RGB(255, 255, 255);
 
 protected:
     // Page-unit size of one surface pixel under the current mapping.
@@ -61,8 +76,29 @@ protected:
     double pixelHeight() const;
     // After a Draw: region and handles from m_screen_rect.
     void UpdateRegionAndHandles();
+    // Draws text in box (cm on the page, unturned) under the current page mapping, turned by
+    // quarterTurns within the box and, when the object is rotated, with the object about the
+    // centre of its rectangle on the surface (where a picture turns about). With the style's
+    // paper behind it, the box is filled with m_paper_colour first. wrap: a text box's paragraphs
+    // wrap; else each line stays one line, shrunk down to leastSize and then cut.
+    void paintText(Surface& surface, const PageRect& box, const std::string& text, const TextStyle& style,
+                   int quarterTurns, bool wrap, double leastSize) const;
 
     MessageService* m_messages = nullptr;
+
+private:
+    struct FitKey {
+        std::string text;
+        TextStyle style;
+        double width = 0, height = 0;
+        bool wrap = false;
+        double least = 0;
+        friend bool operator==(const FitKey&, const FitKey&) = default;
+    };
+    // The text last laid out by paintText, kept while its words, style and box stay.
+    const TextPainter::Fit& fitted(const std::string& text, const TextStyle& style, double width, double height,
+                                   bool wrap, double leastSize) const;
+    mutable std::shared_ptr<std::pair<FitKey, TextPainter::Fit>> m_fit;
 };
 
 } // namespace tavol

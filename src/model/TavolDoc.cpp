@@ -4,6 +4,8 @@
 #include "model/CompositionStep.h"
 #include "model/CompositionWriter.h"
 #include "model/DrawableImage.h"
+#include "model/DrawableText.h"
+#include "platform/TextPainter.h"
 #include "model/PictureCover.h"
 #include "model/PictureJobs.h"
 #include "model/PictureLoader.h"
@@ -184,10 +186,7 @@ void CTavolDoc::duplicatePage()
         auto copy = std::make_unique<Page>();
         const Page& from = page();
         for (const auto& object : from.objects()) {
-            if (object->GetType() != "image")
-                continue;
-            std::unique_ptr<CDrawableObject> twin =
-                std::make_unique<CDrawableImage>(static_cast<const CDrawableImage&>(*object));
+            std::unique_ptr<CDrawableObject> twin = object->clone();
             prepare(*twin);
             copy->addOnTop(twin);
         }
@@ -439,7 +438,17 @@ bool CTavolDoc::addImage(const std::string& path, std::string* failure)
 
 void CTavolDoc::duplicateObject(int index)
 {
-    if (index < 0 || index >= page().getObjectCount() || page().objectAt(index)->GetType() != "image")
+    if (index < 0 || index >= page().getObjectCount())
+        return;
+    if (page().objectAt(index)->GetType() == "text") {
+        // Words keep their box; the copy lies a little aside, where it can be seen and taken.
+        std::unique_ptr<CDrawableObject> copy = page().objectAt(index)->clone();
+        CDrawableObject& added = *copy;
+        page().addOnTop(copy);
+        added.MoveBy(kPasteOffset, kPasteOffset);
+        return;
+    }
+    if (page().objectAt(index)->GetType() != "image")
         return;
     std::unique_ptr<CDrawableObject> copy =
         std::make_unique<CDrawableImage>(static_cast<const CDrawableImage&>(*page().objectAt(index)));
@@ -449,6 +458,19 @@ void CTavolDoc::duplicateObject(int index)
     added.OriginalRatio();
     if (!added.hasPicture())
         requestPictures(); // a copy of a picture still being decoded gets its own
+}
+
+int CTavolDoc::addText(const std::string& text, const TextStyle& style)
+{
+    auto object = std::make_unique<CDrawableText>();
+    object->m_text = CDrawableText::cleaned(text);
+    object->m_style = style;
+    object->m_style.clampSize();
+    prepare(*object);
+    object->InitPosition();
+    std::unique_ptr<CDrawableObject> added = std::move(object);
+    page().addOnTop(added);
+    return page().getObjectCount() - 1;
 }
 
 void CTavolDoc::deleteObject(int index)
@@ -576,6 +598,18 @@ bool CTavolDoc::OnOpenDocument(const std::string& path)
     adopt(read.paperWidth, read.paperHeight, std::move(read.pages), std::move(read.pictures),
           m_render_only ? m_render_page : 0);
     m_background_color = read.background;
+    m_header = read.header;
+    m_footer = read.footer;
+    m_numbering_first = -1;
+    std::vector<std::string> notes = std::move(read.notes);
+    for (const std::string& note : fontNotes())
+        notes.push_back(note);
+    if (!notes.empty()) {
+        std::string told;
+        for (const std::string& note : notes)
+            told += (told.empty() ? "" : "\n") + note;
+        messages().showMessage(told);
+    }
     m_changed = false;
     m_history.clear();
     m_open_result = OpenResult::Opened;
@@ -588,6 +622,67 @@ bool CTavolDoc::OnOpenDocument(const std::string& path)
     }
     pagesChanged();
     return true;
+}
+
+std::string CTavolDoc::wordsFor(const std::string& templ, int pageIndex, const CDrawableImage* picture) const
+{
+    std::string out;
+    const std::string name = picture ? FilePath::fileNameOf(picture->m_file_name) : std::string();
+    for (size_t i = 0; i < templ.size(); ++i) {
+        const size_t end = templ[i] == '{' ? templ.find('}', i) : std::string::npos;
+        if (end == std::string::npos) {
+            out += templ[i];
+            continue;
+        }
+        const std::string field = templ.substr(i + 1, end - i - 1);
+        if (field == "page")
+            out += std::to_string(pageNumber(pageIndex));
+        else if (field == "pages")
+            out += std::to_string(pagesInAll());
+        else if (field == "file")
+            out += name;
+        else if (field == "name")
+            out += name.substr(0, name.rfind('.'));
+        else {
+            out += templ[i];
+            continue;
+        }
+        i = end;
+    }
+    return out;
+}
+
+std::string CTavolDoc::captionWords(const CDrawableImage& picture, int pageIndex) const
+{
+    return wordsFor(picture.m_caption.templ, pageIndex, &picture);
+}
+
+std::vector<std::string> CTavolDoc::fontNotes() const
+{
+    std::vector<std::string> families;
+    auto note = [&](const TextStyle& style) {
+        if (std::find(families.begin(), families.end(), style.family) == families.end())
+            families.push_back(style.family);
+    };
+    if (m_header.present())
+        note(m_header.style);
+    if (m_footer.present())
+        note(m_footer.style);
+    for (const auto& page : m_pages)
+        for (const auto& object : page->objects()) {
+            if (object->GetType() == "text")
+                note(static_cast<const CDrawableText&>(*object).m_style);
+            else if (object->GetType() == "image" && static_cast<const CDrawableImage&>(*object).m_caption.present())
+                note(static_cast<const CDrawableImage&>(*object).m_caption.style);
+        }
+    std::vector<std::string> notes;
+    for (const std::string& family : families) {
+        const std::string used = TextPainter::familyInUse(family);
+        if (used != family)
+            notes.push_back("The font \"" + family + "\" is not on this computer; \"" + used +
+                            "\" is used in its place. The composition keeps asking for \"" + family + "\".");
+    }
+    return notes;
 }
 
 PictureJobs& CTavolDoc::jobs()

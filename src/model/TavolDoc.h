@@ -2,7 +2,9 @@
 
 #include "model/CompositionReader.h"
 #include "model/DrawableObject.h"
+#include "model/HeaderFooter.h"
 #include "model/Page.h"
+#include "model/TextStyle.h"
 #include "platform/Document.h"
 #include "platform/Rect.h"
 
@@ -198,7 +200,14 @@ public:
     // composition being opened (picturesArrived); a file whose header reads but whose pixels do
     // not is reported then.
     bool addImage(const std::string& path, std::string* failure = nullptr);
+    // A copy of object index on top: a picture at its initial place, a text box kPasteOffset
+    // aside from its original.
     void duplicateObject(int index);
+    // Adds a text box holding text (made fit to hold, see CDrawableText::cleaned) in style, on top
+    // of the others in the middle of the paper; its index.
+    int addText(const std::string& text, const TextStyle& style);
+    // How far a copy lies from its original, in cm, both ways.
+    static constexpr double kPasteOffset = 0.5;
     void deleteObject(int index);
     void deleteAllObjects();
     void setPaperSize(double width, double height);
@@ -215,6 +224,27 @@ public:
     double getPaperHeight() const { return m_paper_height; }
     COLORREF getBackgroundColor() const { return m_background_color; }
     void setBackgroundColor(COLORREF colour) { m_background_color = colour; }
+    // The words at the top and the foot of every page (empty: none). Setting them is a change the
+    // history records when made between beginChange and commitChange.
+    const HeaderFooter& header() const { return m_header; }
+    const HeaderFooter& footer() const { return m_footer; }
+    void setHeader(const HeaderFooter& header) { m_header = header; }
+    void setFooter(const HeaderFooter& footer) { m_footer = footer; }
+    // The number a page carries in headers, footers and captions ({page}) and the count of pages
+    // ({pages}): its place in the composition, unless the document is a copy of one page of
+    // another, which carries that page's number and count (setPageNumbering).
+    int pageNumber(int index) const { return m_numbering_first >= 0 ? m_numbering_first + 1 : index + 1; }
+    int pagesInAll() const { return m_numbering_first >= 0 ? m_numbering_total : pageCount(); }
+    // templ with its fields filled for page index: the page's number and count, and, for a picture,
+    // what its file says of it (read once per file and kept).
+    std::string wordsFor(const std::string& templ, int pageIndex, const CDrawableImage* picture) const;
+    // The words a picture's caption shows on page index.
+    std::string captionWords(const CDrawableImage& picture, int pageIndex) const;
+    void setPageNumbering(int firstIndex, int total)
+    {
+        m_numbering_first = firstIndex;
+        m_numbering_total = total;
+    }
     // Changed since created, opened or saved: the undo history away from the state last saved,
     // or a change made outside it (a new composition given a picture on the command line).
     bool getChanged() const { return m_changed || !m_history.isClean(); }
@@ -263,6 +293,9 @@ private:
     // The size to decode an object's picture at for the shown page (0 x 0: whole).
     void coverForShownPage(const CDrawableImage& image, int& coverWidth, int& coverHeight) const;
     PictureJobs& jobs();
+    // For each font family the composition's words ask for that this computer does not have,
+    // what the user is told: the family drawn in its place.
+    std::vector<std::string> fontNotes() const;
 
     std::vector<std::unique_ptr<Page>> m_pages;
     int m_current = 0;
@@ -270,6 +303,8 @@ private:
     double m_paper_width = kDefaultPaperWidth;
     double m_paper_height = kDefaultPaperHeight;
     COLORREF m_background_color = 0xffffff;
+    HeaderFooter m_header, m_footer;
+    int m_numbering_first = -1, m_numbering_total = 0;
     bool m_changed = false;
     QUndoStack m_history;
     struct OpenChange;

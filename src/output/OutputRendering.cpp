@@ -1,5 +1,7 @@
 #include "output/OutputRendering.h"
 
+#include "model/DrawableImage.h"
+#include "model/DrawableText.h"
 #include "model/PictureSupply.h"
 #include "model/TavolDoc.h"
 #include "platform/Surface.h"
@@ -13,6 +15,7 @@ void preparePageMapping(const CTavolDoc& doc, CDrawableObject& object, const Int
 {
     object.m_page_rect = pageRect;
     object.m_page_region = {0, doc.getPaperHeight(), 0, doc.getPaperWidth()};
+    object.m_paper_colour = doc.getBackgroundColor();
 }
 
 std::vector<IntRect> paintHandles(Surface& surface, const CDrawableObject& object, bool rotateMode)
@@ -48,13 +51,17 @@ constexpr int kReach = 12;
 IntRect reach(CDrawableObject& object)
 {
     object.UpdateScreenRect();
-    const IntRect& r = object.m_screen_rect;
+    const IntRect r = PageToScreen(object.m_page_rect, object.m_page_region, object.drawnExtent());
     double left = std::min(r.left, r.right), right = std::max(r.left, r.right);
     double top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
     if (object.m_rotated && object.m_angle != 0) {
-        // Turned by any angle, the picture stays within the circle through its corners.
-        const double cx = (left + right) / 2, cy = (top + bottom) / 2;
-        const double radius = std::hypot(right - left, bottom - top) / 2;
+        // Turned by any angle about the centre of its rectangle, what it draws stays within the
+        // circle about that centre through the farthest corner.
+        const IntRect& own = object.m_screen_rect;
+        const double cx = (own.left + own.right) / 2.0, cy = (own.top + own.bottom) / 2.0;
+        const double reachX = std::max(std::fabs(left - cx), std::fabs(right - cx));
+        const double reachY = std::max(std::fabs(top - cy), std::fabs(bottom - cy));
+        const double radius = std::hypot(reachX, reachY) + 1;
         left = cx - radius;
         right = cx + radius;
         top = cy - radius;
@@ -63,6 +70,27 @@ IntRect reach(CDrawableObject& object)
     auto clamped = [](double v) { return int(std::clamp(v, -1e9, 1e9)); };
     return {clamped(std::floor(left) - kReach), clamped(std::floor(top) - kReach), clamped(std::ceil(right) + kReach),
             clamped(std::ceil(bottom) + kReach)};
+}
+
+// The composition's header and footer on the page shown, each part in its third of the line.
+void drawHeaderAndFooter(CTavolDoc& doc, Surface& surface, const IntRect& pageRect)
+{
+    for (const bool foot : {false, true}) {
+        const HeaderFooter& marks = foot ? doc.footer() : doc.header();
+        for (int which = 0; which < 3 && marks.present(); ++which) {
+            if (marks.part(which).empty())
+                continue;
+            CDrawableText part;
+            part.m_paper_width = doc.getPaperWidth();
+            part.m_paper_height = doc.getPaperHeight();
+            preparePageMapping(doc, part, pageRect);
+            part.m_position = marks.box(which, doc.getPaperWidth(), doc.getPaperHeight(), foot);
+            part.m_style = marks.style;
+            part.m_style.align = which == 0 ? TextAlign::Left : which == 1 ? TextAlign::Centre : TextAlign::Right;
+            part.m_text = doc.wordsFor(marks.part(which), doc.currentPage(), nullptr);
+            part.Draw(surface);
+        }
+    }
 }
 
 bool overlap(const IntRect& a, const IntRect& b)
@@ -90,6 +118,11 @@ std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const I
     auto draw = [&](int index) {
         CDrawableObject& object = *doc.page().objectAt(index);
         preparePageMapping(doc, object, pageRect);
+        if (object.GetType() == "image") {
+            auto& image = static_cast<CDrawableImage&>(object);
+            if (image.m_caption.present())
+                image.m_caption_text = doc.captionWords(image, doc.currentPage());
+        }
         object.Draw(surface);
         if (index == overlay.selected)
             handles = paintHandles(surface, object, overlay.rotateMode);
@@ -181,6 +214,7 @@ std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const I
         }
         startDrawing(); // a page without pictures
     }
+    drawHeaderAndFooter(doc, surface, pageRect);
     if (overlay.printFrame) {
         surface.CreatePen(1, RGB(0, 0, 0));
         surface.MoveTo(pageRect.left, pageRect.top);

@@ -70,6 +70,10 @@ std::unique_ptr<CTavolDoc> RenderOnlyDocument::open(const CTavolDoc& doc, const 
         auto copy = std::make_unique<CTavolDoc>(doc.messages());
         copy->adopt(read.paperWidth, read.paperHeight, std::move(read.pages), std::move(read.pictures));
         copy->setBackgroundColor(read.background);
+        copy->setHeader(read.header);
+        copy->setFooter(read.footer);
+        // The copy holds the one page; its words count the pages of the whole.
+        copy->setPageNumbering(pageIndex, doc.pageCount());
         return copy;
     } catch (const std::bad_alloc&) {
         failure = kNotEnoughMemory;

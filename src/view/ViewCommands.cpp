@@ -476,7 +476,7 @@ bool ViewCommands::OnPaste(CTavolView& view)
                                         doc.getPaperWidth(), doc.getPaperHeight(), 0, {}, true,
                                         doc.decodesInBackground());
         // What was copied is one page: the first of what the clipboard holds.
-        std::vector<std::unique_ptr<CDrawableImage>> pastedObjects;
+        std::vector<std::unique_ptr<CDrawableObject>> pastedObjects;
         std::vector<int> pastedZ;
         if (read.status == CompositionReader::Status::Ok && !read.pages.empty()) {
             pastedObjects = std::move(read.pages[0].objects);
@@ -492,8 +492,10 @@ bool ViewCommands::OnPaste(CTavolView& view)
         for (const auto& pasted : pastedObjects)
             for (int i = 0; i < doc.page().getObjectCount() && !onOriginal; ++i) {
                 const CDrawableObject& object = *doc.page().objectAt(i);
-                onOriginal = object.GetType() == "image" && object.m_position == pasted->m_position &&
-                             static_cast<const CDrawableImage&>(object).location() == pasted->location();
+                onOriginal = object.GetType() == pasted->GetType() && object.m_position == pasted->m_position &&
+                             (object.GetType() != "image" ||
+                              static_cast<const CDrawableImage&>(object).location() ==
+                                  static_cast<const CDrawableImage&>(*pasted).location());
             }
         if (onOriginal) {
             std::vector<PageRect> rects;

@@ -1,14 +1,16 @@
-// Entry point of the tests of tavol_core: no display, no application object beyond Qt Core.
+// Entry point of the tests of tavol_core: no display. The application is a GUI one on the offscreen
+// platform, as the command line's is, since words on the page are laid out with Qt's fonts.
 #include <FreeImage.h>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     FreeImage_Initialise(FALSE);
     // The shared thumbnail cache is found through this variable: no test writes to the user's.
     const QTemporaryDir cache;
