@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,14 +34,6 @@ inline void runTimed(benchmark::State& state, const std::vector<std::vector<std:
 inline void runTimed(benchmark::State& state, const std::vector<std::string>& args, long* peakOut = nullptr)
 {
     runTimed(state, std::vector<std::vector<std::string>>{args}, peakOut);
-}
-
-// The tavol-cli a benchmark measures: another build named by $TAVOL_BENCH_CLI, to compare, else
-// built (this build's).
-inline std::string cliUnderTest(const char* built)
-{
-    const char* other = std::getenv("TAVOL_BENCH_CLI");
-    return other && *other ? other : built;
 }
 
 using BenchFunction = void (*)(benchmark::State&);

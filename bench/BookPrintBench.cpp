@@ -45,7 +45,7 @@ const Setup& setup()
     static const Setup s = [] {
         Setup s;
         s.folder = workFolder();
-        s.cli = cliUnderTest(TAVOL_CLI);
+        s.cli = benchCli(TAVOL_CLI);
         const std::vector<std::string> photos = linkedPhotoFolder("pages160", kPages * kPerPage, 6000, 4000, 4);
         // The same grid of two by two on A4 for the book and for each page alone.
         const std::vector<std::string> layout{"--layout", "grid", "--rows", "2", "--cols", "2"};

@@ -76,7 +76,7 @@ const Setup& setup()
     static const Setup s = [] {
         Setup s;
         s.folder = workFolder();
-        s.cli = cliUnderTest(TAVOL_CLI);
+        s.cli = benchCli(TAVOL_CLI);
         const std::vector<std::string> photos = linkedPhotoFolder("captions300", kPhotos, 1200, 900, 6);
         s.plain = s.folder + "/contact300.tavol";
         s.captioned = s.folder + "/contact300-captions.tavol";

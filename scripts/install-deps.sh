@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running, testing, benchmarking and packaging Tavol
 # need. liblcms2-dev converts pictures' colours, libheif-dev reads HEIC photos (its HEVC encoder
-# makes the ones the tests and benchmarks use), libpng-dev reads PNG profiles. libqt6svg6 draws the
+# makes the ones the tests and benchmarks use), libpng-dev reads PNG profiles,
+# libexiv2-dev reads photos' EXIF, XMP and IPTC for captions. libqt6svg6 draws the
 # program's icon; desktop-file-utils, libxml2-utils, shared-mime-info and man-db check the menu
 # entry, the file type and the manual page; poppler-utils renders printed PDFs back to pixels in the
-# tests; dpkg-dev and file let CPack work out the package's dependencies.
+# tests; dpkg-dev and file let CPack work out the package's dependencies. appstream validates the
+# software centres' metadata; qt6-wayland lets the program run as a Wayland client, and weston's
+# headless compositor is where the tests start it as one.
 # Does nothing (and needs no network) when they are all present already.
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
-  libfreeimage-dev libfreeimageplus-dev liblcms2-dev libheif-dev libpng-dev
+  libfreeimage-dev libfreeimageplus-dev liblcms2-dev libheif-dev libpng-dev libexiv2-dev
   libgtest-dev googletest libbenchmark-dev
   libxkbcommon-dev imagemagick xvfb xauth zlib1g-dev libvips-dev
   libqt6svg6
   desktop-file-utils libxml2-utils shared-mime-info man-db dpkg-dev file poppler-utils
+  appstream qt6-wayland weston
 )
 
 missing=()

@@ -396,8 +396,9 @@ void CDrawableImage::Draw(Surface& surface)
     UpdateRegionAndHandles();
 }
 
-void CDrawableImage::DrawCaption(Surface& surface) const
+void CDrawableImage::DrawCaption(Surface& surface)
 {
+    UpdateScreenRect(); // the centre the picture turns about
     if (m_caption.present() && !m_caption_text.empty())
         paintText(surface, m_caption.box(m_position), m_caption_text, m_caption.style, 0, false,
                   std::min(m_caption.style.size, TextPainter::kLeastCaptionSize));

@@ -37,6 +37,8 @@ public:
 
     std::string GetType() const override { return "image"; }
     void Draw(Surface& surface) override;
+    // The caption alone (m_caption_text), where Draw puts it.
+    void DrawCaption(Surface& surface);
     void InitPosition() override;
     void ResizeWithScreenCoordinate(int handle, double dx, double dy) override;
 
@@ -148,9 +150,6 @@ public:
     std::unique_ptr<CDrawableObject> clone() const override { return std::make_unique<CDrawableImage>(*this); }
     // The picture's rectangle and its caption's box beside it.
     PageRect drawnExtent() const override;
-    // The caption's words alone (m_caption_text), under the surface mapping Draw last set up; a
-    // print draws them so over a page rendered without them, for the words to stay text.
-    void DrawCaption(Surface& surface) const;
 
     // The picture's true size after the object's quarter turns.
     int trueWidth() const { return m_held.trueWidth(); }

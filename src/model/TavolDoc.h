@@ -2,6 +2,7 @@
 
 #include "model/CompositionReader.h"
 #include "model/DrawableObject.h"
+#include "model/CaptionTemplate.h"
 #include "model/HeaderFooter.h"
 #include "model/Page.h"
 #include "model/TextStyle.h"
@@ -304,6 +305,8 @@ private:
     double m_paper_height = kDefaultPaperHeight;
     COLORREF m_background_color = 0xffffff;
     HeaderFooter m_header, m_footer;
+    // What each picture's file says for captions, by the path it is read from: read once.
+    mutable std::map<std::string, CaptionFields> m_caption_fields;
     int m_numbering_first = -1, m_numbering_total = 0;
     bool m_changed = false;
     QUndoStack m_history;

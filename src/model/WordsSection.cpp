@@ -4,6 +4,7 @@
 #include "model/DrawableText.h"
 #include "model/NumberText.h"
 #include "model/TavolDoc.h"
+#include "platform/FileUri.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,17 +48,6 @@ std::vector<std::string_view> allFields(std::string_view text, char sep)
         parts.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 // A whole field that is a number and nothing else.
@@ -202,8 +192,8 @@ bool WordsSection::unescape(std::string_view field, std::string& text)
             text += field[i];
             continue;
         }
-        const int high = i + 1 < field.size() ? hexDigit(field[i + 1]) : -1;
-        const int low = i + 2 < field.size() ? hexDigit(field[i + 2]) : -1;
+        const int high = i + 1 < field.size() ? FileUri::hexValue(field[i + 1]) : -1;
+        const int low = i + 2 < field.size() ? FileUri::hexValue(field[i + 2]) : -1;
         if (high < 0 || low < 0)
             return false;
         text += char(high * 16 + low);

@@ -29,8 +29,7 @@ enum class PageFrame { None, Drawn };
 // full-resolution flag is set for the drawing and put back to what it was afterwards). A null image when the size is not allowed or
 // the memory cannot be had, or a picture cannot be drawn; failure, when given, then receives the
 // reason. User-interface thread (it draws the document's objects).
-// With wordsApart the words that nothing covers are left out (RenderOverlay::wordsApart), for a
-// print to draw them over the page as text.
+// wordsApart: the words on top are left out, for a printer to draw as text (drawWordsApart).
 QImage renderPage(CTavolDoc& doc, const OutputSize& size, std::string* failure = nullptr,
                   PageFrame frame = PageFrame::None, bool wordsApart = false);
 

@@ -98,75 +98,50 @@ bool overlap(const IntRect& a, const IntRect& b)
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-// The objects of the page, bottom first, but for skipped.
-std::vector<int> bottomFirstOf(const CTavolDoc& doc, int skipped)
-{
-    std::vector<int> bottomFirst;
-    const std::vector<int>& order = doc.page().getZOrder();
-    for (auto it = order.rbegin(); it != order.rend(); ++it)
-        if (*it != skipped && *it >= 0 && *it < doc.page().getObjectCount())
-            bottomFirst.push_back(*it);
-    return bottomFirst;
-}
-
 bool hasWords(const CDrawableObject& object)
 {
-    if (const auto* text = dynamic_cast<const CDrawableText*>(&object))
-        return !text->m_text.empty();
-    const auto* image = dynamic_cast<const CDrawableImage*>(&object);
-    return image && image->m_caption.present();
+    if (object.GetType() == "text")
+        return true;
+    return object.GetType() == "image" && static_cast<const CDrawableImage&>(object).m_caption.present();
+}
+
+// For each object of the page shown, whether it has words and nothing above it in the stacking
+// order may touch what it draws.
+std::vector<char> wordsOnTop(CTavolDoc& doc, const IntRect& pageRect)
+{
+    Page& page = doc.page();
+    std::vector<char> apart(size_t(page.getObjectCount()), 0);
+    std::vector<IntRect> above;
+    for (const int index : page.getZOrder()) {
+        if (index < 0 || index >= page.getObjectCount())
+            continue;
+        CDrawableObject& object = *page.objectAt(index);
+        preparePageMapping(doc, object, pageRect);
+        const IntRect r = reach(object);
+        if (hasWords(object))
+            apart[size_t(index)] = std::none_of(above.begin(), above.end(), [&](const IntRect& a) { return overlap(a, r); });
+        above.push_back(r);
+    }
+    return apart;
 }
 
 } // namespace
 
-WordsOnTop wordsOnTop(CTavolDoc& doc, const IntRect& pageRect)
+void drawWordsApart(CTavolDoc& doc, Surface& surface, const IntRect& pageRect)
 {
-    WordsOnTop on;
-    const std::vector<int> bottomFirst = bottomFirstOf(doc, -1);
-    std::vector<IntRect> reaches;
-    reaches.reserve(bottomFirst.size());
-    for (const int index : bottomFirst) {
-        CDrawableObject& object = *doc.page().objectAt(index);
-        preparePageMapping(doc, object, pageRect);
-        reaches.push_back(reach(object));
-    }
-    // A caption counts as covered when anything above reaches its picture or itself.
-    for (size_t p = 0; p < bottomFirst.size(); ++p) {
-        if (!hasWords(*doc.page().objectAt(bottomFirst[p])))
+    const std::vector<char> apart = wordsOnTop(doc, pageRect);
+    const std::vector<int>& order = doc.page().getZOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        if (*it < 0 || size_t(*it) >= apart.size() || !apart[size_t(*it)])
             continue;
-        bool covered = false;
-        for (size_t q = p + 1; q < bottomFirst.size() && !covered; ++q)
-            covered = overlap(reaches[q], reaches[p]);
-        if (covered)
-            continue;
-        on.objects.push_back(bottomFirst[p]);
-        on.reaches.push_back(reaches[p]);
-    }
-    for (const bool foot : {false, true}) {
-        const HeaderFooter& marks = foot ? doc.footer() : doc.header();
-        for (int which = 0; which < 3 && marks.present(); ++which) {
-            if (marks.part(which).empty())
-                continue;
-            const IntRect r = PageToScreen(pageRect, {0, doc.getPaperHeight(), 0, doc.getPaperWidth()},
-                                           marks.box(which, doc.getPaperWidth(), doc.getPaperHeight(), foot));
-            on.reaches.push_back({std::min(r.left, r.right) - kReach, std::min(r.top, r.bottom) - kReach,
-                                  std::max(r.left, r.right) + kReach, std::max(r.top, r.bottom) + kReach});
-        }
-    }
-    return on;
-}
-
-void renderWords(CTavolDoc& doc, Surface& surface, const IntRect& pageRect)
-{
-    for (const int index : wordsOnTop(doc, pageRect).objects) {
-        CDrawableObject& object = *doc.page().objectAt(index);
+        CDrawableObject& object = *doc.page().objectAt(*it);
         preparePageMapping(doc, object, pageRect);
-        if (auto* image = dynamic_cast<CDrawableImage*>(&object)) {
-            image->m_caption_text = doc.captionWords(*image, doc.currentPage());
-            image->UpdateScreenRect();
-            image->DrawCaption(surface);
-        } else {
+        if (object.GetType() == "text") {
             object.Draw(surface);
+        } else {
+            auto& image = static_cast<CDrawableImage&>(object);
+            image.m_caption_text = doc.captionWords(image, doc.currentPage());
+            image.DrawCaption(surface);
         }
     }
     drawHeaderAndFooter(doc, surface, pageRect);
@@ -182,21 +157,22 @@ std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const I
         started = true;
     };
     std::vector<IntRect> handles;
-    const std::vector<int> bottomFirst = bottomFirstOf(doc, overlay.skipped);
-    // The words drawn apart, over the page where it is printed.
-    std::vector<char> apart(size_t(doc.page().getObjectCount()), 0);
-    if (overlay.wordsApart)
-        for (const int index : wordsOnTop(doc, pageRect).objects)
-            apart[size_t(index)] = 1;
+    std::vector<int> bottomFirst;
+    const std::vector<int>& order = doc.page().getZOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (*it != overlay.skipped && *it >= 0 && *it < doc.page().getObjectCount())
+            bottomFirst.push_back(*it);
+    const std::vector<char> apart = overlay.wordsApart ? wordsOnTop(doc, pageRect) : std::vector<char>{};
     auto draw = [&](int index) {
         CDrawableObject& object = *doc.page().objectAt(index);
         preparePageMapping(doc, object, pageRect);
+        const bool wordsLeft = size_t(index) < apart.size() && apart[size_t(index)];
         if (object.GetType() == "image") {
             auto& image = static_cast<CDrawableImage&>(object);
             if (image.m_caption.present())
-                image.m_caption_text = apart[size_t(index)] ? std::string() : doc.captionWords(image, doc.currentPage());
-        } else if (apart[size_t(index)]) {
-            return;
+                image.m_caption_text = wordsLeft ? std::string() : doc.captionWords(image, doc.currentPage());
+        } else if (wordsLeft) {
+            return; // a text box drawn apart
         }
         object.Draw(surface);
         if (index == overlay.selected)

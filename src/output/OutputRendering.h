@@ -19,8 +19,8 @@ struct RenderOverlay {
     bool rotateMode = false; // handles as corner circles instead of eight squares
     bool printFrame = false; // a 1-pixel black line around the page rectangle
     int skipped = -1;       // a picture left out (the page view's cache leaves out the selection)
-    // The words that nothing drawn after them covers (wordsOnTop) left out, for renderWords to
-    // draw over the page where it is printed, so that in a PDF they stay text.
+    // The words that lie on top of everything they touch (see drawWordsApart) are left out, for a
+    // printer to draw as text over the page printed as a picture.
     bool wordsApart = false;
 };
 
@@ -41,18 +41,12 @@ struct RenderSteps {
 std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const IntRect& pageRect,
                                        const RenderOverlay& overlay, const RenderSteps& steps = {});
 
-// What renderWords draws over a page rendered with RenderOverlay::wordsApart: the objects whose
-// words (a text box, a picture's caption) nothing drawn after them reaches, and the surface
-// pixels all of those words and the header and footer can touch, under the mapping onto pageRect.
-struct WordsOnTop {
-    std::vector<int> objects; // bottom first
-    std::vector<IntRect> reaches;
-};
-WordsOnTop wordsOnTop(CTavolDoc& doc, const IntRect& pageRect);
-
-// Draws on the surface, mapped onto pageRect as renderComposition maps the page, the words that
-// a render with RenderOverlay::wordsApart left out, and the header and footer.
-void renderWords(CTavolDoc& doc, Surface& surface, const IntRect& pageRect);
+// The words of the page that nothing above them in the stacking order touches — text boxes, the
+// captions of pictures, the header and footer — drawn alone, with the page mapped onto pageRect as
+// renderComposition maps it: what a page rendered with RenderOverlay::wordsApart left out. Drawn on
+// a printer they stay text, sharp at any size and found by a PDF reader; words that lie under
+// a picture stay in the picture of the page, where the picture hides what it hides.
+void drawWordsApart(CTavolDoc& doc, Surface& surface, const IntRect& pageRect);
 
 // Maps one object onto pageRect for the whole page of the document, ready to draw, move or resize.
 void preparePageMapping(const CTavolDoc& doc, CDrawableObject& object, const IntRect& pageRect);

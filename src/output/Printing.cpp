@@ -17,9 +17,9 @@
 
 namespace tavol {
 
-QImage renderPrintPicture(CTavolDoc& doc, const OutputSize& size, std::string* failure)
+QImage renderPrintPicture(CTavolDoc& doc, const OutputSize& size, std::string* failure, bool wordsApart)
 {
-    return renderPage(doc, size, failure, PageFrame::Drawn);
+    return renderPage(doc, size, failure, PageFrame::Drawn, wordsApart);
 }
 
 bool printPicture(QPainter& painter, const QImage& picture, const PrintPlacement& place)
@@ -100,22 +100,6 @@ QRect keptOfCutPage(const QImage& picture, const TrueSizePlacement::Part& shown,
     return QRect(left, top, right - left, bottom - top);
 }
 
-// Draws over a page picture printed at place the words its render left apart (renderWords), so
-// that they stay text: the page was rendered at full size, and the picture printed holds its part
-// from origin, of size shown.
-void drawWordsOver(QPainter& painter, CTavolDoc& doc, const QSize& full, const QPoint& origin, const QSize& shown,
-                   const PrintPlacement& place)
-{
-    painter.save();
-    painter.translate(place.x, place.y);
-    painter.scale(double(place.width) / shown.width(), double(place.height) / shown.height());
-    painter.setClipRect(QRect(QPoint(0, 0), shown), Qt::IntersectClip);
-    painter.translate(-origin.x(), -origin.y());
-    Surface surface(painter);
-    renderWords(doc, surface, {0, 0, full.width() - 1, full.height() - 1});
-    painter.restore();
-}
-
 } // namespace
 
 bool PrintAtResolution(CTavolDoc& doc, double dpi, QPagedPaintDevice& device, MessageService& messages,
@@ -189,7 +173,7 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
             COLORREF paper = 0;
             double width = paperWidth, height = paperHeight;
             bool told = false;
-            // Kept until the page is printed: its words are drawn over the picture as text.
+            // Kept until the page is printed: its words are drawn on the device after the picture.
             std::unique_ptr<CTavolDoc> copy;
             CTavolDoc* drawn = nullptr;
             {
@@ -204,7 +188,7 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
                     drawnSize = printSizeForResolution(width, height, dpi);
                 }
                 if (drawn && drawnSize)
-                    picture = renderPage(*drawn, *drawnSize, &reason, PageFrame::Drawn, true);
+                    picture = renderPrintPicture(*drawn, *drawnSize, &reason, true);
             }
             if (told) {
                 if (painter.isActive())
@@ -213,34 +197,28 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
             }
             if (picture.isNull())
                 return fail(reason.empty() ? std::string(kNotEnoughMemory) : reason);
-            const QSize full = picture.size();
-            QPoint origin(0, 0);
             if (!device) {
                 device = chooseDevice ? chooseDevice() : nullptr;
                 if (!device)
                     return PrintOutcome::Cancelled;
             }
             std::optional<PrintPlacement> place;
+            const QSize whole = picture.size();
+            QRect kept(QPoint(0, 0), whole); // the part of the rendered page printed
             if (scaling.trueSize && !fitted.value_or(false)) {
                 // The page's own centimetres, those of the paper the picture was rendered for.
                 const auto trueSize = placeTrueSize(printableAreaOf(*device), width, height);
                 if (!trueSize)
                     return fail("The printer did not take the page.");
-                QRect kept;
+                QRect bare;
                 if (trueSize->onSheet && trueSize->place.width > 0 && trueSize->place.height > 0)
-                    kept = keptOfCutPage(picture, trueSize->shown, paper);
-                // The words drawn apart lie on the page as much as its pixels: none may be cut.
-                for (const IntRect& r : wordsOnTop(*drawn, {0, 0, full.width() - 1, full.height() - 1}).reaches)
-                    if (!kept.contains(QRect(QPoint(std::max(r.left, 0), std::max(r.top, 0)),
-                                             QPoint(std::min(r.right, full.width() - 1),
-                                                    std::min(r.bottom, full.height() - 1)))))
-                        kept = QRect();
+                    bare = keptOfCutPage(picture, trueSize->shown, paper);
                 if (trueSize->fits) {
                     place = trueSize->place;
-                } else if (!kept.isEmpty()) {
+                } else if (!bare.isEmpty()) {
                     // Only paper is lost: the page keeps its true size and loses its bare edge.
+                    kept = bare;
                     picture = picture.copy(kept);
-                    origin = kept.topLeft();
                     place = trueSize->place;
                     cut = true;
                 } else {
@@ -259,7 +237,20 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
             const bool started = k == 0 ? painter.begin(device) : device->newPage();
             if (!place || !started || !printPicture(painter, picture, *place))
                 return fail("The printer did not take the page.");
-            drawWordsOver(painter, *drawn, full, origin, picture.size(), *place);
+            if (drawn) {
+                // The words over the picture, as text: the whole page mapped where the picture's
+                // pixels went, cut to the part printed.
+                const double sx = double(place->width) / kept.width(), sy = double(place->height) / kept.height();
+                const double left = place->x - kept.left() * sx, top = place->y - kept.top() * sy;
+                painter.save();
+                painter.setClipRect(QRect(place->x, place->y, place->width, place->height));
+                Surface surface(painter);
+                drawWordsApart(*drawn, surface,
+                               {int(std::lround(left)), int(std::lround(top)),
+                                int(std::lround(left + whole.width() * sx)) - 1,
+                                int(std::lround(top + whole.height() * sy)) - 1});
+                painter.restore();
+            }
         }
         if (painter.isActive() && !painter.end())
             return fail("The printer did not take the page.");

@@ -9,6 +9,7 @@
 #include "model/WordsSection.h"
 #include "platform/RecordingMessageService.h"
 #include "support/Pictures.h"
+#include "support/TaggedPictures.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -269,6 +270,27 @@ INSTANTIATE_TEST_SUITE_P(
            HostileCase{"HeaderHostile", "header|%FF|" + std::string(100000, 'h') + "|x|" + kStyle + "\r\n", 0,
                        "removed from a text"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+TEST(CaptionWords, AreThePhotosOwnDataAndThePageItLiesOn)
+{
+    QTemporaryDir dir;
+    RecordingMessageService messages;
+    CTavolDoc doc(messages);
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.newPage();
+    const std::string photo = dir.filePath("IMG_0042.jpg").toStdString();
+    writeTaggedPicture(photo, 64, 48,
+                       joinedTags(cameraTags(), {{"Exif.Photo.DateTimeOriginal", "2026:07:14 18:30:05"}}));
+    ASSERT_TRUE(doc.addImage(photo));
+    doc.newPage();
+    auto& picture = static_cast<CDrawableImage&>(*doc.pageAt(1).objectAt(0));
+    picture.m_caption.templ = "{name}, {date} {time}\n{exposure} {aperture} {iso} – {page}/{pages}";
+    EXPECT_EQ(doc.captionWords(picture, 1), "IMG_0042, 2026-07-14 18:30\n1/250 s f/5.6 ISO 400 – 2/3");
+    // A copy of one page for its output counts the pages of the whole.
+    CTavolDoc copy(messages);
+    copy.setPageNumbering(1, 3);
+    EXPECT_EQ(copy.wordsFor("{page} of {pages}", 0, nullptr), "2 of 3");
+}
 
 TEST(WordsFonts, AFamilyNotHereIsDrawnWithTheNearestAndKeptInTheFile)
 {
