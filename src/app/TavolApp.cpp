@@ -170,7 +170,8 @@ bool CTavolApp::openPhotos(const CommandLine& line)
         std::vector<int> all(static_cast<size_t>(added));
         std::iota(all.begin(), all.end(), 0);
         const layout::Result result =
-            request->arrange(layoutItems(*document, all), document->getPaperWidth(), document->getPaperHeight());
+            request->arrange(layoutItems(*document, all), document->getPaperWidth(), document->getPaperHeight(),
+                             pageReserve(*document));
         // A layout that cannot place them leaves them where they were added: nothing is lost.
         if (!result.ok || !result.message.empty())
             m_messages->showMessage(result.message.empty() ? "The pictures cannot be arranged on this paper."
