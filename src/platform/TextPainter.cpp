@@ -36,12 +36,26 @@ QString trimmedRight(QString s)
 }
 
 // text cut so that it and an ellipsis fit in width units; empty when not even the ellipsis does.
+// The cut is searched by halves: a line of thousands of characters costs a few measures, not one
+// per character.
 QString withEllipsis(QString text, double width, const QFontMetricsF& metrics)
 {
     text = trimmedRight(text);
-    while (!text.isEmpty() && metrics.horizontalAdvance(text + kEllipsis) > width)
+    if (metrics.horizontalAdvance(kEllipsis) > width)
+        return QString();
+    qsizetype fits = 0, over = text.size() + 1; // text.left(fits) fits with the ellipsis; over does not
+    while (over - fits > 1) {
+        const qsizetype middle = fits + (over - fits) / 2;
+        if (metrics.horizontalAdvance(text.left(middle) + kEllipsis) <= width)
+            fits = middle;
+        else
+            over = middle;
+    }
+    text.truncate(fits);
+    // Never half a surrogate pair.
+    if (!text.isEmpty() && text.back().isHighSurrogate())
         chopCharacter(text);
-    return metrics.horizontalAdvance(kEllipsis) > width ? QString() : text + kEllipsis;
+    return trimmedRight(text) + kEllipsis;
 }
 
 // The lines of text at one size, in layout units, before anything is cut.
