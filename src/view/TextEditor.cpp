@@ -1,5 +1,6 @@
 #include "view/TextEditor.h"
 
+#include "model/Caption.h"
 #include "model/DrawableText.h"
 #include "model/TavolDoc.h"
 #include "platform/TextPainter.h"
@@ -52,6 +53,16 @@ TextEditor::TextEditor(QWidget& viewport) : QObject(&viewport), m_edit(new QText
     m_edit->document()->setDocumentMargin(0);
     m_edit->hide();
     m_edit->installEventFilter(this);
+    // The editor grows with the lines typed (never past the view's foot), so that every line
+    // being typed shows.
+    connect(m_edit->document(), &QTextDocument::contentsChanged, this, [this] {
+        if (!m_object || !m_edit->parentWidget())
+            return;
+        const int wanted = int(std::ceil(m_edit->document()->size().height())) + 2 * m_edit->frameWidth();
+        const int room = m_edit->parentWidget()->height() - m_edit->y();
+        if (wanted > m_edit->height())
+            m_edit->resize(m_edit->width(), std::max(m_edit->height(), std::min(wanted, room)));
+    });
 }
 
 TextEditor::~TextEditor()
@@ -113,6 +124,18 @@ bool TextEditor::finish()
         if (words != object->m_text) {
             doc->beginChange();
             object->m_text = words;
+            // A box too low for the lines typed grows down to hold them (never past the paper),
+            // so that no line typed is cut off the page; it never shrinks.
+            const int lines = 1 + int(std::count(words.begin(), words.end(), '\n'));
+            const double needed =
+                lines * object->m_style.size * Caption::kLineFactor / TextPainter::kPointsPerCm + 0.2;
+            PageRect& box = object->m_position;
+            const bool turned = object->m_quarter_turns % 2 != 0;
+            double& across = turned ? box.right : box.bottom;
+            const double start = turned ? box.left : box.top;
+            const double edge = turned ? object->m_paper_width : object->m_paper_height;
+            if (across - start < needed)
+                across = edge > start ? std::min(edge, start + needed) : start + needed;
             stepped = doc->commitChange(QStringLiteral("Edit text"));
         }
     }

@@ -15,6 +15,7 @@
 #include "view/HeaderFooterDlg.h"
 #include "view/PageList.h"
 #include "view/TavolView.h"
+#include "view/TextEditor.h"
 #include "view/TextStyleBox.h"
 
 #include <QAction>

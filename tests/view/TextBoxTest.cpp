@@ -203,6 +203,7 @@ TEST_P(EditInPlace, DoubleClickTypeAndEndKeepsTheWordsAsOneStep)
     const int index = insert();
     // Held by address: the page shown may change before the words are looked at.
     CDrawableText& box = text(index);
+    const PageRect placed = box.m_position;
     view->setSelectedObject(-1);
     const int steps = doc.history().count();
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centreOf(index));
@@ -222,12 +223,17 @@ TEST_P(EditInPlace, DoubleClickTypeAndEndKeepsTheWordsAsOneStep)
     EXPECT_FALSE(view->textEditor().isOpen());
     EXPECT_FALSE(editor()->isVisible());
     EXPECT_EQ(box.m_text, "Lena\nis 7!");
+    // A box of one line grows down to hold the two typed; its top and sides stay.
+    EXPECT_GE(box.m_position.bottom - box.m_position.top, 2 * box.m_style.size * 1.25 / (72.0 / 2.54));
+    EXPECT_EQ(box.m_position.top, placed.top);
+    EXPECT_EQ(box.m_position.left, placed.left);
     // The step made by editing, and no other: the click before it selected and raised nothing
     // that was not already on top.
     EXPECT_EQ(doc.history().count(), steps + 1);
     EXPECT_EQ(doc.history().undoText(), QStringLiteral("Edit text"));
     doc.history().undo();
     EXPECT_EQ(box.m_text, "Text");
+    EXPECT_EQ(box.m_position, placed);
 }
 
 const EndCase kEndCases[] = {
