@@ -115,6 +115,12 @@ void CTavolView::setHost(ViewHost* host)
         m_host->showThumbnailPane();
 }
 
+QWidget* CTavolView::dialogParent()
+{
+    QWidget* parent = m_host ? m_host->dialogParent() : nullptr;
+    return parent ? parent : this;
+}
+
 bool CTavolView::OnCmdMsg(int id)
 {
     // Every command the window routes comes here first: saving, printing, undoing, closing and

@@ -50,6 +50,8 @@ public:
     // thumbnail pane, as making a page view does.
     void setHost(ViewHost* host);
     ViewHost* host() const { return m_host; }
+    // The owner of the dialogs the view's commands show: the host's window, else the view.
+    QWidget* dialogParent();
     // Called once the document is new or opened: zoom 1, fitted layout, cache to be painted.
     void OnInitialUpdate();
 

@@ -8,22 +8,11 @@
 #include "view/HeaderFooterDlg.h"
 #include "view/TavolView.h"
 #include "view/TextStyleDlg.h"
-#include "view/ViewHost.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace tavol {
-
-namespace {
-
-QWidget* parentOf(CTavolView& view)
-{
-    QWidget* parent = view.host() ? view.host()->dialogParent() : nullptr;
-    return parent ? parent : &view;
-}
-
-} // namespace
 
 bool TextCommands::OnInsertText(CTavolView& view)
 {
@@ -41,7 +30,7 @@ bool TextCommands::OnTextStyle(CTavolView& view)
             texts.push_back(static_cast<CDrawableText*>(doc.page().objectAt(index)));
     if (texts.empty())
         return false;
-    CTextStyleDlg dialog(doc.messages(), parentOf(view));
+    CTextStyleDlg dialog(doc.messages(), view.dialogParent());
     dialog.m_style = texts.front()->m_style;
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -67,7 +56,7 @@ bool TextCommands::OnCaptions(CTavolView& view)
         doc.messages().showMessage("The composition has no pictures to put captions on.");
         return false;
     }
-    CCaptionsDlg dialog(doc.messages(), parentOf(view));
+    CCaptionsDlg dialog(doc.messages(), view.dialogParent());
     // The dialog starts from a caption the pictures have: the selected ones' first, else any.
     const CDrawableImage* shown = nullptr;
     for (const CDrawableImage* image : selected)
@@ -100,7 +89,7 @@ bool TextCommands::OnCaptions(CTavolView& view)
 bool TextCommands::OnHeaderFooter(CTavolView& view)
 {
     CTavolDoc& doc = *view.GetDocument();
-    CHeaderFooterDlg dialog(doc.messages(), parentOf(view));
+    CHeaderFooterDlg dialog(doc.messages(), view.dialogParent());
     dialog.m_header = doc.header();
     dialog.m_footer = doc.footer();
     if (dialog.exec() != QDialog::Accepted)

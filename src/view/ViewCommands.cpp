@@ -141,13 +141,6 @@ private:
     ViewHost* m_host;
 };
 
-// The owner of the command's dialogs.
-QWidget* dialogParent(CTavolView& view)
-{
-    QWidget* parent = view.host() ? view.host()->dialogParent() : nullptr;
-    return parent ? parent : &view;
-}
-
 } // namespace
 
 std::span<const ViewCommand> ViewCommands::table()
@@ -406,7 +399,7 @@ bool ViewCommands::OnCropImage(CTavolView& view)
             moveBitmap(picture, sharper);
         QApplication::restoreOverrideCursor();
     }
-    CCropDlg dialog(dialogParent(view));
+    CCropDlg dialog(view.dialogParent());
     dialog.cropWindow()->setPicture(picture, image->trueWidth(), image->trueHeight());
     if (dialog.exec() != QDialog::Accepted || !dialog.cropWindow()->done())
         return false;
@@ -608,7 +601,7 @@ QString ViewCommands::pictureFileFilter()
 
 bool ViewCommands::OnAddPictures(CTavolView& view)
 {
-    QFileDialog dialog(dialogParent(view), QStringLiteral("Add pictures"));
+    QFileDialog dialog(view.dialogParent(), QStringLiteral("Add pictures"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(pictureFileFilter());
@@ -654,7 +647,7 @@ bool ViewCommands::OnBackgroundColor(CTavolView& view)
 {
     // The dialog starts at the paper's colour, to be changed from there.
     const COLORREF paper = view.GetDocument()->getBackgroundColor();
-    QColorDialog dialog(QColor(GetRValue(paper), GetGValue(paper), GetBValue(paper)), dialogParent(view));
+    QColorDialog dialog(QColor(GetRValue(paper), GetGValue(paper), GetBValue(paper)), view.dialogParent());
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QColor chosen = dialog.selectedColor();
@@ -665,7 +658,7 @@ bool ViewCommands::OnBackgroundColor(CTavolView& view)
 bool ViewCommands::OnPaperSize(CTavolView& view)
 {
     CTavolDoc& doc = *view.GetDocument();
-    CPaperSizeDlg dialog(doc.messages(), dialogParent(view));
+    CPaperSizeDlg dialog(doc.messages(), view.dialogParent());
     dialog.m_paper_width = doc.getPaperWidth();
     dialog.m_paper_height = doc.getPaperHeight();
     if (dialog.exec() != QDialog::Accepted)
@@ -686,7 +679,7 @@ bool ViewCommands::OnRepaint(CTavolView&)
 OutputContext ViewCommands::outputContext(CTavolView& view)
 {
     OutputContext context(*view.GetDocument());
-    context.parent = dialogParent(view);
+    context.parent = view.dialogParent();
     if (ViewHost* host = view.host()) {
         context.showWait = [host](const QString& text) { host->showWaitWindow(text); };
         context.hideWait = [host] { host->hideWaitWindow(); };

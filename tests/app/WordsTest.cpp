@@ -206,13 +206,7 @@ TEST_F(Words, ATextBoxDraggedOntoAThumbnailMovesToThatPage)
     ASSERT_TRUE(frame()->routeCommand(ID_EDIT_INSERT_TEXT));
     view->viewport()->grab();
     const PageRect where = doc->page().objectAt(2)->m_position;
-    const QPoint from = centreOf(view, 2);
-    const QPoint over = view->viewport()->mapFromGlobal(list->viewport()->mapToGlobal(
-        list->visualItemRect(list->item(1)).center()));
-    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
-    QTest::mouseMove(view->viewport(), from + QPoint(-20, 0));
-    QTest::mouseMove(view->viewport(), over);
-    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, over);
+    dragOntoPage(view, list, centreOf(view, 2), 1);
     ASSERT_EQ(doc->pageAt(0).getObjectCount(), 2);
     ASSERT_EQ(doc->pageAt(1).getObjectCount(), 3);
     const CDrawableObject& landed = *doc->pageAt(1).objectAt(2);

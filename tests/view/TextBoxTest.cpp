@@ -12,6 +12,7 @@
 #include "platform/Surface.h"
 #include "support/Modal.h"
 #include "support/Pictures.h"
+#include "support/ShownView.h"
 #include "view/TextEditor.h"
 #include "view/TextStyleBox.h"
 #include "view/TextStyleDlg.h"
@@ -37,11 +38,7 @@ protected:
         ASSERT_TRUE(doc.OnNewDocument());
         const QString name = dir.filePath("p.png");
         ASSERT_TRUE(doc.addImage(testing::writeQuadrantPicture(name.toStdString(), 400, 300)));
-        view = std::make_unique<CTavolView>(&doc);
-        view->resize(800, 600);
-        view->show();
-        view->OnInitialUpdate();
-        view->viewport()->grab();
+        view = testing::shownView(doc);
     }
 
     bool run(int id) { return view->OnCmdMsg(id); }
