@@ -1,15 +1,12 @@
 #include "cli/LayoutOptions.h"
 
-#include "model/PictureLoader.h"
-
 #include "browser/FolderListing.h"
 #include "model/NumberText.h"
+#include "platform/PhotoMetadata.h"
 
 #include <algorithm>
-#include <ctime>
 #include <cmath>
 #include <limits>
-#include <sys/stat.h>
 
 namespace tavol {
 
@@ -189,15 +186,7 @@ std::vector<std::string> LayoutRequest::contactOrder(std::vector<std::string> pa
     // EXIF writes, so that the two sort together.
     std::vector<std::pair<std::string, std::string>> dated;
     for (std::string& path : paths) {
-        std::string when = PictureLoader::dateTaken(path);
-        struct stat info {};
-        if (when.empty() && ::stat(path.c_str(), &info) == 0) {
-            struct tm local {};
-            char text[32] = {};
-            const time_t seconds = info.st_mtim.tv_sec;
-            if (localtime_r(&seconds, &local) && std::strftime(text, sizeof text, "%Y:%m:%d %H:%M:%S", &local) > 0)
-                when = text;
-        }
+        std::string when = readPhotoMetadata(path).taken;
         dated.emplace_back(std::move(when), std::move(path));
     }
     std::stable_sort(dated.begin(), dated.end(), [&natural](const auto& a, const auto& b) {

@@ -340,9 +340,11 @@ void placeWords(WordsSection::Read& words, int index, CompositionReader::ReadPag
     if (page.objects.size() == pictures)
         return;
     const size_t count = page.objects.size();
+    bool ordered = false;
     for (const WordsSection::PageOrder& order : words.orders) {
         if (order.page != index)
             continue;
+        ordered = true;
         std::vector<char> seen(count, 0);
         bool whole = order.entries.size() == count;
         for (size_t k = 0; whole && k < count; ++k) {
@@ -356,9 +358,11 @@ void placeWords(WordsSection::Read& words, int index, CompositionReader::ReadPag
             return;
         }
     }
-    notes.push_back(formatMessage("Where the text boxes of page %s lie among its pictures could not be read; they "
-                                  "were put on top.",
-                                  pageNumber));
+    // Without an order the boxes lie on top, as a program that writes none means them to.
+    if (ordered)
+        notes.push_back(formatMessage("Where the text boxes of page %s lie among its pictures could not be read; "
+                                      "they were put on top.",
+                                      pageNumber));
     std::vector<int> zorder;
     for (size_t i = pictures; i < count; ++i)
         zorder.push_back(int(i));

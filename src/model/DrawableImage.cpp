@@ -392,10 +392,16 @@ void CDrawableImage::Draw(Surface& surface)
         const IntPoint corners[3] = {turned(r.left, r.top), turned(r.right, r.top), turned(r.left, r.bottom)};
         surface.PlgBlt(corners, pending ? placeholder() : rotatedSource());
     }
+    DrawCaption(surface);
+    UpdateRegionAndHandles();
+}
+
+void CDrawableImage::DrawCaption(Surface& surface)
+{
+    UpdateScreenRect(); // the centre the picture turns about
     if (m_caption.present() && !m_caption_text.empty())
         paintText(surface, m_caption.box(m_position), m_caption_text, m_caption.style, 0, false,
                   std::min(m_caption.style.size, TextPainter::kLeastCaptionSize));
-    UpdateRegionAndHandles();
 }
 
 } // namespace tavol

@@ -37,6 +37,8 @@ public:
 
     std::string GetType() const override { return "image"; }
     void Draw(Surface& surface) override;
+    // The caption alone (m_caption_text), where Draw puts it.
+    void DrawCaption(Surface& surface);
     void InitPosition() override;
     void ResizeWithScreenCoordinate(int handle, double dx, double dy) override;
 

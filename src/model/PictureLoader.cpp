@@ -5,6 +5,7 @@
 #include "platform/FreeImageMessages.h"
 #include "platform/HeifFile.h"
 #include "platform/MessageService.h"
+#include "platform/PhotoMetadata.h"
 #include "platform/PictureFile.h"
 
 #include <FreeImagePlus.h>
@@ -423,36 +424,8 @@ void PictureLoader::setColourNote(ColourNote note)
 
 std::string PictureLoader::dateTaken(const std::string& path)
 {
-    const FreeImageMessages quiet;
-    PictureFile file(path);
-    if (!file.isOpen())
-        return {};
-    const int fif = openFormat(file, path, nullptr);
-    if (fif == FIF_UNKNOWN || fif == kHeifFormat || !FreeImage_FIFSupportsNoPixels(FREE_IMAGE_FORMAT(fif)))
-        return {};
-    file.limit(nullptr, kDecodeFloorSeconds);
-    fipImage read;
-    read = FreeImage_LoadFromHandle(FREE_IMAGE_FORMAT(fif), file.io(), file.handle(), FIF_LOAD_NOPIXELS);
-    if (!read.isValid())
-        return {};
-    const std::pair<FREE_IMAGE_MDMODEL, const char*> fields[] = {{FIMD_EXIF_EXIF, "DateTimeOriginal"},
-                                                                 {FIMD_EXIF_MAIN, "DateTime"}};
-    for (const auto& [model, key] : fields) {
-        FITAG* tag = nullptr;
-        if (!FreeImage_GetMetadata(model, read, key, &tag) || !tag || FreeImage_GetTagType(tag) != FIDT_ASCII ||
-            !FreeImage_GetTagValue(tag))
-            continue;
-        const char* text = static_cast<const char*>(FreeImage_GetTagValue(tag));
-        const std::string value(text, strnlen(text, FreeImage_GetTagLength(tag)));
-        // Cameras without a clock write blanks or zeros: no date at all.
-        static const char kForm[] = "dddd:dd:dd dd:dd:dd";
-        bool formed = value.size() >= sizeof kForm - 1;
-        for (size_t k = 0; formed && k < sizeof kForm - 1; ++k)
-            formed = kForm[k] == 'd' ? value[k] >= '0' && value[k] <= '9' : value[k] == kForm[k];
-        if (formed && value.compare(0, 10, "0000:00:00") != 0)
-            return value.substr(0, sizeof kForm - 1);
-    }
-    return {};
+    const PhotoMetadata meta = readPhotoMetadata(path);
+    return meta.dateFromFile ? std::string() : meta.taken;
 }
 
 bool PictureLoader::readSize(const std::string& path, int& width, int& height, Orientation orientation,

@@ -92,9 +92,9 @@ public:
     // range). A standard bitmap is cloned. Null when it cannot be converted.
     static FIBITMAP* toEightBitsPerChannel(FIBITMAP* dib);
 
-    // When the photo was taken, as its EXIF says (DateTimeOriginal, else DateTime), in EXIF's own
-    // form "YYYY:MM:DD HH:MM:SS", which sorts as text; empty when the file tells no such date. Reads
-    // the header only, never the pixels.
+    // When the photo was taken, as its EXIF says (readPhotoMetadata: DateTimeOriginal, else
+    // DateTimeDigitized, else DateTime), in EXIF's own form "YYYY:MM:DD HH:MM:SS", which sorts as
+    // text; empty when the file tells no such date. Reads the metadata only, never the pixels.
     static std::string dateTaken(const std::string& path);
 
     // The picture's size from its header, in the orientation asked for.

@@ -5,6 +5,8 @@
 #include "model/CompositionWriter.h"
 #include "model/DrawableImage.h"
 #include "model/DrawableText.h"
+#include "model/CaptionTemplate.h"
+#include "platform/PhotoMetadata.h"
 #include "platform/TextPainter.h"
 #include "model/PictureCover.h"
 #include "model/PictureJobs.h"
@@ -626,30 +628,21 @@ bool CTavolDoc::OnOpenDocument(const std::string& path)
 
 std::string CTavolDoc::wordsFor(const std::string& templ, int pageIndex, const CDrawableImage* picture) const
 {
-    std::string out;
-    const std::string name = picture ? FilePath::fileNameOf(picture->m_file_name) : std::string();
-    for (size_t i = 0; i < templ.size(); ++i) {
-        const size_t end = templ[i] == '{' ? templ.find('}', i) : std::string::npos;
-        if (end == std::string::npos) {
-            out += templ[i];
-            continue;
+    CaptionFields fields;
+    if (picture) {
+        const std::string path = picture->location();
+        // A caption of names and pages opens no file; one that asks what the photo says reads it
+        // once, whatever the number of pages and repaints that show it.
+        if (!captionNeedsMetadata(templ) || picture->isMissing()) {
+            fields = captionFieldsOf(path, PhotoMetadata{});
+        } else {
+            auto known = m_caption_fields.find(path);
+            if (known == m_caption_fields.end())
+                known = m_caption_fields.emplace(path, captionFieldsOf(path, readPhotoMetadata(path))).first;
+            fields = known->second;
         }
-        const std::string field = templ.substr(i + 1, end - i - 1);
-        if (field == "page")
-            out += std::to_string(pageNumber(pageIndex));
-        else if (field == "pages")
-            out += std::to_string(pagesInAll());
-        else if (field == "file")
-            out += name;
-        else if (field == "name")
-            out += name.substr(0, name.rfind('.'));
-        else {
-            out += templ[i];
-            continue;
-        }
-        i = end;
     }
-    return out;
+    return expandCaption(templ, fields, pageNumber(pageIndex), pagesInAll());
 }
 
 std::string CTavolDoc::captionWords(const CDrawableImage& picture, int pageIndex) const

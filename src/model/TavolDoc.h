@@ -2,6 +2,7 @@
 
 #include "model/CompositionReader.h"
 #include "model/DrawableObject.h"
+#include "model/CaptionTemplate.h"
 #include "model/HeaderFooter.h"
 #include "model/Page.h"
 #include "model/TextStyle.h"
@@ -313,6 +314,8 @@ private:
     HeaderFooter m_header, m_footer;
     const void* m_pending_owner = nullptr;
     std::function<void()> m_pending_finish;
+    // What each picture's file says for captions, by the path it is read from: read once.
+    mutable std::map<std::string, CaptionFields> m_caption_fields;
     int m_numbering_first = -1, m_numbering_total = 0;
     bool m_changed = false;
     QUndoStack m_history;

@@ -3,8 +3,8 @@
 #include "model/DrawableImage.h"
 #include "model/DrawableText.h"
 #include "model/NumberText.h"
-#include "model/PictureRecord.h"
 #include "model/TavolDoc.h"
+#include "platform/FileUri.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,15 +34,20 @@ std::string marksLine(const char* kind, const HeaderFooter& marks)
            WordsSection::escape(marks.right) + "|" + styleFields(marks.style) + kLineEnd;
 }
 
-int hexDigit(char c)
+// Every field between separators, empty ones included: an empty text is a field too.
+std::vector<std::string_view> allFields(std::string_view text, char sep)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(sep, start);
+        if (end == std::string_view::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
 }
 
 // A whole field that is a number and nothing else.
@@ -109,7 +114,7 @@ bool readStyle(const std::vector<std::string_view>& fields, size_t at, TextStyle
     long long channel[3];
     if (!WordsSection::unescape(fields[at], family) || !wholeDouble(fields[at + 1], style.size))
         return false;
-    const auto parts = splitFields(fields[at + 2], ';');
+    const auto parts = allFields(fields[at + 2], ';');
     if (parts.size() != 3)
         return false;
     for (size_t i = 0; i < 3; ++i)
@@ -187,8 +192,8 @@ bool WordsSection::unescape(std::string_view field, std::string& text)
             text += field[i];
             continue;
         }
-        const int high = i + 1 < field.size() ? hexDigit(field[i + 1]) : -1;
-        const int low = i + 2 < field.size() ? hexDigit(field[i + 2]) : -1;
+        const int high = i + 1 < field.size() ? FileUri::hexValue(field[i + 1]) : -1;
+        const int low = i + 2 < field.size() ? FileUri::hexValue(field[i + 2]) : -1;
         if (high < 0 || low < 0)
             return false;
         text += char(high * 16 + low);
@@ -245,7 +250,7 @@ WordsSection::Read WordsSection::read(const std::vector<std::string_view>& lines
     bool leftOut = false;
     size_t items = 0;
     for (const std::string_view line : lines) {
-        const std::vector<std::string_view> fields = splitFields(line, '|');
+        const std::vector<std::string_view> fields = allFields(line, '|');
         if (fields.empty())
             continue;
         const std::string_view kind = fields[0];
@@ -271,7 +276,7 @@ WordsSection::Read WordsSection::read(const std::vector<std::string_view>& lines
             TextBox box;
             box.object = std::make_unique<CDrawableText>();
             CDrawableText& t = *box.object;
-            const auto rect = fields.size() == 14 ? splitFields(fields[2], ';') : std::vector<std::string_view>{};
+            const auto rect = fields.size() == 14 ? allFields(fields[2], ';') : std::vector<std::string_view>{};
             long long turns = 0;
             std::string words;
             ok = fields.size() == 14 && pageField(fields[1], box.page) && rect.size() == 4 &&
@@ -307,7 +312,7 @@ WordsSection::Read WordsSection::read(const std::vector<std::string_view>& lines
             PageOrder order;
             ok = fields.size() == 3 && pageField(fields[1], order.page);
             if (ok && !fields[2].empty())
-                for (const std::string_view entry : splitFields(fields[2], ';')) {
+                for (const std::string_view entry : allFields(fields[2], ';')) {
                     long long v = 0;
                     if (!wholeInteger(entry, v) || v < 0 || v > INT32_MAX) {
                         ok = false;

@@ -87,7 +87,7 @@ std::string outputSizeProblem(double w, double h)
            " and the whole at most " + std::to_string(kMaxOutputPixels) + " pixels.";
 }
 
-QImage renderPage(CTavolDoc& doc, const OutputSize& size, std::string* failure, PageFrame frame)
+QImage renderPage(CTavolDoc& doc, const OutputSize& size, std::string* failure, PageFrame frame, bool wordsApart)
 {
     std::string reason = outputSizeProblem(size.width, size.height);
     QImage page;
@@ -111,6 +111,7 @@ QImage renderPage(CTavolDoc& doc, const OutputSize& size, std::string* failure, 
                 // Nothing selected: output shows the composition, not the page view's marks.
                 RenderOverlay overlay;
                 overlay.printFrame = frame == PageFrame::Drawn;
+                overlay.wordsApart = wordsApart;
                 renderComposition(doc, surface, {0, 0, size.width - 1, size.height - 1}, overlay, steps);
                 if (surface.failed())
                     reason = surface.failure();

@@ -29,8 +29,9 @@ enum class PageFrame { None, Drawn };
 // full-resolution flag is set for the drawing and put back to what it was afterwards). A null image when the size is not allowed or
 // the memory cannot be had, or a picture cannot be drawn; failure, when given, then receives the
 // reason. User-interface thread (it draws the document's objects).
+// wordsApart: the words on top are left out, for a printer to draw as text (drawWordsApart).
 QImage renderPage(CTavolDoc& doc, const OutputSize& size, std::string* failure = nullptr,
-                  PageFrame frame = PageFrame::None);
+                  PageFrame frame = PageFrame::None, bool wordsApart = false);
 
 // Why a picture of w x h pixels cannot be rendered (outputSizeAllowed), as a sentence; empty when
 // it can.

@@ -98,7 +98,54 @@ bool overlap(const IntRect& a, const IntRect& b)
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+bool hasWords(const CDrawableObject& object)
+{
+    if (object.GetType() == "text")
+        return true;
+    return object.GetType() == "image" && static_cast<const CDrawableImage&>(object).m_caption.present();
+}
+
+// For each object of the page shown, whether it has words and nothing above it in the stacking
+// order may touch what it draws.
+std::vector<char> wordsOnTop(CTavolDoc& doc, const IntRect& pageRect)
+{
+    Page& page = doc.page();
+    std::vector<char> apart(size_t(page.getObjectCount()), 0);
+    std::vector<IntRect> above;
+    for (const int index : page.getZOrder()) {
+        if (index < 0 || index >= page.getObjectCount())
+            continue;
+        CDrawableObject& object = *page.objectAt(index);
+        preparePageMapping(doc, object, pageRect);
+        const IntRect r = reach(object);
+        if (hasWords(object))
+            apart[size_t(index)] = std::none_of(above.begin(), above.end(), [&](const IntRect& a) { return overlap(a, r); });
+        above.push_back(r);
+    }
+    return apart;
+}
+
 } // namespace
+
+void drawWordsApart(CTavolDoc& doc, Surface& surface, const IntRect& pageRect)
+{
+    const std::vector<char> apart = wordsOnTop(doc, pageRect);
+    const std::vector<int>& order = doc.page().getZOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        if (*it < 0 || size_t(*it) >= apart.size() || !apart[size_t(*it)])
+            continue;
+        CDrawableObject& object = *doc.page().objectAt(*it);
+        preparePageMapping(doc, object, pageRect);
+        if (object.GetType() == "text") {
+            object.Draw(surface);
+        } else {
+            auto& image = static_cast<CDrawableImage&>(object);
+            image.m_caption_text = doc.captionWords(image, doc.currentPage());
+            image.DrawCaption(surface);
+        }
+    }
+    drawHeaderAndFooter(doc, surface, pageRect);
+}
 
 std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const IntRect& pageRect,
                                        const RenderOverlay& overlay, const RenderSteps& steps)
@@ -115,13 +162,17 @@ std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const I
     for (auto it = order.rbegin(); it != order.rend(); ++it)
         if (*it != overlay.skipped && *it >= 0 && *it < doc.page().getObjectCount())
             bottomFirst.push_back(*it);
+    const std::vector<char> apart = overlay.wordsApart ? wordsOnTop(doc, pageRect) : std::vector<char>{};
     auto draw = [&](int index) {
         CDrawableObject& object = *doc.page().objectAt(index);
         preparePageMapping(doc, object, pageRect);
+        const bool wordsLeft = size_t(index) < apart.size() && apart[size_t(index)];
         if (object.GetType() == "image") {
             auto& image = static_cast<CDrawableImage&>(object);
             if (image.m_caption.present())
-                image.m_caption_text = doc.captionWords(image, doc.currentPage());
+                image.m_caption_text = wordsLeft ? std::string() : doc.captionWords(image, doc.currentPage());
+        } else if (wordsLeft) {
+            return; // a text box drawn apart
         }
         object.Draw(surface);
         if (index == overlay.selected)
@@ -214,7 +265,8 @@ std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const I
         }
         startDrawing(); // a page without pictures
     }
-    drawHeaderAndFooter(doc, surface, pageRect);
+    if (!overlay.wordsApart)
+        drawHeaderAndFooter(doc, surface, pageRect);
     if (overlay.printFrame) {
         surface.CreatePen(1, RGB(0, 0, 0));
         surface.MoveTo(pageRect.left, pageRect.top);

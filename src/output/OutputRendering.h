@@ -19,6 +19,9 @@ struct RenderOverlay {
     bool rotateMode = false; // handles as corner circles instead of eight squares
     bool printFrame = false; // a 1-pixel black line around the page rectangle
     int skipped = -1;       // a picture left out (the page view's cache leaves out the selection)
+    // The words that lie on top of everything they touch (see drawWordsApart) are left out, for a
+    // printer to draw as text over the page printed as a picture.
+    bool wordsApart = false;
 };
 
 // Draws the whole composition onto the surface with the page (0, paper height, 0, paper width)
@@ -37,6 +40,13 @@ struct RenderSteps {
 };
 std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const IntRect& pageRect,
                                        const RenderOverlay& overlay, const RenderSteps& steps = {});
+
+// The words of the page that nothing above them in the stacking order touches — text boxes, the
+// captions of pictures, the header and footer — drawn alone, with the page mapped onto pageRect as
+// renderComposition maps it: what a page rendered with RenderOverlay::wordsApart left out. Drawn on
+// a printer they stay text, sharp at any size and found by a PDF reader; words that lie under
+// a picture stay in the picture of the page, where the picture hides what it hides.
+void drawWordsApart(CTavolDoc& doc, Surface& surface, const IntRect& pageRect);
 
 // Maps one object onto pageRect for the whole page of the document, ready to draw, move or resize.
 void preparePageMapping(const CTavolDoc& doc, CDrawableObject& object, const IntRect& pageRect);

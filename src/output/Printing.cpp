@@ -17,9 +17,9 @@
 
 namespace tavol {
 
-QImage renderPrintPicture(CTavolDoc& doc, const OutputSize& size, std::string* failure)
+QImage renderPrintPicture(CTavolDoc& doc, const OutputSize& size, std::string* failure, bool wordsApart)
 {
-    return renderPage(doc, size, failure, PageFrame::Drawn);
+    return renderPage(doc, size, failure, PageFrame::Drawn, wordsApart);
 }
 
 bool printPicture(QPainter& painter, const QImage& picture, const PrintPlacement& place)
@@ -173,10 +173,12 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
             COLORREF paper = 0;
             double width = paperWidth, height = paperHeight;
             bool told = false;
+            // Kept until the page is printed: its words are drawn on the device after the picture.
+            std::unique_ptr<CTavolDoc> copy;
+            CTavolDoc* drawn = nullptr;
             {
                 const WaitScope waiting(wait);
-                std::unique_ptr<CTavolDoc> copy;
-                CTavolDoc* drawn = open(k, copy, reason);
+                drawn = open(k, copy, reason);
                 told = !drawn && reason.empty();
                 std::optional<OutputSize> drawnSize;
                 if (drawn) {
@@ -186,7 +188,7 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
                     drawnSize = printSizeForResolution(width, height, dpi);
                 }
                 if (drawn && drawnSize)
-                    picture = renderPrintPicture(*drawn, *drawnSize, &reason);
+                    picture = renderPrintPicture(*drawn, *drawnSize, &reason, true);
             }
             if (told) {
                 if (painter.isActive())
@@ -201,18 +203,21 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
                     return PrintOutcome::Cancelled;
             }
             std::optional<PrintPlacement> place;
+            const QSize whole = picture.size();
+            QRect kept(QPoint(0, 0), whole); // the part of the rendered page printed
             if (scaling.trueSize && !fitted.value_or(false)) {
                 // The page's own centimetres, those of the paper the picture was rendered for.
                 const auto trueSize = placeTrueSize(printableAreaOf(*device), width, height);
                 if (!trueSize)
                     return fail("The printer did not take the page.");
-                QRect kept;
+                QRect bare;
                 if (trueSize->onSheet && trueSize->place.width > 0 && trueSize->place.height > 0)
-                    kept = keptOfCutPage(picture, trueSize->shown, paper);
+                    bare = keptOfCutPage(picture, trueSize->shown, paper);
                 if (trueSize->fits) {
                     place = trueSize->place;
-                } else if (!kept.isEmpty()) {
+                } else if (!bare.isEmpty()) {
                     // Only paper is lost: the page keeps its true size and loses its bare edge.
+                    kept = bare;
                     picture = picture.copy(kept);
                     place = trueSize->place;
                     cut = true;
@@ -232,6 +237,20 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
             const bool started = k == 0 ? painter.begin(device) : device->newPage();
             if (!place || !started || !printPicture(painter, picture, *place))
                 return fail("The printer did not take the page.");
+            if (drawn) {
+                // The words over the picture, as text: the whole page mapped where the picture's
+                // pixels went, cut to the part printed.
+                const double sx = double(place->width) / kept.width(), sy = double(place->height) / kept.height();
+                const double left = place->x - kept.left() * sx, top = place->y - kept.top() * sy;
+                painter.save();
+                painter.setClipRect(QRect(place->x, place->y, place->width, place->height));
+                Surface surface(painter);
+                drawWordsApart(*drawn, surface,
+                               {int(std::lround(left)), int(std::lround(top)),
+                                int(std::lround(left + whole.width() * sx)) - 1,
+                                int(std::lround(top + whole.height() * sy)) - 1});
+                painter.restore();
+            }
         }
         if (painter.isActive() && !painter.end())
             return fail("The printer did not take the page.");

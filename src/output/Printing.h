@@ -30,7 +30,9 @@ class Surface;
 // filtered pictures), with the 1-pixel black frame on its outermost pixels. A null image when the
 // size is not allowed, the memory cannot be had or a picture cannot be drawn; failure, when given,
 // then receives the reason.
-QImage renderPrintPicture(CTavolDoc& doc, const OutputSize& size, std::string* failure = nullptr);
+// wordsApart: the words on top are left out, for printPagesAtResolution to draw them as text.
+QImage renderPrintPicture(CTavolDoc& doc, const OutputSize& size, std::string* failure = nullptr,
+                          bool wordsApart = false);
 // Print at a resolution, second half: one page on the device with the picture stretched into
 // place (device pixels of the printable area), every source pixel, no smoothing. False when
 // nothing could be drawn (empty picture or place, a device that does not start). Ends the

@@ -14,17 +14,6 @@ bool standsAsItIs(unsigned char c)
     return c != 0 && std::strchr("-._~!$&'()*+,/:=@", c) != nullptr;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool startsWith(const std::string& text, const char* prefix)
 {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
@@ -110,6 +99,17 @@ std::vector<std::string> FileUri::pathsOf(const QMimeData* data)
     if (!data || !data->hasFormat(QString::fromLatin1(kUriListMime)))
         return {};
     return pathsOf(data->data(QString::fromLatin1(kUriListMime)));
+}
+
+int FileUri::hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 } // namespace tavol

@@ -34,6 +34,8 @@ public:
     static std::vector<std::string> pathsOf(const QMimeData* data);
 
     static constexpr const char* kUriListMime = "text/uri-list";
+    // The value of one hexadecimal digit of a %XX escape, either case; -1 for any other character.
+    static int hexValue(char c);
 };
 
 } // namespace tavol
