@@ -549,8 +549,11 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     m_closing = false;
     bool anyChanged = false;
     if (m_template)
-        for (CTavolDoc* document : m_template->documents())
+        for (CTavolDoc* document : m_template->documents()) {
+            // Words still being typed count: they are taken in before the question.
+            document->finishPendingEdit();
             anyChanged = anyChanged || document->getChanged();
+        }
     if (anyChanged) {
         // Yes quits without saving; Save saves every changed composition first and quits only
         // when all of them were written.

@@ -48,7 +48,8 @@ M arrangeMenu()
                      item(ID_ARRANGE_SHUFFLE), M::separator(), item(ID_ARRANGE_ALIGN_LEFT),
                      item(ID_ARRANGE_ALIGN_RIGHT), item(ID_ARRANGE_ALIGN_TOP), item(ID_ARRANGE_ALIGN_BOTTOM),
                      item(ID_ARRANGE_ALIGN_HCENTRE), item(ID_ARRANGE_ALIGN_VCENTRE), M::separator(),
-                     item(ID_ARRANGE_DISTRIBUTE_H), item(ID_ARRANGE_DISTRIBUTE_V)});
+                     item(ID_ARRANGE_DISTRIBUTE_H), item(ID_ARRANGE_DISTRIBUTE_V), M::separator(),
+                     item(ID_ARRANGE_CAPTIONS)});
 }
 
 // The page operations, in the order the page list's context menu shows them too.
@@ -70,6 +71,8 @@ M pageMenu()
     items.push_back(M::separator());
     items.push_back(M::command(QString::fromUtf8(next->text), ID_PAGE_NEXT));
     items.push_back(M::command(QString::fromUtf8(previous->text), ID_PAGE_PREVIOUS));
+    items.push_back(M::separator());
+    items.push_back(M::command(QString::fromUtf8(ViewCommands::find(ID_PAGE_HEADERFOOTER)->text), ID_PAGE_HEADERFOOTER));
     return M::popup(QStringLiteral("&Page"), std::move(items));
 }
 
@@ -117,7 +120,10 @@ std::vector<MenuItem> menuWithDocument()
                   M::command(QStringLiteral("&Redo\tCtrl+Y"), ID_EDIT_REDO), M::separator(),
                   M::command(QStringLiteral("Cu&t\tCtrl+X"), ID_EDIT_CUT),
                   M::command(QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY),
-                  M::command(QStringLiteral("&Paste\tCtrl+V"), ID_EDIT_PASTE)}),
+                  M::command(QStringLiteral("&Paste\tCtrl+V"), ID_EDIT_PASTE), M::separator(),
+                  M::command(QString::fromUtf8(ViewCommands::find(ID_EDIT_INSERT_TEXT)->text), ID_EDIT_INSERT_TEXT),
+                  M::command(QString::fromUtf8(ViewCommands::find(ID_CONTEXT_TEXTSTYLE)->text),
+                             ID_CONTEXT_TEXTSTYLE)}),
         viewMenu(false),
         M::popup(QStringLiteral("&Window"), {M::command(QStringLiteral("&New Window"), ID_WINDOW_NEW)}),
         M::popup(QStringLiteral("Output"), {M::command(QStringLiteral("Generate image"), ID_OUTPUT_GENERATEIMAGE),
@@ -149,6 +155,7 @@ std::vector<MenuItem> contextMenu()
             item(ID_CONTEXT_CROPIMAGE),       item(ID_CONTEXT_UNCROP),           M::separator(),
             item(ID_CONTEXT_ROTATEMODE),      item(ID_CONTEXT_NORMALMODE),       item(ID_CONTEXT_UNROTATEIMAGE),
             item(ID_CONTEXT_ROTATE90),        M::separator(),
+            item(ID_CONTEXT_TEXTSTYLE),       M::separator(),
             item(ID_CONTEXT_DELETEOBJECT),    M::separator(),
             arrangeMenu(),                    M::separator(),
             item(ID_CONTEXT_PRINT)};
@@ -171,6 +178,7 @@ std::vector<Accelerator> acceleratorTable()
         {QKeySequence(Qt::CTRL | Qt::Key_Insert), ID_EDIT_COPY},
         {QKeySequence(Qt::CTRL | Qt::Key_V), ID_EDIT_PASTE},
         {QKeySequence(Qt::SHIFT | Qt::Key_Insert), ID_EDIT_PASTE},
+        {QKeySequence(Qt::CTRL | Qt::Key_T), ID_EDIT_INSERT_TEXT},
         {QKeySequence(Qt::Key_F6), ID_NEXT_PANE},
         {QKeySequence(Qt::SHIFT | Qt::Key_F6), ID_PREV_PANE},
         // Tabs of compositions go by Ctrl+Tab; pages by Ctrl+Page Down and Up, as sheets of a
@@ -206,6 +214,10 @@ QString commandPrompt(int id)
     case ID_PAGE_DELETE: return QStringLiteral("Delete this page and the pictures on it");
     case ID_PAGE_MOVE_UP:
     case ID_PAGE_MOVE_DOWN: return QStringLiteral("Move this page in the order of the pages");
+    case ID_EDIT_INSERT_TEXT: return QStringLiteral("Put a text box in the middle of the page");
+    case ID_CONTEXT_TEXTSTYLE: return QStringLiteral("Change the font, size, colour and alignment of the selected text");
+    case ID_ARRANGE_CAPTIONS: return QStringLiteral("Put words from each picture's file under the pictures");
+    case ID_PAGE_HEADERFOOTER: return QStringLiteral("Put words, such as page numbers, at the top and foot of every page");
     case ID_PAGE_NEXT: return QStringLiteral("Show the next page");
     case ID_PAGE_PREVIOUS: return QStringLiteral("Show the previous page");
     case ID_OPTIONS_SNAPPING: return QStringLiteral("Snap pictures to the paper and to each other while dragging");

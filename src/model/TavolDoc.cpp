@@ -811,8 +811,35 @@ bool CTavolDoc::collectPictures()
     return changed;
 }
 
+void CTavolDoc::setPendingEdit(const void* owner, std::function<void()> finish)
+{
+    if (m_pending_owner && m_pending_owner != owner)
+        finishPendingEdit();
+    m_pending_owner = owner;
+    m_pending_finish = std::move(finish);
+}
+
+void CTavolDoc::clearPendingEdit(const void* owner)
+{
+    if (m_pending_owner != owner)
+        return;
+    m_pending_owner = nullptr;
+    m_pending_finish = nullptr;
+}
+
+void CTavolDoc::finishPendingEdit()
+{
+    // Taken out first: finishing clears it, and may be asked again meanwhile.
+    std::function<void()> finish = std::move(m_pending_finish);
+    m_pending_finish = nullptr;
+    m_pending_owner = nullptr;
+    if (finish)
+        finish();
+}
+
 bool CTavolDoc::OnSaveDocument(const std::string& path)
 {
+    finishPendingEdit();
     // Refuse before anything is written: a path the format cannot hold would break the file.
     const std::string folder = FilePath::folderOf(FilePath::absolute(path));
     for (const auto& p : m_pages)
@@ -875,6 +902,7 @@ bool CTavolDoc::changedOnDisk(const std::string& path) const
 
 bool CTavolDoc::OnCloseDocument()
 {
+    finishPendingEdit();
     const bool closingAll = m_closing && m_closing->isClosingAll();
     if (!closingAll && getChanged()) {
         // Yes closes without saving; Save saves first (asking for a name when there is none) and

@@ -231,6 +231,13 @@ public:
     const HeaderFooter& footer() const { return m_footer; }
     void setHeader(const HeaderFooter& header) { m_header = header; }
     void setFooter(const HeaderFooter& footer) { m_footer = footer; }
+    // Work under way in a view that is not in the composition yet (words being typed in place):
+    // the view hands over how to finish it, and saving, closing and whoever else needs the
+    // composition whole call finishPendingEdit first, so that nothing typed is lost or left out.
+    // One at a time: an editor opening ends any other first. clearPendingEdit forgets owner's.
+    void setPendingEdit(const void* owner, std::function<void()> finish);
+    void clearPendingEdit(const void* owner);
+    void finishPendingEdit();
     // The number a page carries in headers, footers and captions ({page}) and the count of pages
     // ({pages}): its place in the composition, unless the document is a copy of one page of
     // another, which carries that page's number and count (setPageNumbering).
@@ -305,6 +312,8 @@ private:
     double m_paper_height = kDefaultPaperHeight;
     COLORREF m_background_color = 0xffffff;
     HeaderFooter m_header, m_footer;
+    const void* m_pending_owner = nullptr;
+    std::function<void()> m_pending_finish;
     // What each picture's file says for captions, by the path it is read from: read once.
     mutable std::map<std::string, CaptionFields> m_caption_fields;
     int m_numbering_first = -1, m_numbering_total = 0;

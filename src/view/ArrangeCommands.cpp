@@ -17,12 +17,6 @@ namespace {
 // How many selected pictures Align and Distribute need.
 constexpr size_t kAlignNeeds = 2, kDistributeNeeds = 3;
 
-QWidget* parentOf(CTavolView& view)
-{
-    QWidget* parent = view.host() ? view.host()->dialogParent() : nullptr;
-    return parent ? parent : &view;
-}
-
 // The pictures an arrangement acts on: the selection when it holds several, or all of them (one
 // picture arranged alone would only fill the page).
 std::vector<int> arranged(const CTavolView& view)
@@ -106,7 +100,7 @@ bool ArrangeCommands::OnGrid(CTavolView& view)
     const std::vector<int> indices = arranged(view);
     if (indices.empty())
         return false;
-    CArrangeDlg dialog(CArrangeDlg::Kind::Grid, parentOf(view));
+    CArrangeDlg dialog(CArrangeDlg::Kind::Grid, view.dialogParent());
     if (dialog.exec() != QDialog::Accepted)
         return false;
     layout::GridOptions options = dialog.gridOptions();
@@ -121,7 +115,7 @@ bool ArrangeCommands::OnPhotoSize(CTavolView& view)
     const std::vector<int> indices = arranged(view);
     if (indices.empty())
         return false;
-    CArrangeDlg dialog(CArrangeDlg::Kind::PhotoSize, parentOf(view));
+    CArrangeDlg dialog(CArrangeDlg::Kind::PhotoSize, view.dialogParent());
     if (dialog.exec() != QDialog::Accepted)
         return false;
     layout::PhotoSizeOptions options = dialog.photoSizeOptions();

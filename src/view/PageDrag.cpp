@@ -100,7 +100,7 @@ std::vector<int> PageDrag::touchedByBand() const
     return out;
 }
 
-int PageDrag::pictureAt(const IntPoint& p) const
+int PageDrag::objectAt(const IntPoint& p) const
 {
     // Each picture's region as this view draws it. The regions the pictures keep are those of
     // whichever view or output drew them last; with a second window on the same composition
@@ -174,7 +174,7 @@ bool PageDrag::press(const IntPoint& p, Keys keys)
         }
     }
 
-    const int topmost = pictureAt(p);
+    const int topmost = objectAt(p);
     std::vector<int> selected = selection();
     if (topmost == -1) {
         // A press beside the pictures starts a rubber band; without Ctrl it lets the selection go.
@@ -216,9 +216,11 @@ void PageDrag::resizeTo(CDrawableObject& object, const IntPoint& p, bool snap)
 {
     object.m_position = m_drag_start.front().second;
     object.ResizeWithScreenCoordinate(m_grabbed_handle, double(p.x - m_press_point.x), double(p.y - m_press_point.y));
-    if (snap && object.GetType() == "image") {
+    if (snap && (object.GetType() == "image" || object.GetType() == "text")) {
+        // A picture's corner keeps its proportions; a text box has none to keep.
         double w = 0, h = 0;
-        static_cast<const CDrawableImage&>(object).shownTrueSize(w, h);
+        if (object.GetType() == "image")
+            static_cast<const CDrawableImage&>(object).shownTrueSize(w, h);
         const bool corner = m_grabbed_handle < 4; // 0 to 3 the corners, 4 to 7 the edges
         const layout::Snap snapped =
             layout::snapResize(object.m_position, m_grabbed_handle, corner && h > 0 ? w / h : 0, snapTargets(),
@@ -303,10 +305,13 @@ bool PageDrag::release(const IntPoint& p)
     }
     move(p, m_move_keys);
     const bool several = m_moving && m_drag_start.size() > 1;
-    const QString step = !m_drag_moved ? QStringLiteral("Raise picture")
-                         : m_resizing  ? QStringLiteral("Resize picture")
-                         : m_rotating  ? QStringLiteral("Turn picture")
+    const bool text = m_selected >= 0 && m_selected < m_document.page().getObjectCount() &&
+                      m_document.page().objectAt(m_selected)->GetType() == "text";
+    const QString step = !m_drag_moved ? (text ? QStringLiteral("Raise text box") : QStringLiteral("Raise picture"))
+                         : m_resizing  ? (text ? QStringLiteral("Resize text box") : QStringLiteral("Resize picture"))
+                         : m_rotating  ? (text ? QStringLiteral("Turn text box") : QStringLiteral("Turn picture"))
                          : several     ? QStringLiteral("Move pictures")
+                         : text        ? QStringLiteral("Move text box")
                                        : QStringLiteral("Move picture");
     m_moving = m_resizing = m_rotating = false;
     m_grabbed_handle = -1;

@@ -84,9 +84,10 @@ public:
     // The merge id of the nudges' steps.
     static constexpr int kNudgeStep = 1;
 
+    // The object under p (logical pixels) on top of the stacking order; -1 for none.
+    int objectAt(const IntPoint& p) const;
+
 private:
-    // The pictures under p, the one on top of the stacking order; -1 for none.
-    int pictureAt(const IntPoint& p) const;
     std::vector<int> touchedByBand() const;
     // Every picture not selected: what a drag snaps to.
     std::vector<PageRect> snapTargets() const;

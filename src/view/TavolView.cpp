@@ -4,14 +4,17 @@
 #include "layout/Layouts.h"
 #include "model/DrawableImage.h"
 #include "model/DrawableObject.h"
+#include "model/DrawableText.h"
 #include "model/TavolDoc.h"
 #include "output/OutputRendering.h"
 #include "platform/FileNameImage.h"
 #include "platform/FileUri.h"
 #include "platform/MessageService.h"
 #include "platform/Surface.h"
+#include "platform/TextPainter.h"
 #include "view/PageScrollBar.h"
 #include "view/ScrollBitmap.h"
+#include "view/TextEditor.h"
 #include "view/ViewCommands.h"
 #include "view/ViewHost.h"
 
@@ -62,9 +65,48 @@ CTavolView::CTavolView(CTavolDoc* document, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+    m_text_editor = new TextEditor(*viewport());
+    connect(m_text_editor, &TextEditor::finished, this, [this](bool hadFocus) {
+        invalidateCache();
+        if (hadFocus)
+            setFocus(Qt::OtherFocusReason);
+    });
 }
 
-CTavolView::~CTavolView() = default;
+CTavolView::~CTavolView()
+{
+    // A window of the composition closing while its words are being typed keeps them.
+    finishTextEditing();
+}
+
+bool CTavolView::finishTextEditing()
+{
+    return m_text_editor && m_text_editor->finish();
+}
+
+bool CTavolView::editText(int index)
+{
+    if (!m_document || index < 0 || index >= m_document->page().getObjectCount() ||
+        m_document->page().objectAt(index)->GetType() != "text")
+        return false;
+    auto& text = static_cast<CDrawableText&>(*m_document->page().objectAt(index));
+    preparePageMapping(*m_document, text, m_page_rect);
+    // The box unturned about its centre, in the viewport's pixels.
+    const IntRect r = PageToScreen(m_page_rect, m_page_region, text.m_position);
+    const IntPoint scroll = scrollPosition();
+    QRect box(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
+              QPoint(std::max(r.left, r.right) - 1, std::max(r.top, r.bottom) - 1));
+    box.translate(-scroll.x, -scroll.y);
+    if (text.m_quarter_turns % 2 != 0) {
+        const QPoint centre = box.center();
+        box = QRect(0, 0, box.height(), box.width());
+        box.moveCenter(centre);
+    }
+    const double paper = m_page_region.right - m_page_region.left;
+    const double pixelsPerPoint = paper > 0 ? m_page_rect.width() / paper / TextPainter::kPointsPerCm : 1;
+    m_text_editor->open(*m_document, text, box, pixelsPerPoint);
+    return true;
+}
 
 void CTavolView::setHost(ViewHost* host)
 {
@@ -73,8 +115,17 @@ void CTavolView::setHost(ViewHost* host)
         m_host->showThumbnailPane();
 }
 
+QWidget* CTavolView::dialogParent()
+{
+    QWidget* parent = m_host ? m_host->dialogParent() : nullptr;
+    return parent ? parent : this;
+}
+
 bool CTavolView::OnCmdMsg(int id)
 {
+    // Every command the window routes comes here first: saving, printing, undoing, closing and
+    // the rest see the words typed so far.
+    finishTextEditing();
     const ViewCommand* command = ViewCommands::find(id);
     return command && ViewCommands::execute(*this, *command);
 }
@@ -200,6 +251,7 @@ void CTavolView::OnSize()
 {
     if (!m_document)
         return;
+    finishTextEditing(); // the editor lies where the box was before
     m_client_rect = clientArea();
     if (m_client_rect.width() == 0)
         return;
@@ -233,6 +285,7 @@ void CTavolView::pagesChanged()
 {
     if (!m_document)
         return;
+    finishTextEditing();
     // The selection names indices of the page shown; on another page they name other pictures.
     if (&m_document->page() != m_shown_page) {
         m_shown_page = &m_document->page();
@@ -252,6 +305,7 @@ void CTavolView::releaseCache()
 
 void CTavolView::scrollContentsBy(int, int)
 {
+    finishTextEditing();
     const IntPoint now = scrollPosition();
     if (!m_cache_dirty && !m_page_cache.isNull() && cacheFitsWindow() && now != m_cache_origin)
         scrollCache(now);
@@ -386,6 +440,12 @@ void CTavolView::OnDraw(Surface& dc)
 
     m_handle_rects.clear();
     if (CDrawableObject* selected = selectedForEditing()) {
+        if (selected->GetType() == "image") {
+            // Its caption's words as output fills them, also after a step changed the caption.
+            auto& image = static_cast<CDrawableImage&>(*selected);
+            if (image.m_caption.present())
+                image.m_caption_text = m_document->captionWords(image, m_document->currentPage());
+        }
         selected->Draw(dc);
         m_handle_rects = paintHandles(dc, *selected, m_rotate_mode);
     }
@@ -397,6 +457,7 @@ void CTavolView::drawSelectionMarks(Surface& surface)
 {
     QPainter& painter = surface.painter();
     painter.save();
+    drawEmptyTextFrames(painter);
     // The others of a selection of several: a dashed outline, no handles.
     QPen outline(QColor(0, 90, 200));
     outline.setStyle(Qt::DashLine);
@@ -428,6 +489,34 @@ void CTavolView::drawSelectionMarks(Surface& surface)
         painter.drawRect(QRect(QPoint(band.left, band.top), QPoint(band.right, band.bottom)));
     }
     painter.restore();
+}
+
+void CTavolView::drawEmptyTextFrames(QPainter& painter)
+{
+    QPen frame(QColor(140, 140, 140));
+    frame.setStyle(Qt::DashLine);
+    frame.setWidth(0);
+    painter.setPen(frame);
+    painter.setBrush(Qt::NoBrush);
+    const Page& page = m_document->page();
+    for (int i = 0; i < page.getObjectCount(); ++i) {
+        const CDrawableObject& object = *page.objectAt(i);
+        if (i == selectedObject() || object.GetType() != "text" ||
+            !QString::fromStdString(static_cast<const CDrawableText&>(object).m_text).trimmed().isEmpty())
+            continue;
+        const IntRect r = PageToScreen(m_page_rect, m_page_region, object.m_position);
+        const QRectF box(QPointF(std::min(r.left, r.right), std::min(r.top, r.bottom)),
+                         QPointF(std::max(r.left, r.right) - 1, std::max(r.top, r.bottom) - 1));
+        painter.save();
+        if (object.m_rotated && object.m_angle != 0 && std::isfinite(object.m_angle)) {
+            // Turned as the box's words are, about the centre of its rectangle.
+            painter.translate(box.center());
+            painter.rotate(-std::fmod(object.m_angle, 360.0));
+            painter.translate(-box.center());
+        }
+        painter.drawRect(box);
+        painter.restore();
+    }
 }
 
 void CTavolView::requestSharperCopies()
@@ -484,6 +573,7 @@ void CTavolView::nudge(int key, bool far)
 
 void CTavolView::OnMouseWheel(int delta, const QPointF& at)
 {
+    finishTextEditing();
     // The point of the page under the pointer, as a share of the page's width and height.
     const IntPoint scroll = scrollPosition();
     const double w = std::max(1, m_page_rect.width()), h = std::max(1, m_page_rect.height());
@@ -519,6 +609,8 @@ void CTavolView::mousePressEvent(QMouseEvent* event)
     event->accept();
     if (!m_document)
         return;
+    // A press anywhere on the page ends editing in place, keeping the words.
+    finishTextEditing();
     if (event->button() == Qt::RightButton)
         OnRButtonDown(event->globalPosition().toPoint());
     if (event->button() != Qt::LeftButton)
@@ -580,6 +672,21 @@ void CTavolView::mouseReleaseEvent(QMouseEvent* event)
     if (m_drag.release(logicalPoint(event->position())))
         m_cache_dirty = true;
     invalidate();
+}
+
+void CTavolView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!m_document || event->button() != Qt::LeftButton || (event->modifiers() & Qt::ControlModifier))
+        return;
+    // What lies on top under the pointer, whatever the presses before it selected.
+    syncDrag();
+    const int index = m_drag.objectAt(logicalPoint(event->position()));
+    if (index < 0 || m_document->page().objectAt(index)->GetType() != "text")
+        return;
+    if (selectedObject() != index)
+        setSelectedObject(index);
+    editText(index);
 }
 
 void CTavolView::wheelEvent(QWheelEvent* event)

@@ -7,6 +7,8 @@
 #include "view/PageLayout.h"
 
 #include <QAbstractScrollArea>
+
+class QPainter;
 #include <QImage>
 #include <QString>
 #include <functional>
@@ -19,6 +21,7 @@ namespace tavol {
 class CDrawableObject;
 class CTavolDoc;
 class Surface;
+class TextEditor;
 class ViewHost;
 
 // The page view of one composition: the sheet of paper fitted into the window with a margin and
@@ -47,6 +50,8 @@ public:
     // thumbnail pane, as making a page view does.
     void setHost(ViewHost* host);
     ViewHost* host() const { return m_host; }
+    // The owner of the dialogs the view's commands show: the host's window, else the view.
+    QWidget* dialogParent();
     // Called once the document is new or opened: zoom 1, fitted layout, cache to be painted.
     void OnInitialUpdate();
 
@@ -120,12 +125,22 @@ public:
                     const QString& step = {});
     static constexpr double kCascade = 0.5;
 
+    // Opens the editor of the words of text box index of the page shown over it (a double click
+    // on it does); false when index names no text box.
+    bool editText(int index);
+    // Ends editing in place, the words typed taken as one step; true when a step was made. Every
+    // command, a press on the page, a zoom, a scroll and a page change end it first.
+    bool finishTextEditing();
+    const TextEditor& textEditor() const { return *m_text_editor; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // On a text box: its words are edited in place.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // Tab selects the next picture here instead of moving the focus.
@@ -219,7 +234,12 @@ private:
     bool m_print_frame = false;
 
     uint32_t m_collage_seed = 0;
+    // Owned by the viewport (a child QObject), as is its editor widget.
+    TextEditor* m_text_editor = nullptr;
     void drawSelectionMarks(Surface& surface);
+    // A dashed frame where each text box without words lies, but the selected one (its handles
+    // show it): on the screen only, never in output.
+    void drawEmptyTextFrames(QPainter& painter);
 };
 
 } // namespace tavol

@@ -3,6 +3,7 @@
 #include "crop/CropDlg.h"
 #include "crop/CropWnd.h"
 #include "model/DrawableImage.h"
+#include "model/DrawableText.h"
 #include "model/PictureDecoding.h"
 #include "model/TavolDoc.h"
 #include "platform/CommandIds.h"
@@ -12,6 +13,7 @@
 #include "view/ArrangeCommands.h"
 #include "view/PageCommands.h"
 #include "view/PaperSizeDlg.h"
+#include "view/TextCommands.h"
 #include "view/TavolView.h"
 #include "view/ViewHost.h"
 
@@ -54,8 +56,18 @@ QSize screenPixels(const QWidget& view)
 // The clipboard format of Tavol pictures: a composition holding the pictures copied.
 constexpr const char* kPictureMime = "application/x-tavol-picture";
 
-QString stepText(int id)
+QString stepText(int id, bool onText)
 {
+    // A text box's own names for the steps that act on the selection.
+    if (onText)
+        switch (id) {
+        case ID_CONTEXT_DUPLICATE: return QStringLiteral("Duplicate text box");
+        case ID_CONTEXT_UNROTATEIMAGE: return QStringLiteral("Unrotate text box");
+        case ID_CONTEXT_ROTATE90: return QStringLiteral("Rotate text box 90\u00B0");
+        case ID_CONTEXT_DELETEOBJECT: return QStringLiteral("Delete text box");
+        case ID_EDIT_CUT: return QStringLiteral("Cut text box");
+        default: break;
+        }
     switch (id) {
     case ID_CONTEXT_ORIGINALRATIO: return QStringLiteral("Original ratio");
     case ID_CONTEXT_DUPLICATE: return QStringLiteral("Duplicate picture");
@@ -86,8 +98,21 @@ QString stepText(int id)
     case ID_PAGE_DELETE: return QStringLiteral("Delete page");
     case ID_PAGE_MOVE_UP:
     case ID_PAGE_MOVE_DOWN: return QStringLiteral("Move page");
+    case ID_EDIT_INSERT_TEXT: return QStringLiteral("Insert text");
+    case ID_CONTEXT_TEXTSTYLE: return QStringLiteral("Text style");
+    case ID_ARRANGE_CAPTIONS: return QStringLiteral("Captions");
+    case ID_PAGE_HEADERFOOTER: return QStringLiteral("Header and footer");
     default: return QStringLiteral("Change");
     }
+}
+
+// Whether two rectangles are one place as the clipboard carries it: its text holds six significant
+// digits, so a copy read back lies within a hair of its original, not on it.
+bool samePlace(const PageRect& a, const PageRect& b)
+{
+    constexpr double kHair = 1e-3; // cm
+    return std::abs(a.left - b.left) < kHair && std::abs(a.right - b.right) < kHair && std::abs(a.top - b.top) < kHair &&
+           std::abs(a.bottom - b.bottom) < kHair;
 }
 
 bool applies(Mark mark, bool confirmed)
@@ -116,13 +141,6 @@ private:
     ViewHost* m_host;
 };
 
-// The owner of the command's dialogs.
-QWidget* dialogParent(CTavolView& view)
-{
-    QWidget* parent = view.host() ? view.host()->dialogParent() : nullptr;
-    return parent ? parent : &view;
-}
-
 } // namespace
 
 std::span<const ViewCommand> ViewCommands::table()
@@ -146,7 +164,7 @@ std::span<const ViewCommand> ViewCommands::table()
         // A turn undone or a quarter turn made is a change of the composition like any other:
         // without the mark, closing would not ask and the change would be lost.
         {ID_CONTEXT_UNROTATEIMAGE, "Unrotate image", Needs::Selection, Mark::Yes, Mark::Yes, 0, &OnUnrotateImage},
-        {ID_CONTEXT_ROTATE90, "Rotate 90\u00B0", Needs::Pixels, Mark::Yes, Mark::No, 0, &OnRotate90},
+        {ID_CONTEXT_ROTATE90, "Rotate 90\u00B0", Needs::Turnable, Mark::Yes, Mark::No, 0, &OnRotate90},
         {ID_CONTEXT_DELETEOBJECT, "Delete object", Needs::Selection, Mark::Yes, Mark::Yes, Qt::Key_Delete,
          &OnDeleteObject},
         {ID_OUTPUT_PRINT, "Print", Needs::Nothing, Mark::No, Mark::OnOk, 0, &OnPrintAtResolution},
@@ -164,6 +182,12 @@ std::span<const ViewCommand> ViewCommands::table()
         {ID_EDIT_COPY, "&Copy\tCtrl+C", Needs::Selection, Mark::No, Mark::No, 0, &OnCopy},
         {ID_EDIT_PASTE, "&Paste\tCtrl+V", Needs::Nothing, Mark::Yes, Mark::Yes, 0, &OnPaste},
         {ID_FILE_ADD_PICTURES, "Add pictures...", Needs::Nothing, Mark::OnOk, Mark::OnOk, 0, &OnAddPictures},
+        // Words on the page: a text box, its look, the pictures' captions, the header and footer.
+        {ID_EDIT_INSERT_TEXT, "&Text\tCtrl+T", Needs::Nothing, Mark::Yes, Mark::Yes, 0, &TextCommands::OnInsertText},
+        {ID_CONTEXT_TEXTSTYLE, "Text st&yle...", Needs::Text, Mark::OnOk, Mark::OnOk, 0, &TextCommands::OnTextStyle},
+        {ID_ARRANGE_CAPTIONS, "Captions...", Needs::Nothing, Mark::OnOk, Mark::OnOk, 0, &TextCommands::OnCaptions},
+        {ID_PAGE_HEADERFOOTER, "&Header and footer...", Needs::Nothing, Mark::OnOk, Mark::OnOk, 0,
+         &TextCommands::OnHeaderFooter},
         // The history moves itself; the cache shows what it brings back.
         {ID_EDIT_UNDO, "&Undo\tCtrl+Z", Needs::Nothing, Mark::No, Mark::Yes, 0, &OnUndo},
         {ID_EDIT_REDO, "&Redo\tCtrl+Y", Needs::Nothing, Mark::No, Mark::Yes, 0, &OnRedo},
@@ -232,10 +256,12 @@ bool ViewCommands::needsMet(const CTavolView& view, const ViewCommand& command)
     const CDrawableObject* object = doc->page().objectAt(index);
     if (command.needs == Needs::Selection)
         return true;
-    if (object->GetType() != "image")
+    if (object->GetType() == "text")
+        return command.needs == Needs::Text || command.needs == Needs::Turnable;
+    if (object->GetType() != "image" || command.needs == Needs::Text)
         return false;
     const auto* image = static_cast<const CDrawableImage*>(object);
-    if (command.needs == Needs::Pixels)
+    if (command.needs == Needs::Pixels || command.needs == Needs::Turnable)
         return !image->isMissing();
     return command.needs == Needs::Image || image->m_cropped;
 }
@@ -250,11 +276,12 @@ bool ViewCommands::execute(CTavolView& view, const ViewCommand& command)
     // A command that can change the composition is one step of its history, pushed only when
     // something did change (a dialog cancelled, or a ratio already kept, pushes none).
     const bool changes = command.changed != Mark::No;
+    const bool onText = selectedIsText(view);
     if (changes)
         doc->beginChange();
     const bool confirmed = command.action(view);
     if (changes && doc->changeOpen())
-        doc->commitChange(stepText(command.id));
+        doc->commitChange(stepText(command.id, onText));
     if (applies(command.cache, confirmed))
         view.m_cache_dirty = true;
     view.invalidate();
@@ -279,8 +306,12 @@ bool ViewCommands::update(const CTavolView& view, const ViewCommand& command, Cm
     // No page beyond the last to go to or move past.
     if (!PageCommands::enabled(view, command.id))
         ui.enabled = false;
-    // A missing picture's placeholder has no pixels to crop, turn or measure.
-    if (command.needs == Needs::Pixels && view.selectedObject() >= 0 && !needsMet(view, command))
+    // A missing picture's placeholder has no pixels to crop, turn or measure; a text box has no
+    // picture to crop or give its ratio back, and a picture no words to style.
+    const bool disabledUnmet = command.needs == Needs::Pixels || command.needs == Needs::Turnable ||
+                               command.needs == Needs::Text || selectedIsText(view);
+    if (command.needs != Needs::Nothing && command.needs != Needs::Selection && disabledUnmet &&
+        view.selectedObject() >= 0 && !needsMet(view, command))
         ui.enabled = false;
     if (command.id == ID_EDIT_UNDO || command.id == ID_EDIT_REDO) {
         QUndoStack& history = view.GetDocument()->history();
@@ -296,6 +327,14 @@ bool ViewCommands::update(const CTavolView& view, const ViewCommand& command, Cm
 }
 
 // ---- actions ------------------------------------------------------------------------------------
+
+bool ViewCommands::selectedIsText(const CTavolView& view)
+{
+    const CTavolDoc* doc = view.GetDocument();
+    const int index = view.selectedObject();
+    return doc && index >= 0 && index < doc->page().getObjectCount() &&
+           doc->page().objectAt(index)->GetType() == "text";
+}
 
 CDrawableImage* ViewCommands::selectedImage(CTavolView& view)
 {
@@ -360,7 +399,7 @@ bool ViewCommands::OnCropImage(CTavolView& view)
             moveBitmap(picture, sharper);
         QApplication::restoreOverrideCursor();
     }
-    CCropDlg dialog(dialogParent(view));
+    CCropDlg dialog(view.dialogParent());
     dialog.cropWindow()->setPicture(picture, image->trueWidth(), image->trueHeight());
     if (dialog.exec() != QDialog::Accepted || !dialog.cropWindow()->done())
         return false;
@@ -409,28 +448,36 @@ bool ViewCommands::OnUnrotateImage(CTavolView& view)
 
 bool ViewCommands::OnRotate90(CTavolView& view)
 {
+    CDrawableObject* object = view.selectedForEditing();
     if (CDrawableImage* image = selectedImage(view))
         image->Rotate90();
+    else if (object && object->GetType() == "text")
+        static_cast<CDrawableText*>(object)->Rotate90();
     return true;
 }
 
 bool ViewCommands::OnCopy(CTavolView& view)
 {
-    CDrawableImage* image = selectedImage(view);
-    if (!image)
+    CDrawableObject* withHandles = view.selectedForEditing();
+    if (!withHandles)
         return false;
-    // A composition of the selected pictures where they lie, as light as their records: no pixels
-    // are copied. They keep their order and their stacking among themselves.
+    CDrawableImage* image = selectedImage(view);
+    // A composition of the selected pictures and text boxes where they lie, as light as their
+    // records: no pixels are copied. They keep their order and their stacking among themselves.
     CTavolDoc& doc = *view.GetDocument();
     std::vector<int> chosen;
     for (int index : view.selection())
-        if (doc.page().objectAt(index)->GetType() == "image")
+        if (doc.page().objectAt(index)->GetType() == "image" || doc.page().objectAt(index)->GetType() == "text")
             chosen.push_back(index);
     std::sort(chosen.begin(), chosen.end());
     CTavolDoc copied(doc.messages());
     copied.setPaperSize(doc.getPaperWidth(), doc.getPaperHeight());
     QList<QUrl> urls;
     for (int index : chosen) {
+        if (doc.page().objectAt(index)->GetType() == "text") {
+            copied.insertObject(copied.page().getObjectCount(), doc.page().objectAt(index)->clone());
+            continue;
+        }
         const auto& picture = static_cast<const CDrawableImage&>(*doc.page().objectAt(index));
         auto record = std::make_unique<CDrawableImage>();
         record->Rename(picture.location(), {});
@@ -449,9 +496,10 @@ bool ViewCommands::OnCopy(CTavolView& view)
     auto* data = new QMimeData;
     data->setData(QString::fromLatin1(kPictureMime),
                   QByteArray::fromStdString(CompositionWriter::text(copied, "/", true)));
-    data->setUrls(urls);
+    if (!urls.isEmpty())
+        data->setUrls(urls);
     // Programs that take one picture get the one with handles.
-    if (image->hasPicture())
+    if (image && image->hasPicture())
         data->setImageData(pictureViewAsStored(image->shownImage()).convertToFormat(QImage::Format_RGB32).mirrored());
     QGuiApplication::clipboard()->setMimeData(data);
     return true;
@@ -492,7 +540,7 @@ bool ViewCommands::OnPaste(CTavolView& view)
         for (const auto& pasted : pastedObjects)
             for (int i = 0; i < doc.page().getObjectCount() && !onOriginal; ++i) {
                 const CDrawableObject& object = *doc.page().objectAt(i);
-                onOriginal = object.GetType() == pasted->GetType() && object.m_position == pasted->m_position &&
+                onOriginal = object.GetType() == pasted->GetType() && samePlace(object.m_position, pasted->m_position) &&
                              (object.GetType() != "image" ||
                               static_cast<const CDrawableImage&>(object).location() ==
                                   static_cast<const CDrawableImage&>(*pasted).location());
@@ -536,7 +584,7 @@ bool ViewCommands::OnPaste(CTavolView& view)
                 paths.push_back(FilePath::fromQt(url.toLocalFile()));
     if (paths.empty())
         return false;
-    return view.addPictures(paths, std::nullopt, stepText(ID_EDIT_PASTE)) > 0;
+    return view.addPictures(paths, std::nullopt, stepText(ID_EDIT_PASTE, false)) > 0;
 }
 
 QString ViewCommands::pictureFileFilter()
@@ -553,7 +601,7 @@ QString ViewCommands::pictureFileFilter()
 
 bool ViewCommands::OnAddPictures(CTavolView& view)
 {
-    QFileDialog dialog(dialogParent(view), QStringLiteral("Add pictures"));
+    QFileDialog dialog(view.dialogParent(), QStringLiteral("Add pictures"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(pictureFileFilter());
@@ -567,7 +615,7 @@ bool ViewCommands::OnAddPictures(CTavolView& view)
     std::vector<std::string> paths;
     for (const QString& file : dialog.selectedFiles())
         paths.push_back(FilePath::fromQt(file));
-    return view.addPictures(paths, std::nullopt, stepText(ID_FILE_ADD_PICTURES)) > 0;
+    return view.addPictures(paths, std::nullopt, stepText(ID_FILE_ADD_PICTURES, false)) > 0;
 }
 
 bool ViewCommands::OnUndo(CTavolView& view)
@@ -599,7 +647,7 @@ bool ViewCommands::OnBackgroundColor(CTavolView& view)
 {
     // The dialog starts at the paper's colour, to be changed from there.
     const COLORREF paper = view.GetDocument()->getBackgroundColor();
-    QColorDialog dialog(QColor(GetRValue(paper), GetGValue(paper), GetBValue(paper)), dialogParent(view));
+    QColorDialog dialog(QColor(GetRValue(paper), GetGValue(paper), GetBValue(paper)), view.dialogParent());
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QColor chosen = dialog.selectedColor();
@@ -610,7 +658,7 @@ bool ViewCommands::OnBackgroundColor(CTavolView& view)
 bool ViewCommands::OnPaperSize(CTavolView& view)
 {
     CTavolDoc& doc = *view.GetDocument();
-    CPaperSizeDlg dialog(doc.messages(), dialogParent(view));
+    CPaperSizeDlg dialog(doc.messages(), view.dialogParent());
     dialog.m_paper_width = doc.getPaperWidth();
     dialog.m_paper_height = doc.getPaperHeight();
     if (dialog.exec() != QDialog::Accepted)
@@ -631,7 +679,7 @@ bool ViewCommands::OnRepaint(CTavolView&)
 OutputContext ViewCommands::outputContext(CTavolView& view)
 {
     OutputContext context(*view.GetDocument());
-    context.parent = dialogParent(view);
+    context.parent = view.dialogParent();
     if (ViewHost* host = view.host()) {
         context.showWait = [host](const QString& text) { host->showWaitWindow(text); };
         context.hideWait = [host] { host->hideWaitWindow(); };

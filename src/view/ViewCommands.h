@@ -20,6 +20,8 @@ struct ViewCommand {
         Image,        // the selected picture is an image
         CroppedImage, // ... and it is cropped
         Pixels,       // ... and its file was found: not a missing picture's placeholder
+        Text,         // the selected object is a text box
+        Turnable,     // a text box, or a picture with pixels, is selected
     };
     // When the command sets a flag: the composition's changed flag or the view's cache flag.
     enum class Mark {
@@ -65,6 +67,8 @@ public:
     static bool update(const CTavolView& view, const ViewCommand& command, CmdUI& ui);
 
 private:
+    // Whether the object with handles is a text box.
+    static bool selectedIsText(const CTavolView& view);
     // The selected picture ready to edit, as an image; null when there is none.
     static CDrawableImage* selectedImage(CTavolView& view);
 
@@ -80,12 +84,13 @@ private:
     static bool OnUnrotateImage(CTavolView& view);
     static bool OnRotate90(CTavolView& view);
     static bool OnDeleteObject(CTavolView& view);
-    // The selected picture onto the clipboard: as a Tavol picture (a composition of that one
-    // picture, its file named by its absolute path), as the file's URI and as an image.
+    // The selected pictures and text boxes onto the clipboard: as a Tavol composition of them
+    // (pictures named by their absolute paths, text boxes with their words), the pictures' files
+    // as URIs, and the picture with handles as an image.
     static bool OnCopy(CTavolView& view);
     static bool OnCut(CTavolView& view);
-    // A Tavol picture from the clipboard on top of the composition (half a centimetre aside when
-    // it would lie exactly on a picture of the same file), or the picture files the clipboard
+    // Tavol pictures and text boxes from the clipboard on top of the composition (half a
+    // centimetre aside when they would lie exactly on their originals), or the picture files the clipboard
     // names, added as dropped files are (CTavolView::addPictures) but at their initial place.
     static bool OnPaste(CTavolView& view);
     // Picture files chosen in a file dialog (several at once, offered by the types the loader

@@ -3,6 +3,7 @@
 #include "model/DrawableObject.h"
 #include "model/TavolDoc.h"
 #include "support/Pictures.h"
+#include "view/PageList.h"
 #include "view/TavolView.h"
 
 #include <QFileInfo>
@@ -29,6 +30,17 @@ QPoint AppFixture::centreOf(CTavolView* view, int index)
     const IntRect r = view->GetDocument()->page().objectAt(index)->m_screen_rect;
     const IntPoint scroll = view->scrollPosition();
     return {(r.left + r.right) / 2 - scroll.x, (r.top + r.bottom) / 2 - scroll.y};
+}
+
+void AppFixture::dragOntoPage(CTavolView* view, PageList* list, const QPoint& from, int page)
+{
+    // Over the thumbnail, in the view's own coordinates: the press holds the pointer.
+    const QPoint over =
+        view->viewport()->mapFromGlobal(list->viewport()->mapToGlobal(list->visualItemRect(list->item(page)).center()));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view->viewport(), from + QPoint(-20, 0));
+    QTest::mouseMove(view->viewport(), over);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, over);
 }
 
 } // namespace tavol::testing

@@ -20,6 +20,7 @@
 
 namespace tavol {
 class CTavolView;
+class PageList;
 }
 
 namespace tavol::testing {
@@ -84,6 +85,9 @@ protected:
     bool waitForPictures() const;
     // The centre of a picture as the view last painted it, in the viewport's pixels.
     static QPoint centreOf(CTavolView* view, int index);
+    // Drags with the pointer from a point of view's viewport over the thumbnail of page of the
+    // page list list and lets go there.
+    static void dragOntoPage(CTavolView* view, PageList* list, const QPoint& from, int page);
 
     QString path(const QString& name) const { return dir.filePath(name); }
     // Writes a composition holding one solid picture per colour; returns its path.

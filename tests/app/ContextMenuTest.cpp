@@ -74,10 +74,11 @@ TEST_F(ContextMenu, OpensAtThePointerWithTheItemsInOrderAndKeepsTheSelection)
     });
     EXPECT_EQ(texts, QStringList({"Fit page in screen", "Original ratio", "-", "Duplicate", "-", "Generate image", "-",
                                   "Crop image", "Uncrop", "-", "Rotate mode", "Normal mode", "Unrotate image",
-                                  QString::fromUtf8("Rotate 90\u00B0"), "-", "Delete object", "-", "&Arrange", "-",
-                                  "Print"}));
+                                  QString::fromUtf8("Rotate 90\u00B0"), "-", "Text st&yle...", "-", "Delete object", "-",
+                                  "&Arrange", "-", "Print"}));
     EXPECT_TRUE(enabled["Duplicate"]);
     EXPECT_TRUE(enabled["Crop image"]);
+    EXPECT_FALSE(enabled["Text st&yle..."]); // a picture has no words to style
     // Output and printing show disabled until they have an action.
     EXPECT_EQ(enabled["Generate image"], ViewCommands::find(ID_CONTEXT_GENERATEIMAGE)->action != nullptr);
     // At the pointer, moved left or up only as far as keeps it on the screen.

@@ -136,16 +136,16 @@ TEST_F(Desktop, MenusFollowWhetherACompositionIsActive)
                            "&Missing pictures...", "-", "Add pictures...", "-", "&Print...\tCtrl+P", "Print Pre&view",
                            "P&rint Setup...", "-", "Recent File", "-", "E&xit"}));
     EXPECT_EQ(items(menu("&Edit")), QStringList({"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "-", "Cu&t\tCtrl+X", "&Copy\tCtrl+C",
-                                                 "&Paste\tCtrl+V"}));
+                                                 "&Paste\tCtrl+V", "-", "&Text\tCtrl+T", "Text st&yle..."}));
     EXPECT_EQ(items(menu("&Window")), QStringList({"&New Window", "Windows..."}));
     EXPECT_EQ(items(menu("Options")), QStringList({"Backgound color", "Paper size", "Snap to &guides"}));
     EXPECT_EQ(items(menu("&Arrange")),
               QStringList({"&Grid...", "&Photo size...", "&Collage", "&Shuffle", "-", "Align &left", "Align &right",
                            "Align &top", "Align &bottom", "Align centres &horizontally", "Align centres &vertically",
-                           "-", "Distribute hori&zontally", "Distribute verti&cally"}));
+                           "-", "Distribute hori&zontally", "Distribute verti&cally", "-", "Captions..."}));
     EXPECT_EQ(items(menu("&Page")),
               QStringList({"&New page", "&Duplicate page", "De&lete page", "-", "Move page &up", "Move page do&wn", "-",
-                           "Ne&xt page\tCtrl+PgDown", "&Previous page\tCtrl+PgUp"}));
+                           "Ne&xt page\tCtrl+PgDown", "&Previous page\tCtrl+PgUp", "-", "&Header and footer..."}));
 
     ASSERT_TRUE(frame()->routeCommand(ID_FILE_CLOSE));
     flushDeletes();

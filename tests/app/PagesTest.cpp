@@ -299,13 +299,7 @@ TEST_F(Pages, APictureDraggedOntoAThumbnailMovesToThatPageInOneStep)
     const PageRect where = dragged->m_position;
     const int steps = doc->history().count();
 
-    const QPoint from = centreOf(view, 1);
-    // Over the second page's thumbnail, in the view's own coordinates: the press holds the pointer.
-    const QPoint over = view->viewport()->mapFromGlobal(list->viewport()->mapToGlobal(thumbnailCentre(1)));
-    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
-    QTest::mouseMove(view->viewport(), from + QPoint(-20, 0));
-    QTest::mouseMove(view->viewport(), over);
-    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, over);
+    dragOntoPage(view, list, centreOf(view, 1), 1);
 
     ASSERT_EQ(doc->pageAt(0).getObjectCount(), 1);
     ASSERT_EQ(doc->pageAt(1).getObjectCount(), 2);

@@ -8,6 +8,7 @@
 #include "platform/RecordingMessageService.h"
 #include "support/Modal.h"
 #include "support/Pictures.h"
+#include "support/ShownView.h"
 #include "crop/CropDlg.h"
 #include "crop/CropWnd.h"
 #include "view/ArrangeDlg.h"
@@ -45,11 +46,7 @@ protected:
             const QString name = dir.filePath(QString("p%1.png").arg(i));
             ASSERT_TRUE(doc.addImage(writeQuadrantPicture(name.toStdString(), 400 - 100 * i, 300 - 100 * i)));
         }
-        view = std::make_unique<CTavolView>(&doc);
-        view->resize(800, 600);
-        view->show();
-        view->OnInitialUpdate();
-        view->viewport()->grab();
+        view = testing::shownView(doc);
     }
 
     bool run(int id) { return view->OnCmdMsg(id); }
