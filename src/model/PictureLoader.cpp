@@ -132,6 +132,15 @@ std::string stopReason(const PictureFile& file)
     }
 }
 
+// Whether a decoder of the file's own opened it; when it did not because the file's reads were
+// stopped, that is the reason, whatever the decoder made of the file's end.
+bool opened(bool ok, const PictureFile& file, std::string& reason)
+{
+    if (!ok && file.stopped() != PictureFile::Stop::None)
+        reason = stopReason(file);
+    return ok;
+}
+
 // What is known of a picture before its pixels are decoded.
 struct Header {
     int fif = FIF_UNKNOWN; // a FreeImage format, kHeifFormat or kRawFormat
@@ -168,11 +177,8 @@ bool readHeader(PictureFile& file, const std::string& path, const std::atomic<bo
     bool cutShort = false;
     if (header.fif == PictureLoader::kHeifFormat) {
         header.heif = std::make_unique<HeifFile>(file);
-        if (!header.heif->open(reason)) {
-            if (file.stopped() != PictureFile::Stop::None)
-                reason = stopReason(file);
+        if (!opened(header.heif->open(reason), file, reason))
             return false;
-        }
         header.width = header.heif->width();
         header.height = header.heif->height();
         header.planes = kHeifPlanes;
@@ -193,11 +199,8 @@ bool readHeader(PictureFile& file, const std::string& path, const std::atomic<bo
         }
     } else if (header.fif == PictureLoader::kRawFormat) {
         header.raw = std::make_unique<RawFile>(file);
-        if (!header.raw->open(reason)) {
-            if (file.stopped() != PictureFile::Stop::None)
-                reason = stopReason(file);
+        if (!opened(header.raw->open(reason), file, reason))
             return false;
-        }
         header.width = header.raw->width();
         header.height = header.raw->height();
         header.orientation = header.raw->orientation();

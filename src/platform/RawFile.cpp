@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <set>
 
 namespace tavol {
 
@@ -177,29 +176,15 @@ bool RawFile::looksLikeDng(const PictureFile& file)
 
 const std::vector<std::string>& RawFile::extensions()
 {
-    static const std::vector<std::string> names = [] {
-        // Canon's CR3, newer than the picture library, beside every RAW format it names.
-        std::set<std::string> found{"arw", "cr2", "cr3", "dng", "nef", "orf", "raf", "rw2"};
-        std::string name;
-        const char* list = FreeImage_GetFIFExtensionList(FIF_RAW);
-        for (const char* c = list ? list : ""; ; ++c) {
-            if (*c == ',' || *c == '\0') {
-                if (!name.empty())
-                    found.insert(name);
-                name.clear();
-                if (*c == '\0')
-                    break;
-            } else if (*c != ' ') {
-                name += char(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
-            }
-        }
-        return std::vector<std::string>(found.begin(), found.end());
-    }();
+    // Sorted. Canon's CR3 is newer than the picture library, which names the others.
+    static const std::vector<std::string> names{"arw", "cr2", "cr3", "dng", "nef", "orf", "raf", "rw2"};
     return names;
 }
 
 bool RawFile::hasRawName(const std::string& fileName)
 {
+    if (FreeImage_GetFIFFromFilename(fileName.c_str()) == FIF_RAW)
+        return true;
     const size_t dot = fileName.rfind('.');
     if (dot == std::string::npos)
         return false;

@@ -30,10 +30,12 @@ class RawFile {
 public:
     // Whether a file that reads as a TIFF is a DNG: its first directory has a DNGVersion tag.
     static bool looksLikeDng(const PictureFile& file);
-    // Whether a file name ends with a RAW format's extension, in any case: a TIFF or a file of
-    // unknown content so named is given to LibRaw rather than to the picture library.
+    // Whether a file name ends with a RAW format's extension, in any case (the picture library's
+    // RAW formats' and extensions()): a TIFF or a file of unknown content so named is given to
+    // LibRaw rather than to the picture library.
     static bool hasRawName(const std::string& fileName);
-    // Those extensions, lower case without the dot.
+    // The RAW formats every listing offers, lower case without the dot, sorted: the picture
+    // library lists the rest of those it knows.
     static const std::vector<std::string>& extensions();
 
     explicit RawFile(PictureFile& file);

@@ -20,13 +20,6 @@ namespace {
 
 using namespace testing;
 
-COLORREF pixel(const fipImage& picture, int x, int yFromTop)
-{
-    RGBQUAD q{};
-    const_cast<fipImage&>(picture).getPixelColor(unsigned(x), picture.getHeight() - 1 - unsigned(yFromTop), &q);
-    return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
-}
-
 std::string text(COLORREF c)
 {
     return std::to_string(GetRValue(c)) + "," + std::to_string(GetGValue(c)) + "," + std::to_string(GetBValue(c));
@@ -69,7 +62,7 @@ protected:
 void expectColour(const fipImage& picture, int x, int y, COLORREF want, const std::string& what, int tolerance = 6)
 {
     ASSERT_TRUE(picture.isValid()) << what;
-    const COLORREF got = pixel(picture, x, y);
+    const COLORREF got = pixelAt(picture, x, y);
     EXPECT_TRUE(near(got, want, tolerance)) << what << " at " << x << "," << y << ": got " << text(got) << " for "
                                             << text(want);
 }
