@@ -1,6 +1,8 @@
 #pragma once
 
 // Running another program from a benchmark, as a script runs it: its messages dropped.
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -35,6 +37,25 @@ inline int runProgram(const std::vector<std::string>& args, long& peakBytes)
         return -1;
     peakBytes = usage.ru_maxrss * 1024L;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The tavol-cli a benchmark runs: the one TAVOL_BENCH_CLI names (another build, to compare), else
+// the one built with it.
+inline std::string benchCli(const char* built)
+{
+    const char* other = std::getenv("TAVOL_BENCH_CLI");
+    return other && *other ? other : built;
+}
+
+// Writes out, a composition of the photos laid out by `tavol-cli new --layout grid`; says so on
+// stderr when it could not be made.
+inline void writeGridComposition(const std::string& cli, const std::string& out, const std::vector<std::string>& photos)
+{
+    std::vector<std::string> args{cli, "new", "-o", out, "--layout", "grid"};
+    args.insert(args.end(), photos.begin(), photos.end());
+    long peak = 0;
+    if (runProgram(args, peak) != 0)
+        std::fprintf(stderr, "the composition of %zu photos could not be made\n", photos.size());
 }
 
 } // namespace tavol::bench

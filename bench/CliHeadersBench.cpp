@@ -36,16 +36,11 @@ const Setup& setup()
     static const Setup s = [] {
         Setup s;
         s.folder = workFolder();
-        const char* other = std::getenv("TAVOL_BENCH_CLI"); // another build of tavol-cli, to compare
-        s.cli = other && *other ? other : TAVOL_CLI;
+        s.cli = benchCli(TAVOL_CLI);
         s.photos100 = linkedPhotoFolder("headers100", 100, 6000, 4000, 4);
         s.photos24.assign(s.photos100.begin(), s.photos100.begin() + 24);
         s.composition = s.folder + "/headers24.tavol";
-        std::vector<std::string> args{s.cli, "new", "-o", s.composition, "--layout", "grid"};
-        args.insert(args.end(), s.photos24.begin(), s.photos24.end());
-        long peak = 0;
-        if (runProgram(args, peak) != 0)
-            std::fprintf(stderr, "the composition of 24 photos could not be made\n");
+        writeGridComposition(s.cli, s.composition, s.photos24);
         return s;
     }();
     return s;

@@ -6,7 +6,9 @@
 # libexiv2-dev reads photos' EXIF, XMP and IPTC for captions. libqt6svg6 draws the
 # program's icon; desktop-file-utils, libxml2-utils, shared-mime-info and man-db check the menu
 # entry, the file type and the manual page; poppler-utils renders printed PDFs back to pixels in the
-# tests; dpkg-dev and file let CPack work out the package's dependencies.
+# tests; dpkg-dev and file let CPack work out the package's dependencies. appstream validates the
+# software centres' metadata; qt6-wayland lets the program run as a Wayland client, and weston's
+# headless compositor is where the tests start it as one.
 # Does nothing (and needs no network) when they are all present already.
 set -euo pipefail
 
@@ -18,6 +20,7 @@ packages=(
   libxkbcommon-dev imagemagick xvfb xauth zlib1g-dev libvips-dev
   libqt6svg6
   desktop-file-utils libxml2-utils shared-mime-info man-db dpkg-dev file poppler-utils
+  appstream qt6-wayland weston
 )
 
 missing=()

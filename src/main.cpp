@@ -1,9 +1,12 @@
 // The desktop program: one application object on a Qt event loop.
+#include "app/FirstPaintReport.h"
+#include "app/MainFrame.h"
 #include "app/TavolApp.h"
 #include "browser/MyThread.h"
 
 #include <QApplication>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +22,9 @@ int main(int argc, char** argv)
     {
         tavol::CTavolApp app;
         if (app.InitInstance(arguments)) {
+            // The tests' switch: say when the window system has the page painted, then end.
+            if (!qEnvironmentVariableIsEmpty(tavol::FirstPaintReport::kSwitch))
+                new tavol::FirstPaintReport(*app.mainFrame(), std::chrono::minutes(1));
             const int loop = QApplication::exec();
             code = app.ExitInstance();
             if (code == 0)

@@ -14,6 +14,7 @@
 #include "browser/ThumbBar.h"
 #include "browser/ThumbWnd.h"
 #include "browser/ThumbnailCache.h"
+#include "browser/UserPlaces.h"
 #include "model/TavolDoc.h"
 #include "platform/CommandIds.h"
 #include "platform/FilePath.h"
@@ -66,8 +67,12 @@ CMainFrame::~CMainFrame()
 
 void CMainFrame::restorePictureFolder()
 {
-    const std::string folder = m_settings.pictureFolder();
-    if (FilePath::isFolder(folder))
+    // The first start has no folder of its own yet (nor has one whose folder has gone since):
+    // the user's pictures are where a new user looks first.
+    std::string folder = m_settings.pictureFolder();
+    if (!FilePath::isFolder(folder))
+        folder = UserPlaces::picturesFolder(PlaceSources::fromEnvironment());
+    if (!folder.empty())
         m_panes.showFolder(folder);
 }
 

@@ -131,7 +131,8 @@ public:
     QLabel* pagePane() const { return m_page_pane; }
     // Shows the pictures of a folder in the thumbnail pane (and the folder tree).
     void showPictureFolder(const std::string& folder);
-    // Shows the folder the thumbnail pane showed when the program last ended, if it still exists.
+    // Shows the folder the thumbnail pane showed when the program last ended, if it still exists;
+    // the user's pictures folder when there is none (the first start).
     void restorePictureFolder();
     // A picture handed on by the strip (Enter, double click): added to the active composition
     // as a drop adds it, to a new one when none is open.

@@ -1,17 +1,19 @@
 #include "app/TavolApp.h"
 
 #include "app/AboutDlg.h"
+#include "app/CommandLine.h"
 #include "app/DesktopMessageService.h"
 #include "app/DocTemplate.h"
 #include "app/MainFrame.h"
 #include "browser/MyThread.h"
 #include "browser/ThumbBar.h"
 #include "browser/ThumbWnd.h"
-#include "model/PictureLoader.h"
+#include "layout/Layouts.h"
 #include "model/TavolDoc.h"
 #include "platform/CommandIds.h"
 #include "platform/FilePath.h"
 #include "platform/FreeImageMessages.h"
+#include "platform/MessageService.h"
 
 #include <FreeImage.h>
 #include <QApplication>
@@ -20,6 +22,8 @@
 #include <QIcon>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QTimer>
+#include <numeric>
 
 namespace tavol {
 
@@ -55,7 +59,7 @@ bool CTavolApp::InitInstance(const std::vector<std::string>& arguments)
     // Every window shows the menu entry's icon; the desktop file name lets Wayland desktops match
     // the windows to that entry.
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tavol/tavol.svg")));
-    QGuiApplication::setDesktopFileName(QStringLiteral("tavol"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.tavol"));
 
     m_recent.ReadList(m_profile);
     m_preview_pages = m_profile.GetProfileInt("Settings", "PreviewPages", 0);
@@ -82,14 +86,26 @@ bool CTavolApp::InitInstance(const std::vector<std::string>& arguments)
         m_own_messages->setOwner(m_main.get());
     showRecentFiles();
 
-    if (!ProcessShellCommand(arguments))
+    const CommandLine line = CommandLine::read(arguments);
+    if (!ProcessShellCommand(line))
         return false;
-    // A folder named on the command line was shown; otherwise the one shown last time.
-    if (arguments.empty() || !FilePath::isFolder(arguments.front()))
+    // The folder named on the command line, or the photos' own; otherwise the one shown last time.
+    const std::string folder = line.folderToShow();
+    if (folder.empty())
         m_main->restorePictureFolder();
+    else
+        m_main->showPictureFolder(folder);
 
     m_main->show();
     m_main->repaint();
+    // "Print photos" prints the prints it has laid out, as Print... would, once the window is up
+    // and the event loop runs: the print dialog is the window's.
+    if (line.photosAs == CommandLine::Photos::PrintPhotos && !line.photos.empty()) {
+        QTimer::singleShot(0, m_main.get(), [this] {
+            if (m_main && m_main->activeView())
+                m_main->routeCommand(ID_FILE_PRINT);
+        });
+    }
     return true;
 }
 
@@ -113,44 +129,56 @@ int CTavolApp::ExitInstance()
     return 0;
 }
 
-namespace {
-
-// A file the desktop hands over to be opened that is a picture rather than a composition: its
-// content, or failing that its name, gives a format the picture library reads. A composition's
-// extension always means a composition.
-bool isPictureFile(const std::string& path)
+bool CTavolApp::ProcessShellCommand(const CommandLine& line)
 {
-    if (QByteArray::fromStdString(path).toLower().endsWith(".tavol"))
-        return false;
-    return PictureLoader::formatOf(path) != FIF_UNKNOWN;
+    if (line.empty())
+        return OpenDocumentFile({}) != nullptr;
+    bool opened = false;
+    for (const std::string& path : line.compositions)
+        opened = OpenDocumentFile(path) != nullptr || opened;
+    if (!line.photos.empty() || !line.notLocal.empty())
+        opened = openPhotos(line) || opened;
+    // "tavol ~/Pictures": a new composition, with the browser on that folder (shown by the caller).
+    if (!line.folder.empty() && !opened)
+        opened = OpenDocumentFile({}) != nullptr;
+    return opened;
 }
 
-} // namespace
-
-bool CTavolApp::ProcessShellCommand(const std::vector<std::string>& arguments)
+bool CTavolApp::openPhotos(const CommandLine& line)
 {
-    const std::string path = arguments.empty() ? std::string() : arguments.front();
-    if (FilePath::isFolder(path)) {
-        // "tavol ~/Pictures": a new composition, with the browser on that folder.
-        if (!OpenDocumentFile({}))
-            return false;
-        if (m_main)
-            m_main->showPictureFolder(FilePath::absolute(path));
-        return true;
+    std::vector<std::string> failures;
+    for (const std::string& uri : line.notLocal)
+        failures.push_back("Only files on this computer can be opened: " + uri);
+    CTavolDoc* document = line.photos.empty() ? nullptr : OpenDocumentFile({});
+    if (document) {
+        // "Open With Tavol" on photos: a new composition holding them, as if they had been dropped
+        // on a new page, then arranged as the menu entry's action asks.
+        for (const std::string& path : line.photosInOrder()) {
+            std::string failure;
+            if (!document->addImage(path, &failure))
+                failures.push_back(std::move(failure));
+        }
     }
-    if (!path.empty() && isPictureFile(path)) {
-        // "Open With Tavol" on a photo: a new composition holding it, as if it had been dropped
-        // on a new page. A picture that cannot be read ends the program after its message, as a
-        // composition that cannot be opened does.
-        CTavolDoc* document = OpenDocumentFile({});
-        if (!document)
-            return false;
-        if (!document->addImage(FilePath::absolute(path)))
-            return false;
-        document->setChanged();
-        return true;
+    // However many could not be read, one message of a readable length tells them.
+    if (!failures.empty())
+        m_messages->showMessage(fewAndMore(failures, "\n\n"));
+    // None read ends the program after its message, as a composition that cannot be opened does.
+    const int added = document ? document->page().getObjectCount() : 0;
+    if (added == 0)
+        return false;
+    if (const std::optional<LayoutRequest> request = line.layout()) {
+        std::vector<int> all(static_cast<size_t>(added));
+        std::iota(all.begin(), all.end(), 0);
+        const layout::Result result =
+            request->arrange(layoutItems(*document, all), document->getPaperWidth(), document->getPaperHeight());
+        // A layout that cannot place them leaves them where they were added: nothing is lost.
+        if (!result.ok || !result.message.empty())
+            m_messages->showMessage(result.message.empty() ? "The pictures cannot be arranged on this paper."
+                                                           : result.message);
+        applyArrangement(*document, all, result);
     }
-    return OpenDocumentFile(path) != nullptr;
+    document->setChanged();
+    return true;
 }
 
 CTavolDoc* CTavolApp::OpenDocumentFile(const std::string& path)

@@ -16,6 +16,7 @@ namespace tavol {
 
 class CDocTemplate;
 class CMainFrame;
+struct CommandLine;
 class CTavolDoc;
 class DesktopMessageService;
 class MessageService;
@@ -43,9 +44,10 @@ public:
     bool InitInstance(const std::vector<std::string>& arguments);
     int ExitInstance();
 
-    // No argument: a new composition; otherwise the composition named first, or, for a picture,
-    // a new composition holding it.
-    bool ProcessShellCommand(const std::vector<std::string>& arguments);
+    // No argument: a new composition. Otherwise each composition named is opened, and the
+    // photos named make one new composition holding them, arranged as the command line asks
+    // (CommandLine::layout); a folder alone gets a new composition. False when nothing opened.
+    bool ProcessShellCommand(const CommandLine& line);
     // Opens a composition (or activates it when open already) and records it as recent; an empty
     // path makes a new one.
     CTavolDoc* OpenDocumentFile(const std::string& path);
@@ -66,6 +68,8 @@ signals:
     void documentOpened(tavol::CTavolDoc* document);
 
 private:
+    // The new composition of the command line's photos; false when none could be read.
+    bool openPhotos(const CommandLine& line);
     void addToRecent(const std::string& path);
     void showRecentFiles();
 

@@ -1,6 +1,7 @@
 #include "browser/FolderListing.h"
 
 #include "model/PictureLoader.h"
+#include "platform/FilePath.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -121,6 +122,30 @@ std::vector<std::string> FolderListing::listPictures(const std::string& folder)
     for (Entry& entry : listFolder(folder))
         paths.push_back(std::move(entry.path));
     return paths;
+}
+
+std::vector<std::string> FolderListing::listSubfolders(const std::string& path)
+{
+    std::vector<std::string> names;
+    DIR* folder = ::opendir(path.c_str());
+    if (!folder)
+        return names;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.empty() || name.front() == '.')
+            continue; // ".", ".." and hidden folders
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            // A link to a folder is opened like one; the type is what it points to.
+            struct stat info {};
+            isFolder = ::stat(FilePath::join(path, name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        }
+        if (isFolder)
+            names.push_back(name);
+    }
+    ::closedir(folder);
+    std::sort(names.begin(), names.end(), namesInOrder);
+    return names;
 }
 
 } // namespace tavol

@@ -6,7 +6,8 @@
 
 namespace tavol {
 
-// Which files of a folder the thumbnail strip shows, and in which order.
+// Which files of a folder the thumbnail strip shows, and in which order; and which folders the
+// folder tree shows under it.
 //
 // A file is listed when its name ends with an extension the picture loader reads
 // (PictureLoader::readableExtensions), in any case: "IMG_0001.Jpg", "scan.TIFF" and
@@ -35,6 +36,9 @@ public:
     static std::vector<Entry> listFolder(const std::string& folder);
     // Their full paths alone.
     static std::vector<std::string> listPictures(const std::string& folder);
+    // The names of folder's own folders, in natural order, as the folder tree lists them: hidden
+    // ones left out, a link to a folder counted as one. Empty for a folder that cannot be read.
+    static std::vector<std::string> listSubfolders(const std::string& folder);
 
     // The order of the listing, as a person reads numbered names: runs of digits compare as
     // numbers ("IMG_9" before "IMG_10"; "a02" and "a2" as equal numbers, the one with fewer

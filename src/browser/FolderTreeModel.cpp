@@ -1,13 +1,12 @@
 #include "browser/FolderTreeModel.h"
 
 #include "browser/FolderListing.h"
+#include "platform/FilePath.h"
 
 #include <QAbstractFileIconProvider>
 #include <QFile>
 #include <algorithm>
-#include <dirent.h>
 #include <set>
-#include <sys/stat.h>
 
 namespace tavol {
 
@@ -16,6 +15,8 @@ struct FolderTreeModel::Node {
     std::string name; // bytes, as the file system spells it
     std::string path; // bytes, absolute
     QString shown;
+    bool place = false;
+    Place::Kind kind = Place::Kind::Home;
     bool read = false;
     std::vector<std::unique_ptr<Node>> children;
 
@@ -38,18 +39,31 @@ std::string childPath(const std::string& folder, const std::string& name)
     return !folder.empty() && folder.back() == '/' ? folder + name : folder + '/' + name;
 }
 
+// Whether path is folder or lies below it, part by part: "/a/bc" is not below "/a/b".
+bool isWithin(const std::string& path, const std::string& folder)
+{
+    if (path.compare(0, folder.size(), folder) != 0)
+        return false;
+    return path.size() == folder.size() || folder.back() == '/' || path[folder.size()] == '/';
+}
+
 } // namespace
 
 FolderTreeModel::FolderTreeModel(QObject* parent)
     : QAbstractItemModel(parent), m_root(std::make_unique<Node>()),
-      m_folder_icon(QAbstractFileIconProvider().icon(QAbstractFileIconProvider::Folder))
+      m_folder_icon(QAbstractFileIconProvider().icon(QAbstractFileIconProvider::Folder)),
+      m_home_icon(QIcon::fromTheme(QStringLiteral("user-home"), m_folder_icon)),
+      m_drive_icon(QAbstractFileIconProvider().icon(QAbstractFileIconProvider::Drive)),
+      m_desktop_icon(QAbstractFileIconProvider().icon(QAbstractFileIconProvider::Desktop))
 {
-    // The invisible root holds one entry, the file system's root.
+    // The invisible root holds the places (none until they are set) and, last, the file
+    // system's root.
     auto top = std::make_unique<Node>();
     top->parent = m_root.get();
     top->name = "/";
     top->path = "/";
     top->shown = QStringLiteral("/");
+    m_file_system = top.get();
     m_root->children.push_back(std::move(top));
     m_root->read = true;
 }
@@ -102,10 +116,23 @@ QVariant FolderTreeModel::data(const QModelIndex& index, int role) const
     const Node* node = nodeOf(index);
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return node->shown;
+    case Qt::ToolTipRole:
+        // A place is shown by its name; where it leads is told on pointing at it.
+        return node->place ? FilePath::display(node->path) : node->shown;
     case Qt::DecorationRole:
-        return m_folder_icon;
+        if (!node->place)
+            return m_folder_icon;
+        switch (node->kind) {
+        case Place::Kind::Home:
+            return m_home_icon;
+        case Place::Kind::Desktop:
+            return m_desktop_icon;
+        case Place::Kind::Media:
+            return m_drive_icon;
+        default:
+            return m_folder_icon;
+        }
     default:
         return {};
     }
@@ -129,7 +156,7 @@ void FolderTreeModel::fetchMore(const QModelIndex& parent)
     if (node->read)
         return;
     node->read = true;
-    const std::vector<std::string> names = readFolders(node->path);
+    const std::vector<std::string> names = FolderListing::listSubfolders(node->path);
     if (names.empty())
         return;
     ++m_changing;
@@ -151,27 +178,79 @@ void FolderTreeModel::refresh(const QModelIndex& parent)
     Node* node = nodeOf(parent);
     if (!node->read || node == m_root.get())
         return;
-    const std::vector<std::string> names = readFolders(node->path);
-    const std::set<std::string> now(names.begin(), names.end());
-    ++m_changing;
-    for (int row = int(node->children.size()) - 1; row >= 0; --row) {
-        if (now.count(node->children[size_t(row)]->name))
-            continue;
-        beginRemoveRows(parent, row, row);
-        node->children.erase(node->children.begin() + row);
-        endRemoveRows();
-    }
-    // Both lists are in the same order and the kept entries are among the names read.
-    for (size_t row = 0; row < names.size(); ++row) {
-        if (row < node->children.size() && node->children[row]->name == names[row])
-            continue;
-        beginInsertRows(parent, int(row), int(row));
+    std::vector<std::unique_ptr<Node>> wanted;
+    for (const std::string& name : FolderListing::listSubfolders(node->path)) {
         auto child = std::make_unique<Node>();
-        child->parent = node;
-        child->name = names[row];
-        child->path = childPath(node->path, names[row]);
-        child->shown = QString::fromUtf8(names[row]);
-        node->children.insert(node->children.begin() + std::ptrdiff_t(row), std::move(child));
+        child->name = name;
+        child->path = childPath(node->path, name);
+        child->shown = QString::fromUtf8(name);
+        wanted.push_back(std::move(child));
+    }
+    syncRows(node, node->children.size(), std::move(wanted));
+}
+
+void FolderTreeModel::setPlaces(const std::vector<Place>& places)
+{
+    std::vector<std::unique_ptr<Node>> wanted;
+    for (const Place& place : places) {
+        auto node = std::make_unique<Node>();
+        node->name = FilePath::fileNameOf(place.path);
+        node->path = place.path;
+        node->shown = place.label;
+        node->place = true;
+        node->kind = place.kind;
+        wanted.push_back(std::move(node));
+    }
+    // Every row but the last, the file system's root.
+    syncRows(m_root.get(), m_root->children.size() - 1, std::move(wanted));
+}
+
+QModelIndex FolderTreeModel::fileSystemRoot() const
+{
+    return indexOfNode(m_file_system);
+}
+
+bool FolderTreeModel::isPlace(const QModelIndex& index) const
+{
+    return index.isValid() && nodeOf(index)->place;
+}
+
+void FolderTreeModel::syncRows(Node* node, size_t count, std::vector<std::unique_ptr<Node>> wanted)
+{
+    // A row is the same entry when both its path and its name are: a place renamed is a new one.
+    const auto keyOf = [](const Node& n) { return n.path + '\0' + n.shown.toStdString(); };
+    std::set<std::string> keys;
+    for (const auto& w : wanted)
+        keys.insert(keyOf(*w));
+    const QModelIndex parent = indexOfNode(node);
+    auto& rows = node->children;
+    ++m_changing;
+    for (size_t row = count; row-- > 0;) {
+        if (keys.count(keyOf(*rows[row])))
+            continue;
+        beginRemoveRows(parent, int(row), int(row));
+        rows.erase(rows.begin() + std::ptrdiff_t(row));
+        endRemoveRows();
+        --count;
+    }
+    for (size_t row = 0; row < wanted.size(); ++row) {
+        const std::string key = keyOf(*wanted[row]);
+        if (row < count && keyOf(*rows[row]) == key)
+            continue;
+        size_t found = row + 1;
+        while (found < count && keyOf(*rows[found]) != key)
+            ++found;
+        if (found < count) {
+            beginMoveRows(parent, int(found), int(found), parent, int(row));
+            std::rotate(rows.begin() + std::ptrdiff_t(row), rows.begin() + std::ptrdiff_t(found),
+                        rows.begin() + std::ptrdiff_t(found) + 1);
+            endMoveRows();
+            continue;
+        }
+        beginInsertRows(parent, int(row), int(row));
+        wanted[row]->parent = node;
+        rows.insert(rows.begin() + std::ptrdiff_t(row), std::move(wanted[row]));
+        ++count;
         endInsertRows();
     }
     --m_changing;
@@ -179,10 +258,19 @@ void FolderTreeModel::refresh(const QModelIndex& parent)
 
 QModelIndex FolderTreeModel::indexOf(const std::string& path)
 {
-    if (path.empty() || path.front() != '/')
+    if (!FilePath::isAbsolute(path))
         return {};
-    Node* node = m_root->children.front().get();
-    size_t at = 0;
+    // The place nearest the folder, so that a folder in the pictures is found there and not
+    // four levels down the file system.
+    Node* from = m_file_system;
+    for (const auto& top : m_root->children)
+        if (top->place && isWithin(path, top->path) && (from == m_file_system || top->path.size() > from->path.size()))
+            from = top.get();
+    return indexBelow(from, path, from == m_file_system ? 0 : from->path.size());
+}
+
+QModelIndex FolderTreeModel::indexBelow(Node* node, const std::string& path, size_t at)
+{
     while (true) {
         while (at < path.size() && path[at] == '/')
             ++at;
@@ -208,30 +296,6 @@ QModelIndex FolderTreeModel::index(const QString& path)
 std::string FolderTreeModel::filePath(const QModelIndex& index) const
 {
     return index.isValid() ? nodeOf(index)->path : std::string();
-}
-
-std::vector<std::string> FolderTreeModel::readFolders(const std::string& path)
-{
-    std::vector<std::string> names;
-    DIR* folder = ::opendir(path.c_str());
-    if (!folder)
-        return names;
-    while (const dirent* entry = ::readdir(folder)) {
-        const std::string name = entry->d_name;
-        if (name.empty() || name.front() == '.')
-            continue; // ".", ".." and hidden folders
-        bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            // A link to a folder is opened like one; the type is what it points to.
-            struct stat info {};
-            isFolder = ::stat(childPath(path, name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-        }
-        if (isFolder)
-            names.push_back(name);
-    }
-    ::closedir(folder);
-    std::sort(names.begin(), names.end(), FolderListing::namesInOrder);
-    return names;
 }
 
 } // namespace tavol

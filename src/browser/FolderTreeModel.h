@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/UserPlaces.h"
+
 #include <QAbstractItemModel>
 #include <QIcon>
 #include <memory>
@@ -8,9 +10,9 @@
 
 namespace tavol {
 
-// The folders of the file system as a tree, for the folder tree of the navigation pane: one top
-// entry, the root "/", and under each entry its folders, read with opendir/readdir the first
-// time the entry is opened. Hidden folders (a name starting with a dot) are left out; entries
+// The folders of the file system as a tree, for the folder tree of the navigation pane: the
+// user's places first (each a folder shown under its place's name), then the root "/", and under
+// each entry its folders, read with opendir/readdir the first time the entry is opened. Hidden folders (a name starting with a dot) are left out; entries
 // are sorted as the thumbnail strip sorts files (FolderListing::namesInOrder).
 //
 // A path is the file system's bytes: an entry keeps its name as bytes and hands its path on as
@@ -34,8 +36,17 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
+    // Puts these places above the root, in this order: places gone are removed with their
+    // branches, new ones inserted, the others kept as they are (opened, current).
+    void setPlaces(const std::vector<Place>& places);
+    // The top entry of the file system's root, below the places.
+    QModelIndex fileSystemRoot() const;
+    // Whether an entry is one of the places.
+    bool isPlace(const QModelIndex& index) const;
+
     // The entry of an absolute folder path given as bytes, reading the folders above it as
-    // needed; invalid when it is not a listed folder (hidden, missing, not a folder).
+    // needed: under the place that holds it most closely, else under the root; invalid when it
+    // is not a listed folder (hidden, missing, not a folder).
     QModelIndex indexOf(const std::string& path);
     // The same for a path as Qt spells it, encoded to the file system's bytes.
     QModelIndex index(const QString& path);
@@ -53,10 +64,17 @@ private:
     struct Node;
     Node* nodeOf(const QModelIndex& index) const;
     QModelIndex indexOfNode(Node* node) const;
-    static std::vector<std::string> readFolders(const std::string& path);
+    QModelIndex indexBelow(Node* node, const std::string& path, size_t at);
+    // Makes rows [0, count) of node the wanted ones, in their order, keeping each row whose path
+    // and name are wanted again (with its branch) and moving it where it now belongs.
+    void syncRows(Node* node, size_t count, std::vector<std::unique_ptr<Node>> wanted);
 
     std::unique_ptr<Node> m_root;
+    Node* m_file_system = nullptr;
     QIcon m_folder_icon;
+    QIcon m_home_icon;
+    QIcon m_drive_icon;
+    QIcon m_desktop_icon;
     int m_changing = 0;
 };
 

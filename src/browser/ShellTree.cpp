@@ -2,15 +2,16 @@
 
 #include "browser/FolderTreeModel.h"
 
-#include <QDir>
-#include <QFile>
+#include "platform/FilePath.h"
+
+#include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
 namespace tavol {
 
-CShellTree::CShellTree(QWidget* parent)
-    : QTreeView(parent), m_home(QFile::encodeName(QDir::homePath()).toStdString())
+CShellTree::CShellTree(QWidget* parent, PlaceSources sources)
+    : QTreeView(parent), m_sources(std::move(sources))
 {
     setObjectName(QStringLiteral("1200"));
     m_model = new FolderTreeModel(this);
@@ -31,7 +32,10 @@ CShellTree::CShellTree(QWidget* parent)
             emit folderSelected(path);
     });
 
-    revealHome();
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &CShellTree::readPlaces);
+    readPlaces();
+    scrollToTop();
     // A branch opened again shows the folders it holds now.
     connect(this, &QTreeView::expanded, m_model, &FolderTreeModel::refresh);
 }
@@ -41,15 +45,20 @@ std::string CShellTree::GetItemPath(const QModelIndex& item) const
     return m_model->filePath(item);
 }
 
-void CShellTree::revealHome()
+void CShellTree::readPlaces()
 {
-    const QModelIndex home = m_model->indexOf(m_home);
-    if (!home.isValid())
-        return;
-    for (QModelIndex above = home.parent(); above.isValid(); above = above.parent())
-        expand(above);
-    expand(home);
-    scrollTo(home, QAbstractItemView::PositionAtTop);
+    m_model->setPlaces(UserPlaces::read(m_sources));
+    // A folder that did not exist when watching began (the user's own under /media, made with
+    // the first medium) is watched from the time it does; one gone has left the watcher itself.
+    QStringList missing;
+    const QStringList watched = m_watcher->directories();
+    for (const std::string& path : UserPlaces::watchedPaths(m_sources)) {
+        const QString name = FilePath::display(path);
+        if (FilePath::isFolder(path) && !watched.contains(name))
+            missing.push_back(name);
+    }
+    if (!missing.isEmpty())
+        m_watcher->addPaths(missing);
 }
 
 } // namespace tavol

@@ -2,6 +2,7 @@
 
 #include "cli/CompositionJson.h"
 #include "cli/LayoutOptions.h"
+#include "output/CompositionThumbnail.h"
 #include "layout/Layouts.h"
 #include "model/DrawableImage.h"
 #include "model/NumberText.h"
@@ -158,7 +159,8 @@ std::string CliApp::usage()
            "  tavol-cli render FILE.tavol -o OUT.ext [--page N] [--dpi N | --width PX | --height PX]\n"
            "                  [--profile FILE.icc] [--allow-missing]\n"
            "  tavol-cli print FILE.tavol -o OUT.pdf [--pages A-B] [--dpi N] [--page PAPER]\n"
-           "                  [--true-size [--fit-if-needed]] [--allow-missing]\n";
+           "                  [--true-size [--fit-if-needed]] [--allow-missing]\n"
+           "  tavol-cli thumbnail FILE.tavol OUT.png SIZE\n";
 }
 
 std::string CliApp::help()
@@ -203,6 +205,9 @@ std::string CliApp::help()
            "          says otherwise) and fails when it does not fit, unless --fit-if-needed\n"
            "          (render and print refuse missing pictures unless --allow-missing, which draws\n"
            "          placeholders)\n"
+           "  thumbnail  draw the first page as a PNG no larger than SIZE x SIZE pixels (1 to 4096),\n"
+           "          missing pictures as placeholders, whatever OUT's extension: the file managers'\n"
+           "          thumbnailer of compositions\n"
            "\n"
            "PAPER: " + named + " (landscape), or WIDTHxHEIGHT in centimetres\n"
            "as written (the photo papers " + photo + ") or WIDTHxHEIGHTmm,\n"
@@ -244,6 +249,8 @@ int CliApp::runCommand(const std::vector<std::string>& args)
         return render(args);
     if (command == "print")
         return print(args);
+    if (command == "thumbnail")
+        return thumbnail(args);
     if (command == "help" || command == "--help" || command == "-h") {
         std::fputs(help().c_str(), stdout);
         return Done;
@@ -658,6 +665,38 @@ int CliApp::print(const std::vector<std::string>& args)
         return exit == Done ? Failed : exit;
     if (!written) {
         m_messages.showMessage(failed + "\n" + formatMessage("The file %s could not be written: ", out) + error + ".");
+        return Failed;
+    }
+    return Done;
+}
+
+int CliApp::thumbnail(const std::vector<std::string>& args)
+{
+    const Arguments a = parse(args, 1, {});
+    if (!a.error.empty())
+        return badArguments(a.error);
+    if (a.positional.size() != 3)
+        return badArguments("thumbnail takes one composition, the PNG to write and its size");
+    long long side = 0;
+    size_t used = 0;
+    const std::string& sizeText = a.positional[2];
+    if (sizeText.empty() || !std::isdigit(static_cast<unsigned char>(sizeText[0])) ||
+        !parseLeadingInteger(sizeText, side, &used) || used != sizeText.size() || side < 1 ||
+        side > CompositionThumbnail::kMaxSide)
+        return badArguments("thumbnail takes a size in pixels from 1 to " +
+                            std::to_string(CompositionThumbnail::kMaxSide));
+    const std::string& composition = a.positional[0];
+    const std::string& out = a.positional[1];
+    // Opened as render opens it, for page 1 at the thumbnail's size: the pictures are decoded no
+    // larger than they are shown there.
+    CTavolDoc doc(m_messages);
+    doc.setRenderOnly(CompositionThumbnail::pageSize(int(side)), 0);
+    if (const int opened = openComposition(doc, composition, m_messages); opened != Done)
+        return opened;
+    // A picture moved away leaves a placeholder: the file manager still shows the page.
+    std::string failure;
+    if (CompositionThumbnail::write(doc, int(side), out, failure) != CompositionThumbnail::Result::Written) {
+        m_messages.showMessage(formatMessage("Generation of file %s failed", out) + "\n" + failure);
         return Failed;
     }
     return Done;

@@ -33,6 +33,7 @@ private:
     int relink(const std::vector<std::string>& args);
     int render(const std::vector<std::string>& args);
     int print(const std::vector<std::string>& args);
+    int thumbnail(const std::vector<std::string>& args);
 
     MessageService& m_messages;
 };

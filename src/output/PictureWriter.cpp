@@ -15,16 +15,24 @@ int PictureWriter::formatFor(const std::string& path)
     return FreeImage_GetFIFFromFilename(path.c_str());
 }
 
-bool PictureWriter::canWrite(const fipImage& picture, const std::string& path)
+namespace {
+
+bool canWriteFormat(const fipImage& picture, FREE_IMAGE_FORMAT fif)
 {
     FIBITMAP* dib = bitmapOf(picture);
-    const auto fif = FREE_IMAGE_FORMAT(formatFor(path));
     if (!dib || fif == FIF_UNKNOWN)
         return false;
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib);
     if (type == FIT_BITMAP)
         return FreeImage_FIFSupportsWriting(fif) && FreeImage_FIFSupportsExportBPP(fif, int(FreeImage_GetBPP(dib)));
     return FreeImage_FIFSupportsExportType(fif, type);
+}
+
+} // namespace
+
+bool PictureWriter::canWrite(const fipImage& picture, const std::string& path)
+{
+    return canWriteFormat(picture, FREE_IMAGE_FORMAT(formatFor(path)));
 }
 
 bool PictureWriter::canWrite24Bits(const std::string& path)
@@ -72,15 +80,22 @@ private:
 bool PictureWriter::save(const fipImage& picture, const std::string& path, std::string* error,
                          const std::string& profile)
 {
+    return saveAs(picture, path.empty() ? FIF_UNKNOWN : formatFor(path), path, error, profile);
+}
+
+bool PictureWriter::saveAs(const fipImage& picture, int format, const std::string& path, std::string* error,
+                           const std::string& profile)
+{
     std::string reason;
     auto failed = [&](const std::string& why) {
         if (error)
             *error = why;
         return false;
     };
-    if (path.empty() || !canWrite(picture, path))
+    const auto fif = FREE_IMAGE_FORMAT(format);
+    if (path.empty() || !canWriteFormat(picture, fif))
         return failed("The format of the file name cannot hold this picture.");
-    if (!canEmbed(path, profile.size()))
+    if (fif == FIF_JPEG && profile.size() > kMaxJpegProfileBytes)
         return failed("The format of the file name cannot hold a colour profile this large.");
     // Encoded in memory first, so that the file is written with every result checked and only
     // then renamed over the target.
@@ -88,7 +103,7 @@ bool PictureWriter::save(const fipImage& picture, const std::string& path, std::
     const EmbeddedProfile embedded(bitmapOf(picture), profile);
     const std::unique_ptr<FIMEMORY, decltype(&FreeImage_CloseMemory)> memory(FreeImage_OpenMemory(),
                                                                             &FreeImage_CloseMemory);
-    if (!memory || !FreeImage_SaveToMemory(FREE_IMAGE_FORMAT(formatFor(path)), bitmapOf(picture), memory.get(), 0))
+    if (!memory || !FreeImage_SaveToMemory(fif, bitmapOf(picture), memory.get(), 0))
         return failed(messages.reason("The picture could not be encoded."));
     BYTE* bytes = nullptr;
     DWORD size = 0;

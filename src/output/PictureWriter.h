@@ -35,6 +35,10 @@ public:
     // picture's colours are in, embedded in the formats that carry one (JPEG, PNG, TIFF, WebP).
     static bool save(const fipImage& picture, const std::string& path, std::string* error = nullptr,
                      const std::string& profile = {});
+    // The same in the format given (a FREE_IMAGE_FORMAT), whatever path's extension: for a file
+    // whose name the caller does not choose, such as a file manager's temporary thumbnail.
+    static bool saveAs(const fipImage& picture, int format, const std::string& path, std::string* error = nullptr,
+                       const std::string& profile = {});
 };
 
 } // namespace tavol

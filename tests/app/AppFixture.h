@@ -7,6 +7,8 @@
 #include "platform/RecordingMessageService.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QPoint>
 #include <QSettings>
 #include <QTest>
@@ -31,12 +33,24 @@ protected:
         ASSERT_TRUE(dir.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath("config"));
         QApplication::setQuitOnLastWindowClosed(false);
+        // A home of the test's own, so that the places and the first folder shown are the same
+        // on every machine and no test reads the user's desktop configuration.
+        saved_home = qgetenv("HOME");
+        saved_config_home = qgetenv("XDG_CONFIG_HOME");
+        ASSERT_TRUE(QDir(dir.path()).mkpath("home"));
+        qputenv("HOME", QFile::encodeName(path("home")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(path("home/.config")));
     }
 
     void TearDown() override
     {
         app.reset();
         flushDeletes();
+        qputenv("HOME", saved_home);
+        if (saved_config_home.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", saved_config_home);
     }
 
     // Starts the program with these arguments; the InitInstance result is returned.
@@ -76,6 +90,8 @@ protected:
     QString writeComposition(const QString& name, const std::vector<unsigned>& colours);
 
     QTemporaryDir dir;
+    QByteArray saved_home;
+    QByteArray saved_config_home;
     RecordingMessageService messages;
     std::unique_ptr<CTavolApp> app;
 };

@@ -10,6 +10,7 @@
 #include "platform/CommandIds.h"
 #include "support/Modal.h"
 #include "support/Pictures.h"
+#include "support/TemporaryFolder.h"
 #include "model/DrawableImage.h"
 #include "model/TavolDoc.h"
 
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
+#include <sys/stat.h>
 
 namespace tavol {
 namespace {
@@ -67,11 +69,16 @@ TEST_F(Panes, TheFrameStartsWithTheFolderTreeOnTheLeftAndTheThumbnailPaneDocked)
     EXPECT_TRUE(tree()->isVisible());
     EXPECT_TRUE(navigation()->animation());
 
-    // The home folder is open and in view; the file system's root is reachable above it.
-    const QModelIndex home = tree()->folderModel()->index(QDir::homePath());
-    ASSERT_TRUE(home.isValid());
-    EXPECT_TRUE(tree()->isExpanded(home));
-    EXPECT_TRUE(tree()->isExpanded(tree()->folderModel()->index(QDir::rootPath())));
+    // The user's places come first, home at the top and in view; the file system's root is
+    // reachable below them, closed.
+    FolderTreeModel* model = tree()->folderModel();
+    const QModelIndex home = model->index(0, 0);
+    ASSERT_TRUE(model->isPlace(home));
+    EXPECT_EQ(model->data(home).toString(), QStringLiteral("Home"));
+    EXPECT_EQ(model->index(QDir::homePath()), home);
+    EXPECT_EQ(model->fileSystemRoot(), model->index(model->rowCount() - 1, 0));
+    EXPECT_EQ(model->filePath(model->fileSystemRoot()), "/");
+    EXPECT_FALSE(tree()->isExpanded(model->fileSystemRoot()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return tree()->viewport()->rect().intersects(tree()->visualRect(home)); }, 5000));
 
     ASSERT_NE(thumbnails(), nullptr);
@@ -197,6 +204,37 @@ TEST_F(Panes, TheFolderShownIsRememberedAndOneNamedOnTheCommandLineIsShown)
     ASSERT_TRUE(start());
     EXPECT_EQ(strip()->currentFolder(), "");
     EXPECT_EQ(strip()->pictureCount(), 0);
+}
+
+// A new user's first start shows their pictures folder, as user-dirs.dirs names it (bytes that
+// are not UTF-8 included), chosen in the tree among the places; from then on the folder shown
+// last comes back.
+TEST_F(Panes, TheFirstStartShowsThePicturesFolderThenTheOneShownLast)
+{
+    // A home that can hold a name Qt's own temporary folder could not remove.
+    const testing::TemporaryFolder ownHome;
+    const std::string home = ownHome.path();
+    qputenv("HOME", QByteArray::fromStdString(home));
+    qunsetenv("XDG_CONFIG_HOME");
+    const std::string pictures = home + "/Fotos \xff";
+    ASSERT_EQ(::mkdir((home + "/.config").c_str(), 0700), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkpath("photos/a"));
+    ASSERT_EQ(::mkdir(pictures.c_str(), 0700), 0);
+    testing::writeSolidPicture(pictures + "/one.jpg", 40, 30, testing::kRed);
+    ASSERT_TRUE(testing::writeFile(home + "/.config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Fotos \xff\"\n"));
+
+    ASSERT_TRUE(start());
+    EXPECT_EQ(strip()->currentFolder(), pictures);
+    EXPECT_EQ(strip()->pictureCount(), 1);
+    FolderTreeModel* model = tree()->folderModel();
+    EXPECT_TRUE(model->isPlace(tree()->currentIndex()));
+    EXPECT_EQ(model->filePath(tree()->currentIndex()), pictures);
+    frame()->showPictureFolder(path("photos/a").toStdString());
+    ASSERT_TRUE(frame()->close());
+    stop();
+
+    ASSERT_TRUE(start());
+    EXPECT_EQ(strip()->currentFolder(), path("photos/a").toStdString());
 }
 
 // Enter on a picture of the strip adds it to the active composition as a drop does, or to a new

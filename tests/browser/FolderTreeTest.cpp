@@ -3,6 +3,7 @@
 #include "browser/ThumbWnd.h"
 
 #include "browser/MyThread.h"
+#include "platform/FilePath.h"
 #include "support/Pictures.h"
 #include "support/TemporaryFolder.h"
 
@@ -94,6 +95,93 @@ TEST_F(FolderTree, AFolderWhoseNameIsNotUtf8ReachesTheStripAsItsBytes)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !strip.isLoading(); }, 20000));
     EXPECT_TRUE(strip.isReady(0));
     EXPECT_TRUE(strip.isReady(1));
+}
+
+TEST_F(FolderTree, PlacesComeFirstAndFindTheFoldersBelowThem)
+{
+    FolderTreeModel model;
+    model.setPlaces({{Place::Kind::Home, temp.path(), QStringLiteral("Home")},
+                     {Place::Kind::Bookmark, path("\xff-raw"), QStringLiteral("Raw")}});
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("Home"));
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::ToolTipRole).toString(), QString::fromUtf8(temp.path()));
+    EXPECT_EQ(model.data(model.index(1, 0)).toString(), QStringLiteral("Raw"));
+    EXPECT_EQ(model.filePath(model.index(1, 0)), path("\xff-raw"));
+    EXPECT_TRUE(model.isPlace(model.index(1, 0)));
+    // The whole file system below them, as it was.
+    EXPECT_EQ(model.fileSystemRoot(), model.index(2, 0));
+    EXPECT_EQ(model.filePath(model.fileSystemRoot()), "/");
+    EXPECT_FALSE(model.isPlace(model.fileSystemRoot()));
+
+    // A folder is found under the place nearest it; one in no place under the root.
+    const QModelIndex a = model.indexOf(path("A"));
+    ASSERT_TRUE(a.isValid());
+    EXPECT_EQ(a.parent(), model.index(0, 0));
+    EXPECT_EQ(model.filePath(a), path("A"));
+    EXPECT_EQ(model.indexOf(path("\xff-raw")), model.index(1, 0));
+    EXPECT_EQ(model.indexOf(temp.path()), model.index(0, 0));
+    const QModelIndex elsewhere = model.indexOf(FilePath::folderOf(temp.path()));
+    ASSERT_TRUE(elsewhere.isValid());
+    QModelIndex top = elsewhere;
+    while (top.parent().isValid())
+        top = top.parent();
+    EXPECT_EQ(top, model.fileSystemRoot());
+    // A name that only begins like a place is no folder of it.
+    EXPECT_FALSE(model.indexOf(temp.path() + "x").isValid());
+
+    // Places changed: the one kept keeps its opened branch, a new one comes in its place in the
+    // order, a renamed one is new.
+    const QPersistentModelIndex home(model.index(0, 0));
+    ASSERT_FALSE(model.canFetchMore(home));
+    model.setPlaces({{Place::Kind::Media, path("b"), QStringLiteral("b")},
+                     {Place::Kind::Home, temp.path(), QStringLiteral("Home")}});
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("b"));
+    EXPECT_EQ(home, model.index(1, 0));
+    EXPECT_FALSE(model.canFetchMore(home));
+    EXPECT_EQ(model.rowCount(home), 4);
+    EXPECT_EQ(model.fileSystemRoot(), model.index(2, 0));
+    model.setPlaces({});
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.fileSystemRoot(), model.index(0, 0));
+}
+
+// Media mounted for the user come and go as the folders under the media folder do; the user's
+// own media folder may itself come only with the first medium.
+TEST_F(FolderTree, AMediumAppearsWhenMountedAndGoesWhenUnmounted)
+{
+    ASSERT_EQ(::mkdir(path("media").c_str(), 0700), 0);
+    PlaceSources sources;
+    sources.home = path("A");
+    sources.configHome = path("A/.config");
+    sources.mediaFolders = {path("media/user")};
+    CShellTree tree(nullptr, sources);
+    CThumbWnd strip;
+    QObject::connect(&tree, &CShellTree::folderSelected, &strip, &CThumbWnd::ShowFolder);
+    FolderTreeModel& model = *tree.folderModel();
+    ASSERT_EQ(model.rowCount(), 2); // home and the root
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("Home"));
+    EXPECT_FALSE(tree.isExpanded(model.fileSystemRoot()));
+
+    ASSERT_EQ(::mkdir(path("media/user").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(path("media/user/STICK").c_str(), 0700), 0);
+    writeSolidPicture(path("media/user/STICK/one.jpg"), 40, 30, kRed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 3; }, 10000));
+    const QModelIndex stick = model.index(1, 0);
+    EXPECT_EQ(model.data(stick).toString(), QStringLiteral("STICK"));
+    EXPECT_EQ(model.filePath(stick), path("media/user/STICK"));
+    tree.setCurrentIndex(stick);
+    EXPECT_EQ(strip.currentFolder(), path("media/user/STICK"));
+    EXPECT_EQ(strip.pictureCount(), 1);
+
+    // Unmounted: the entry goes and moving off it shows no other folder.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !strip.isLoading(); }, 20000));
+    strip.ShowFolder(path("b"));
+    ASSERT_EQ(std::remove(path("media/user/STICK/one.jpg").c_str()), 0);
+    ASSERT_EQ(::rmdir(path("media/user/STICK").c_str()), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 2; }, 10000));
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("Home"));
+    EXPECT_EQ(strip.currentFolder(), path("b"));
 }
 
 // What the file manager does to the folder the tree has current.

@@ -41,6 +41,23 @@ desktop-entry) # ENTRY
   desktop-file-validate "$2" || fail "desktop-file-validate refuses $2"
   ;;
 
+metainfo) # METAINFO.xml DESKTOP_ENTRY VERSION SCREENSHOT.png
+  # No skip: scripts/install-deps.sh installs appstream with everything else the tests use.
+  command -v appstreamcli >/dev/null || fail "appstreamcli is not installed (scripts/install-deps.sh installs the appstream package)"
+  appstreamcli validate --no-net --explain "$2" || fail "appstreamcli refuses $2"
+  # The id is the menu entry's name, the release the program's version, the screenshot the one
+  # kept in the repository, at the size the metainfo says.
+  id=$(xmllint --xpath 'string(/component/id)' "$2")
+  [ "$id.desktop" = "$(basename "$3")" ] || fail "the id $id is not the menu entry's name $(basename "$3")"
+  launchable=$(xmllint --xpath 'string(/component/launchable)' "$2")
+  [ "$launchable" = "$(basename "$3")" ] || fail "the launchable $launchable is not $(basename "$3")"
+  release=$(xmllint --xpath 'string(/component/releases/release[1]/@version)' "$2")
+  [ "$release" = "$4" ] || fail "the release $release is not the version $4"
+  width=$(xmllint --xpath 'string(//screenshot[1]/image/@width)' "$2")
+  height=$(xmllint --xpath 'string(//screenshot[1]/image/@height)' "$2")
+  file "$5" | grep -q "PNG image data, $width x $height," || fail "$5 is not a PNG of ${width} x ${height}: $(file "$5")"
+  ;;
+
 mime-package) # PACKAGE.xml
   need xmllint update-mime-database
   xmllint --noout "$2" || fail "$2 is not well-formed XML"
@@ -75,10 +92,12 @@ install-layout) # BUILD_DIR EXPECTED_LIST
     [ -x "$scratch/root/usr/bin/$program" ] || fail "usr/bin/$program is not executable"
   done
   # What the menu entry names is there: its program and its icon.
-  entry="$scratch/root/usr/share/applications/tavol.desktop"
-  exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+  entry="$scratch/root/usr/share/applications/org.example.tavol.desktop"
   icon=$(sed -n 's/^Icon=//p' "$entry")
-  [ -x "$scratch/root/usr/bin/$exec_program" ] || fail "Exec=$exec_program is not an installed program"
+  # The entry's own Exec and those of its actions.
+  for exec_program in $(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry" | sort -u); do
+    [ -x "$scratch/root/usr/bin/$exec_program" ] || fail "Exec=$exec_program is not an installed program"
+  done
   [ -f "$scratch/root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "Icon=$icon is not an installed icon"
   ;;
 
