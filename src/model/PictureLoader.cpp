@@ -152,6 +152,11 @@ struct Header {
     std::unique_ptr<RawFile> raw;   // a RAW file, opened: the same
 };
 
+// LibRaw's full decode of a sensor's pixels (demosaicing, colour, curve) takes about ten times as
+// long as a JPEG decode of as many pixels (24 megapixels on one core: 14 s against 1.4 s); it is
+// allowed twice that, so that no real photo is cut off, and still no file runs for ever.
+constexpr long long kRawDecodeCost = 20;
+
 // While a HEIF picture is decoded, libheif holds its coded planes and its RGB picture beside the
 // bitmap made of it.
 constexpr int kHeifPlanes = 3;
@@ -551,7 +556,7 @@ bool PictureLoader::loadAsRead(fipImage& picture, const std::string& path, Orien
     const int minWidth = cover.minWidth, minHeight = cover.minHeight;
 
     // The decode may take the time its size allows, and no more.
-    file.limit(cancel, decodeSeconds(w * h));
+    file.limit(cancel, decodeSeconds(w * h * (header.raw ? kRawDecodeCost : 1)));
     Bitmap dib(nullptr, &FreeImage_Unload);
     if (header.heif) {
         // Made smaller while it is taken from libheif, as libjpeg's scales do for a JPEG.
