@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running, testing, benchmarking and packaging Tavol
 # need. liblcms2-dev converts pictures' colours, libheif-dev reads HEIC photos (its HEVC encoder
-# makes the ones the tests and benchmarks use), libpng-dev reads PNG profiles,
+# makes the ones the tests and benchmarks use), libraw-dev reads cameras' RAW photos (their
+# previews and their sensors' pixels), libpng-dev reads PNG profiles,
 # libexiv2-dev reads photos' EXIF, XMP and IPTC for captions. libqt6svg6 draws the
 # program's icon; desktop-file-utils, libxml2-utils, shared-mime-info and man-db check the menu
 # entry, the file type and the manual page; poppler-utils renders printed PDFs back to pixels in the
@@ -14,7 +15,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
-  libfreeimage-dev libfreeimageplus-dev liblcms2-dev libheif-dev libpng-dev libexiv2-dev
+  libfreeimage-dev libfreeimageplus-dev liblcms2-dev libheif-dev libraw-dev libpng-dev libexiv2-dev
   libgtest-dev googletest libbenchmark-dev
   libxkbcommon-dev imagemagick xvfb xauth zlib1g-dev libvips-dev
   libqt6svg6

@@ -7,6 +7,7 @@
 #include "platform/MessageService.h"
 #include "platform/PhotoMetadata.h"
 #include "platform/PictureFile.h"
+#include "platform/RawFile.h"
 
 #include <FreeImagePlus.h>
 #include <algorithm>
@@ -20,11 +21,16 @@ namespace tavol {
 
 namespace {
 
-// Phones and cameras store upright photos sideways with an orientation tag; only JPEGs are read
-// upright.
+// Phones and cameras store upright photos sideways with an orientation tag (a RAW file with its
+// camera's turn); only JPEGs and RAW files are read upright.
+bool hasOrientationTag(int fif)
+{
+    return fif == FIF_JPEG || fif == PictureLoader::kRawFormat;
+}
+
 bool turnsUpright(int fif, PictureLoader::Orientation orientation)
 {
-    return fif == FIF_JPEG && orientation == PictureLoader::Orientation::Upright;
+    return hasOrientationTag(fif) && orientation == PictureLoader::Orientation::Upright;
 }
 
 // The EXIF orientation of a loaded bitmap or header, 1 (as stored) when it has none.
@@ -96,6 +102,9 @@ FIBITMAP* floatColourToEightBits(FIBITMAP* dib)
 using Bitmap = std::unique_ptr<FIBITMAP, void(DLL_CALLCONV*)(FIBITMAP*)>;
 
 // The format of an open file: its content first (a HEIF file is kHeifFormat), then its name.
+// A camera's RAW file is kRawFormat: found by content when the picture library knows it, or when
+// it is a TIFF with a DNG's tag; a TIFF or a file of unknown content named like a RAW file is one
+// too (many cameras' RAW files begin as a TIFF does), and LibRaw decides.
 int openFormat(PictureFile& file, const std::string& path, const std::atomic<bool>* cancel)
 {
     file.limit(cancel, PictureLoader::kDecodeFloorSeconds);
@@ -103,6 +112,9 @@ int openFormat(PictureFile& file, const std::string& path, const std::atomic<boo
     file.rewind();
     if (fif == FIF_UNKNOWN && HeifFile::looksLikeHeif(file))
         return PictureLoader::kHeifFormat;
+    if (fif == FIF_RAW || (fif == FIF_TIFF && RawFile::looksLikeDng(file)) ||
+        ((fif == FIF_TIFF || fif == FIF_UNKNOWN) && RawFile::hasRawName(path)))
+        return PictureLoader::kRawFormat;
     if (fif == FIF_UNKNOWN)
         fif = FreeImage_GetFIFFromFilename(path.c_str());
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif))
@@ -120,15 +132,30 @@ std::string stopReason(const PictureFile& file)
     }
 }
 
+// Whether a decoder of the file's own opened it; when it did not because the file's reads were
+// stopped, that is the reason, whatever the decoder made of the file's end.
+bool opened(bool ok, const PictureFile& file, std::string& reason)
+{
+    if (!ok && file.stopped() != PictureFile::Stop::None)
+        reason = stopReason(file);
+    return ok;
+}
+
 // What is known of a picture before its pixels are decoded.
 struct Header {
-    int fif = FIF_UNKNOWN; // a FreeImage format, or kHeifFormat
+    int fif = FIF_UNKNOWN; // a FreeImage format, kHeifFormat or kRawFormat
     long long width = 0, height = 0;
-    int orientation = 1; // EXIF, JPEG only
+    int orientation = 1; // EXIF, JPEG and RAW only
     int planes = 1;      // 32-bit planes of the picture's size the decoded picture takes
     long long decoded = 0; // pixels decoded, when more than width x height (a HEIF grid)
     std::unique_ptr<HeifFile> heif; // a HEIF file, opened: its pixels are read from it
+    std::unique_ptr<RawFile> raw;   // a RAW file, opened: the same
 };
+
+// LibRaw's full decode of a sensor's pixels (demosaicing, colour, curve) takes about ten times as
+// long as a JPEG decode of as many pixels (24 megapixels on one core: 14 s against 1.4 s); it is
+// allowed twice that, so that no real photo is cut off, and still no file runs for ever.
+constexpr long long kRawDecodeCost = 20;
 
 // While a HEIF picture is decoded, libheif holds its coded planes and its RGB picture beside the
 // bitmap made of it.
@@ -155,11 +182,8 @@ bool readHeader(PictureFile& file, const std::string& path, const std::atomic<bo
     bool cutShort = false;
     if (header.fif == PictureLoader::kHeifFormat) {
         header.heif = std::make_unique<HeifFile>(file);
-        if (!header.heif->open(reason)) {
-            if (file.stopped() != PictureFile::Stop::None)
-                reason = stopReason(file);
+        if (!opened(header.heif->open(reason), file, reason))
             return false;
-        }
         header.width = header.heif->width();
         header.height = header.heif->height();
         header.planes = kHeifPlanes;
@@ -178,6 +202,13 @@ bool readHeader(PictureFile& file, const std::string& path, const std::atomic<bo
         case PictureHeader::Outcome::NotHandled: break;
         default: reason = PictureLoader::kBadHeader; return false;
         }
+    } else if (header.fif == PictureLoader::kRawFormat) {
+        header.raw = std::make_unique<RawFile>(file);
+        if (!opened(header.raw->open(reason), file, reason))
+            return false;
+        header.width = header.raw->width();
+        header.height = header.raw->height();
+        header.orientation = header.raw->orientation();
     } else {
         switch (PictureHeader::sizeOf(header.fif, source, file.size(), header.width, header.height, &header.planes)) {
         case PictureHeader::Outcome::Known: break;
@@ -373,7 +404,9 @@ char lowerAscii(char c)
 const std::vector<std::string>& PictureLoader::readableExtensions()
 {
     static const std::vector<std::string> extensions = [] {
-        std::set<std::string> found{"heic", "heif"}; // read through libheif, not the picture library
+        // HEIF read through libheif, RAW through LibRaw, not the picture library.
+        std::set<std::string> found{"heic", "heif"};
+        found.insert(RawFile::extensions().begin(), RawFile::extensions().end());
         for (int i = 0; i < FreeImage_GetFIFCount(); ++i) {
             const auto fif = FREE_IMAGE_FORMAT(i);
             const char* list = FreeImage_GetFIFExtensionList(fif);
@@ -445,7 +478,7 @@ bool PictureLoader::readSize(const std::string& path, int& width, int& height, O
     if (turnsUpright(header.fif, orientation) && swapsSides(header.orientation))
         std::swap(width, height);
     if (tagQuarterTurns)
-        *tagQuarterTurns = header.fif == FIF_JPEG ? quarterTurnsForTag(header.orientation) : 0;
+        *tagQuarterTurns = hasOrientationTag(header.fif) ? quarterTurnsForTag(header.orientation) : 0;
     return true;
 }
 
@@ -523,11 +556,24 @@ bool PictureLoader::loadAsRead(fipImage& picture, const std::string& path, Orien
     const int minWidth = cover.minWidth, minHeight = cover.minHeight;
 
     // The decode may take the time its size allows, and no more.
-    file.limit(cancel, decodeSeconds(w * h));
+    file.limit(cancel, decodeSeconds(w * h * (header.raw ? kRawDecodeCost : 1)));
     Bitmap dib(nullptr, &FreeImage_Unload);
     if (header.heif) {
         // Made smaller while it is taken from libheif, as libjpeg's scales do for a JPEG.
         dib.reset(header.heif->decode(heifReduction(w, h, minWidth, minHeight), reason));
+    } else if (header.raw) {
+        // The camera's preview when it covers what is asked, else the sensor's pixels; both as
+        // stored, so the size to cover is too.
+        long long wantW = minWidth, wantH = minHeight;
+        if (upright && swapsSides(tag))
+            std::swap(wantW, wantH);
+        dib.reset(header.raw->decode(int(wantW), int(wantH), reason));
+        if (dib && upright && quarterTurnsForTag(tag) != 0) {
+            Bitmap turned(FreeImage_Rotate(dib.get(), 90.0 * quarterTurnsForTag(tag)), &FreeImage_Unload);
+            if (!turned)
+                return false;
+            dib = std::move(turned);
+        }
     } else {
         int flags = upright ? JPEG_EXIFROTATE : 0;
         if (fif == FIF_JPEG && (minWidth > 0 || minHeight > 0)) {
@@ -554,7 +600,7 @@ bool PictureLoader::loadAsRead(fipImage& picture, const std::string& path, Orien
         reason = kTooLarge; // a decoder that made more than its header said
         return false;
     }
-    if (tagQuarterTurns && fif == FIF_JPEG)
+    if (tagQuarterTurns && hasOrientationTag(fif))
         *tagQuarterTurns = quarterTurnsForTag(tag);
     // Read before any conversion below, which may not carry the profile over.
     const ColourLater colour = sourceColour(header, file, dib.get(), path);

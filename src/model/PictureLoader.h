@@ -23,6 +23,10 @@ class ColourConversion;
 // allows (decodeSeconds), so no file makes a reader run for ever.
 // HEIF files (phones' HEIC photos), which FreeImage does not read, are read by libheif behind the
 // same calls (HeifFile): always as shown, their own turns applied, never an orientation tag on top.
+// Camera RAW files, which FreeImage reads only dark or as their small first directory, are read by
+// LibRaw (RawFile) as a JPEG is: as stored, their camera's turn told as an orientation tag, turned
+// when asked upright; the camera's embedded preview serves a size it covers, the sensor's own
+// pixels (sRGB, the camera's white balance) any larger one.
 //
 // Pictures come out in sRGB: right after decoding, a picture is converted from the colour profile
 // it is in (ColourConversion): the ICC profile it embeds (JPEG, TIFF, PNG, WebP, HEIF), else
@@ -131,15 +135,16 @@ public:
     static int quarterTurnsForTag(int orientation);
 
     // The format of the file: content first, then name; -1 (FIF_UNKNOWN) when FreeImage cannot
-    // read it. A HEIF file, found by its content, is kHeifFormat.
+    // read it. A HEIF file, found by its content, is kHeifFormat; a camera's RAW file kRawFormat.
     static int formatOf(const std::string& path);
-    // The format number of HEIF files, beyond FreeImage's own.
+    // The format numbers of HEIF and RAW files, beyond FreeImage's own.
     static constexpr int kHeifFormat = 1000;
+    static constexpr int kRawFormat = 1001;
 
     // The file name extensions of every format load reads, in lower case without the dot, sorted
     // ("bmp", "jpeg", "jpg", "png", "tif", "webp", ...): each format the picture library reads
-    // whose size can be known before its pixels are decoded, and "heic" and "heif" (read through
-    // libheif); the file's content decides all the same. What lists or offers picture files
+    // whose size can be known before its pixels are decoded, "heic" and "heif" (read through
+    // libheif) and the RAW formats' (read through LibRaw); the file's content decides all the same. What lists or offers picture files
     // (the thumbnail strip, the file dialogs) takes them from here, so it shows what load reads.
     static const std::vector<std::string>& readableExtensions();
     // Whether a file name ends with one of them, matched without regard to case ("IMG_1.Jpg").

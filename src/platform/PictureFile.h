@@ -43,6 +43,9 @@ public:
     void limit(const std::atomic<bool>* cancel, double cpuSeconds);
     // Why reads were stopped, if they were.
     Stop stopped() const { return m_stop; }
+    // Whether reads may go on: false once the cancel flag is raised or the time is spent (and
+    // from then on). For a decoder that works long between reads, to ask between its steps.
+    bool mayRead();
 
     FreeImageIO* io() { return &m_io; }
     fi_handle handle() { return this; }
@@ -52,7 +55,6 @@ private:
     static unsigned DLL_CALLCONV writeProc(void* buffer, unsigned size, unsigned count, fi_handle handle);
     static int DLL_CALLCONV seekProc(fi_handle handle, long offset, int origin);
     static long DLL_CALLCONV tellProc(fi_handle handle);
-    bool mayRead();
     // Reads want bytes at the position through the buffer; the count read.
     size_t readBuffered(char* to, size_t want);
 

@@ -39,6 +39,9 @@ INSTANTIATE_TEST_SUITE_P(Names, ListedNames,
                              {"k.jpg.txt", false},    {"jpg", false},        {"notes.txt", false},
                              {".jpg", false},         {".hidden.jpg", false}, {"a.", false},
                              {"vector.svg", false},   {"movie.mp4", false},  {"x.jpg ", false},
+                             // Cameras' RAW photos, Canon's newest too.
+                             {"IMG_1.CR3", true},     {"IMG_2.cr2", true},   {"DSC_3.Arw", true},
+                             {"DSCF4.RAF", true},     {"P5.orf", true},      {"P6.RW2", true},
                          }));
 
 // Whatever the picture loader reads is listed, whatever case its extension is written in.

@@ -20,13 +20,6 @@ namespace {
 
 using namespace testing;
 
-COLORREF pixel(const fipImage& picture, int x, int yFromTop)
-{
-    RGBQUAD q{};
-    const_cast<fipImage&>(picture).getPixelColor(unsigned(x), picture.getHeight() - 1 - unsigned(yFromTop), &q);
-    return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
-}
-
 // Patch i of the picture is patch order[i] of the patches, within tolerance (HEVC is lossy).
 void expectPatches(const fipImage& picture, const std::array<int, 4>& order, const std::string& what,
                    int tolerance = 10)
@@ -35,7 +28,7 @@ void expectPatches(const fipImage& picture, const std::array<int, 4>& order, con
     for (int i = 0; i < 4; ++i) {
         int x = 0, y = 0;
         patchCentre(i, int(picture.getWidth()), int(picture.getHeight()), x, y);
-        const COLORREF got = pixel(picture, x, y), want = kPatches[size_t(order[size_t(i)])];
+        const COLORREF got = pixelAt(picture, x, y), want = kPatches[size_t(order[size_t(i)])];
         EXPECT_TRUE(near(got, want, tolerance))
             << what << ", patch " << i << ": got " << int(GetRValue(got)) << "," << int(GetGValue(got)) << ","
             << int(GetBValue(got)) << " for " << int(GetRValue(want)) << "," << int(GetGValue(want)) << ","

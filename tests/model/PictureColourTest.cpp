@@ -47,13 +47,6 @@ protected:
     QTemporaryDir dir;
 };
 
-COLORREF pixel(const fipImage& picture, int x, int yFromTop)
-{
-    RGBQUAD q{};
-    const_cast<fipImage&>(picture).getPixelColor(unsigned(x), picture.getHeight() - 1 - unsigned(yFromTop), &q);
-    return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
-}
-
 // Every patch of the picture within tolerance of what each should be.
 void expectPatches(const fipImage& picture, const std::array<COLORREF, 4>& expected, int tolerance,
                    const std::string& what)
@@ -62,7 +55,7 @@ void expectPatches(const fipImage& picture, const std::array<COLORREF, 4>& expec
     for (int i = 0; i < 4; ++i) {
         int x = 0, y = 0;
         patchCentre(i, int(picture.getWidth()), int(picture.getHeight()), x, y);
-        const COLORREF got = pixel(picture, x, y);
+        const COLORREF got = pixelAt(picture, x, y);
         EXPECT_TRUE(near(got, expected[size_t(i)], tolerance))
             << what << ", patch " << i << ": got " << int(GetRValue(got)) << "," << int(GetGValue(got)) << ","
             << int(GetBValue(got)) << " for " << int(GetRValue(expected[size_t(i)])) << ","
@@ -80,7 +73,7 @@ void expectStoredFarFromSrgb(const std::string& path, int count)
     for (int i = 0; i < 4; ++i) {
         int x = 0, y = 0;
         patchCentre(i, int(stored.getWidth()), int(stored.getHeight()), x, y);
-        far += near(pixel(stored, x, y), kPatches[size_t(i)], 20) ? 0 : 1;
+        far += near(pixelAt(stored, x, y), kPatches[size_t(i)], 20) ? 0 : 1;
     }
     EXPECT_GE(far, count) << path;
 }

@@ -2,7 +2,7 @@
 
 #include "platform/Surface.h"
 
-#include <FreeImage.h>
+#include <FreeImagePlus.h>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -28,6 +28,13 @@ std::string writePicture(const std::string& path, int w, int h, const PixelFunct
         std::abort(); // a fixture that cannot be written makes every check after it meaningless
     FreeImage_Unload(dib);
     return path;
+}
+
+COLORREF pixelAt(const fipImage& picture, int x, int yFromTop)
+{
+    RGBQUAD q{};
+    const_cast<fipImage&>(picture).getPixelColor(unsigned(x), picture.getHeight() - 1 - unsigned(yFromTop), &q);
+    return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
 }
 
 std::string writeSolidPicture(const std::string& path, int w, int h, COLORREF colour)

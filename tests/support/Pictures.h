@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+class fipImage;
+
 // Small pictures written by the tests themselves, and pixel reading on rendered surfaces.
 namespace tavol::testing {
 
@@ -44,6 +46,8 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 QImage filledImage(int w, int h, COLORREF colour);
 
 COLORREF pixelAt(const QImage& image, int x, int y);
+// A decoded picture's pixel, y from the top (FreeImage keeps rows bottom-up).
+COLORREF pixelAt(const fipImage& picture, int x, int yFromTop);
 // Colours within tolerance per channel (JPEG and scaling move colours a little).
 bool near(COLORREF a, COLORREF b, int tolerance = 40);
 
