@@ -8,7 +8,8 @@
 # entry, the file type and the manual page; poppler-utils renders printed PDFs back to pixels in the
 # tests; dpkg-dev and file let CPack work out the package's dependencies. appstream validates the
 # software centres' metadata; qt6-wayland lets the program run as a Wayland client, and weston's
-# headless compositor is where the tests start it as one.
+# headless compositor is where the tests start it as one. fonts-dejavu-core holds the family new
+# words on the page take, so a page of text looks the same on every machine.
 # Does nothing (and needs no network) when they are all present already.
 set -euo pipefail
 
@@ -20,7 +21,7 @@ packages=(
   libxkbcommon-dev imagemagick xvfb xauth zlib1g-dev libvips-dev
   libqt6svg6
   desktop-file-utils libxml2-utils shared-mime-info man-db dpkg-dev file poppler-utils
-  appstream qt6-wayland weston
+  appstream qt6-wayland weston fonts-dejavu-core
 )
 
 missing=()
