@@ -169,9 +169,7 @@ bool CTavolApp::openPhotos(const CommandLine& line)
     if (const std::optional<LayoutRequest> request = line.layout()) {
         std::vector<int> all(static_cast<size_t>(added));
         std::iota(all.begin(), all.end(), 0);
-        const layout::Result result =
-            request->arrange(layoutItems(*document, all), document->getPaperWidth(), document->getPaperHeight(),
-                             pageReserve(*document));
+        const layout::Result result = request->arrange(*document, all);
         // A layout that cannot place them leaves them where they were added: nothing is lost.
         if (!result.ok || !result.message.empty())
             m_messages->showMessage(result.message.empty() ? "The pictures cannot be arranged on this paper."

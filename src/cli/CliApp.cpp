@@ -336,8 +336,7 @@ int CliApp::create(const std::vector<std::string>& args)
         // as many pages as it needs, or nothing written when it cannot place them.
         std::vector<int> all(size_t(doc.page().getObjectCount()));
         std::iota(all.begin(), all.end(), 0);
-        const layout::Result result =
-            layout->arrange(layoutItems(doc, all), doc.getPaperWidth(), doc.getPaperHeight(), pageReserve(doc));
+        const layout::Result result = layout->arrange(doc, all);
         if (!result.message.empty())
             m_messages.showMessage(result.message);
         if (!applyArrangement(doc, all, result))

@@ -2,6 +2,7 @@
 
 #include "browser/FolderListing.h"
 #include "model/NumberText.h"
+#include "model/TavolDoc.h"
 #include "platform/PhotoMetadata.h"
 
 #include <algorithm>
@@ -154,9 +155,11 @@ std::optional<LayoutRequest> LayoutRequest::read(const std::map<std::string, std
     return request;
 }
 
-layout::Result LayoutRequest::arrange(const std::vector<layout::Item>& items, double paperWidth, double paperHeight,
-                                      const layout::Reserve& reserve) const
+layout::Result LayoutRequest::arrange(const CTavolDoc& doc, const std::vector<int>& indices) const
 {
+    const std::vector<layout::Item> items = layoutItems(doc, indices);
+    const double paperWidth = doc.getPaperWidth(), paperHeight = doc.getPaperHeight();
+    const layout::Reserve reserve = pageReserve(doc);
     layout::GridOptions g = grid;
     layout::PhotoSizeOptions p = photoSize;
     layout::CollageOptions c = collage;

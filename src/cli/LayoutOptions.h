@@ -9,6 +9,8 @@
 
 namespace tavol {
 
+class CTavolDoc;
+
 // The automatic arrangement `tavol-cli new --layout` asks for, read from its options: which
 // layout and the values it takes. Every layout flows over as many pages as the pictures need.
 // Pure but for contactOrder, which reads the pictures' dates; any thread.
@@ -39,9 +41,9 @@ struct LayoutRequest {
     // is not one the option takes, or an option goes with another layout or with none.
     static std::optional<LayoutRequest> read(const std::map<std::string, std::string>& options, std::string& error);
 
-    // The items arranged on pages of this paper, each keeping reserve for its header and footer.
-    layout::Result arrange(const std::vector<layout::Item>& items, double paperWidth, double paperHeight,
-                           const layout::Reserve& reserve) const;
+    // The objects indices of the page shown, arranged on pages of the composition's paper with
+    // room for their captions and for its header and footer.
+    layout::Result arrange(const CTavolDoc& doc, const std::vector<int>& indices) const;
 };
 
 } // namespace tavol

@@ -6,12 +6,6 @@
 
 namespace tavol {
 
-namespace {
-
-constexpr double kPointsPerCm = 72.0 / 2.54;
-
-} // namespace
-
 int Caption::lines() const
 {
     if (templ.empty())
@@ -22,7 +16,7 @@ int Caption::lines() const
 
 double Caption::boxHeight() const
 {
-    return lines() * style.size * kLineFactor / kPointsPerCm;
+    return lines() * style.lineHeight();
 }
 
 double Caption::reserve() const

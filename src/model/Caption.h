@@ -17,8 +17,6 @@ enum class CaptionPlace { Below, Above, Over };
 struct Caption {
     // The room between a picture's edge and a caption beside it, in cm.
     static constexpr double kGap = 0.1;
-    // A line's height for its size: what a layout reserves per line, in points per point of size.
-    static constexpr double kLineFactor = 1.25;
     // The most lines a caption has: a caption is a line or two; more is a text box's work.
     static constexpr int kMaxLines = 4;
 

@@ -15,6 +15,7 @@ enum class Source { Path, Metadata, Page };
 
 struct Field {
     std::string_view name;
+    std::string_view meaning;
     Source source;
     std::string (*value)(const CaptionFields&, int page, int pages);
 };
@@ -25,22 +26,22 @@ std::string number(int n)
 }
 
 const Field kFields[] = {
-    {"name", Source::Path, [](const CaptionFields& f, int, int) { return f.name; }},
-    {"file", Source::Path, [](const CaptionFields& f, int, int) { return f.file; }},
-    {"folder", Source::Path, [](const CaptionFields& f, int, int) { return f.folder; }},
-    {"date", Source::Metadata, [](const CaptionFields& f, int, int) { return f.date; }},
-    {"time", Source::Metadata, [](const CaptionFields& f, int, int) { return f.time; }},
-    {"camera", Source::Metadata, [](const CaptionFields& f, int, int) { return f.camera; }},
-    {"lens", Source::Metadata, [](const CaptionFields& f, int, int) { return f.lens; }},
-    {"exposure", Source::Metadata, [](const CaptionFields& f, int, int) { return f.exposure; }},
-    {"aperture", Source::Metadata, [](const CaptionFields& f, int, int) { return f.aperture; }},
-    {"iso", Source::Metadata, [](const CaptionFields& f, int, int) { return f.iso; }},
-    {"title", Source::Metadata, [](const CaptionFields& f, int, int) { return f.title; }},
-    {"description", Source::Metadata, [](const CaptionFields& f, int, int) { return f.description; }},
-    {"width", Source::Metadata, [](const CaptionFields& f, int, int) { return number(f.width); }},
-    {"height", Source::Metadata, [](const CaptionFields& f, int, int) { return number(f.height); }},
-    {"page", Source::Page, [](const CaptionFields&, int page, int) { return number(page); }},
-    {"pages", Source::Page, [](const CaptionFields&, int, int pages) { return number(pages); }},
+    {"name", "File name without extension", Source::Path, [](const CaptionFields& f, int, int) { return f.name; }},
+    {"file", "File name", Source::Path, [](const CaptionFields& f, int, int) { return f.file; }},
+    {"folder", "Folder", Source::Path, [](const CaptionFields& f, int, int) { return f.folder; }},
+    {"date", "Date taken", Source::Metadata, [](const CaptionFields& f, int, int) { return f.date; }},
+    {"time", "Time taken", Source::Metadata, [](const CaptionFields& f, int, int) { return f.time; }},
+    {"camera", "Camera", Source::Metadata, [](const CaptionFields& f, int, int) { return f.camera; }},
+    {"lens", "Lens", Source::Metadata, [](const CaptionFields& f, int, int) { return f.lens; }},
+    {"exposure", "Exposure time", Source::Metadata, [](const CaptionFields& f, int, int) { return f.exposure; }},
+    {"aperture", "Aperture", Source::Metadata, [](const CaptionFields& f, int, int) { return f.aperture; }},
+    {"iso", "ISO speed", Source::Metadata, [](const CaptionFields& f, int, int) { return f.iso; }},
+    {"title", "Title", Source::Metadata, [](const CaptionFields& f, int, int) { return f.title; }},
+    {"description", "Description", Source::Metadata, [](const CaptionFields& f, int, int) { return f.description; }},
+    {"width", "Width in pixels", Source::Metadata, [](const CaptionFields& f, int, int) { return number(f.width); }},
+    {"height", "Height in pixels", Source::Metadata, [](const CaptionFields& f, int, int) { return number(f.height); }},
+    {"page", "Page number", Source::Page, [](const CaptionFields&, int page, int) { return number(page); }},
+    {"pages", "Number of pages", Source::Page, [](const CaptionFields&, int, int pages) { return number(pages); }},
 };
 
 const Field* fieldNamed(std::string_view name)
@@ -138,6 +139,14 @@ std::string expandCaption(const std::string& templ, const CaptionFields& fields,
 bool captionNeedsMetadata(const std::string& templ)
 {
     return namesSource(templ, Source::Metadata);
+}
+
+std::vector<CaptionFieldName> captionFieldNames()
+{
+    std::vector<CaptionFieldName> names;
+    for (const Field& field : kFields)
+        names.push_back({field.name, field.meaning});
+    return names;
 }
 
 bool captionNamesPage(const std::string& templ)

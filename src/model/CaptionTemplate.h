@@ -7,6 +7,8 @@
 #include "platform/PhotoMetadata.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tavol {
 
@@ -37,6 +39,14 @@ std::string expandCaption(const std::string& templ, const CaptionFields& fields,
 // Whether the template names a field that only the file's metadata gives (date, camera, width,
 // ...): without one, a caller need not read the file at all. Pure.
 bool captionNeedsMetadata(const std::string& templ);
+
+// Every field a template may name, in the order a user is offered them: its name without braces
+// and what it stands for, in words a menu can show.
+struct CaptionFieldName {
+    std::string_view name;
+    std::string_view meaning;
+};
+std::vector<CaptionFieldName> captionFieldNames();
 
 // Whether the template names {page} or {pages}: its text changes when pages come or go. Pure.
 bool captionNamesPage(const std::string& templ);

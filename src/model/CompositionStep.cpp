@@ -11,16 +11,6 @@ namespace tavol {
 
 namespace {
 
-ObjectState stateOf(const CDrawableObject& object)
-{
-    return object.state();
-}
-
-void restore(CDrawableObject& object, const ObjectState& state)
-{
-    object.restore(state);
-}
-
 // Each page of a snapshot by its address.
 std::unordered_map<const Page*, const CompositionStep::PageContent*> contentsOf(const CompositionStep::Snapshot& s)
 {
@@ -43,7 +33,7 @@ CompositionStep::Snapshot CompositionStep::take(const CTavolDoc& doc)
         for (int i = 0; i < page.getObjectCount(); ++i) {
             content.objects.push_back(page.objectAt(i));
             s.objects.push_back(page.objectAt(i));
-            s.states.push_back(stateOf(*page.objectAt(i)));
+            s.states.push_back(page.objectAt(i)->state());
         }
         s.pages.push_back(std::move(content));
     }
@@ -121,7 +111,7 @@ std::unique_ptr<CompositionStep> CompositionStep::between(const Snapshot& before
         if (at == now.end())
             continue;
         CDrawableObject* object = at->second;
-        const ObjectState state = stateOf(*object);
+        const ObjectState state = object->state();
         if (!(state == before.states[i]))
             step->m_changed.push_back({object, before.states[i], state});
     }
@@ -198,7 +188,7 @@ void CompositionStep::apply(bool toAfter)
             m_held.push_back(std::move(object));
     }
     for (const Changed& c : m_changed)
-        restore(*c.object, toAfter ? c.after : c.before);
+        c.object->restore(toAfter ? c.after : c.before);
     if (m_paper) {
         const auto& paper = toAfter ? m_paper->second : m_paper->first;
         m_doc.setPaperSize(paper.first, paper.second);

@@ -77,17 +77,17 @@ std::string CompositionWriter::pathFor(const CDrawableImage& image, const std::s
 
 namespace {
 
-// A page's records (after its count), its stacking order ("z order" and one entry per line) and,
+// A page's picture count, its records, its stacking order ("z order" and one entry per line) and,
 // when some are cropped, the sizes their crops were made on. background goes between the order
 // and the sizes: the paper colour, written with the first page only.
 std::string pageText(const Page& page, const std::string& folder, bool absolutePaths, const std::string& background)
 {
-    std::string out;
     // Records are the pictures alone, in the order the words section numbers them.
     std::vector<int> pictures;
     for (const int i : WordsSection::fileOrder(page))
         if (page.objectAt(i)->GetType() == "image")
             pictures.push_back(i);
+    std::string out = std::to_string(pictures.size()) + kLineEnd;
     std::vector<int> recordOf(size_t(page.getObjectCount()), -1);
     for (size_t k = 0; k < pictures.size(); ++k)
         recordOf[size_t(pictures[k])] = int(k);
@@ -153,10 +153,6 @@ std::string CompositionWriter::text(const CTavolDoc& doc, const std::string& fol
         // by a line a one-page reader never gets to.
         if (p != first)
             out += std::string("page") + kLineEnd;
-        int pictures = 0;
-        for (const auto& object : page.objects())
-            pictures += object->GetType() == "image" ? 1 : 0;
-        out += std::to_string(pictures) + kLineEnd;
         out += pageText(page, folder, absolutePaths, p == first ? background : std::string());
     }
     out += WordsSection::text(doc, first, last);

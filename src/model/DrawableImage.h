@@ -128,7 +128,7 @@ public:
     void OriginalRatio();
     // A quarter turn counter-clockwise. The rectangle keeps its top-left corner and swaps width
     // and height; a crop turns with the picture, so the object shows the same part of it.
-    void Rotate90();
+    void Rotate90() override;
 
     // Everything the user sets on an object, without its pixels: what an undo step keeps of it.
     using State = ObjectState;

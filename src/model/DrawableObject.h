@@ -44,6 +44,9 @@ public:
     virtual void InitPosition() = 0;
     // handle 0..7 (corners, then edge midpoints); deltas in surface pixels.
     virtual void ResizeWithScreenCoordinate(int handle, double dx, double dy) = 0;
+    // A quarter turn counter-clockwise of what the object shows; its rectangle keeps its top-left
+    // corner and swaps width and height.
+    virtual void Rotate90() = 0;
 
     // Moves by a surface-pixel delta, then shifts (never shrinks) the object back inside the paper.
     void MoveWithScreenCoordinate(int dx, int dy);

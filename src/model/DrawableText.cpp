@@ -1,7 +1,6 @@
 #include "model/DrawableText.h"
 
 #include "platform/MessageService.h"
-#include "platform/TextPainter.h"
 
 #include <QString>
 #include <algorithm>
@@ -18,10 +17,14 @@ void CDrawableText::Draw(Surface& surface)
 void CDrawableText::InitPosition()
 {
     const double W = m_paper_width, H = m_paper_height;
-    const int lines = 1 + int(std::count(m_text.begin(), m_text.end(), '\n'));
-    const double height =
-        std::min(H, std::max(kMinimumSide, lines * m_style.size * 1.25 / TextPainter::kPointsPerCm + 0.2));
+    const double height = std::min(H, std::max(kMinimumSide, heightForLines()));
     m_position = {H / 2 - height / 2, H / 2 + height / 2, W / 4, W * 3 / 4};
+}
+
+double CDrawableText::heightForLines() const
+{
+    const int lines = 1 + int(std::count(m_text.begin(), m_text.end(), '\n'));
+    return lines * m_style.lineHeight() + 0.2;
 }
 
 void CDrawableText::ResizeWithScreenCoordinate(int handle, double dx, double dy)
@@ -69,7 +72,7 @@ void CDrawableText::Rotate90()
     UpdateScreenRect();
 }
 
-std::string CDrawableText::cleaned(const std::string& text, bool* changed)
+std::string CDrawableText::cleaned(const std::string& text, bool* changed, size_t maxBytes)
 {
     // Qt's decoder puts a replacement character for every byte that is not UTF-8.
     const QString decoded = QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -86,8 +89,8 @@ std::string CDrawableText::cleaned(const std::string& text, bool* changed)
         }
     }
     QByteArray bytes = kept.toUtf8();
-    if (size_t(bytes.size()) > kMaxTextBytes) {
-        qsizetype end = qsizetype(kMaxTextBytes);
+    if (size_t(bytes.size()) > maxBytes) {
+        qsizetype end = qsizetype(maxBytes);
         while (end > 0 && (uchar(bytes.at(end)) & 0xC0) == 0x80) // not inside a character
             --end;
         bytes.truncate(end);

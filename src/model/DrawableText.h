@@ -31,15 +31,17 @@ public:
     ObjectState state() const override;
     void restore(const ObjectState& state) override;
 
+    // The height its lines need at its size, with a little room above and below, in cm.
+    double heightForLines() const;
+
     // A quarter turn counter-clockwise: the rectangle keeps its top-left corner and swaps width
     // and height, and the words turn with it.
-    void Rotate90();
+    void Rotate90() override;
 
     // Text as the user or a file gave it, made fit to hold: line ends made line feeds, invalid
     // UTF-8 replaced, control characters other than tabs and line feeds dropped, at most
-    // kMaxTextBytes (cut at a character's start). changed, when given, tells whether anything
-    // was.
-    static std::string cleaned(const std::string& text, bool* changed = nullptr);
+    // maxBytes (cut at a character's start). changed, when given, tells whether anything was.
+    static std::string cleaned(const std::string& text, bool* changed = nullptr, size_t maxBytes = kMaxTextBytes);
 
     std::string m_text;
     TextStyle m_style;

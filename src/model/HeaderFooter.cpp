@@ -6,7 +6,7 @@ namespace tavol {
 
 double HeaderFooter::boxHeight() const
 {
-    return style.size * Caption::kLineFactor * 2.54 / 72.0;
+    return style.lineHeight();
 }
 
 double HeaderFooter::reserve() const

@@ -21,6 +21,10 @@ struct TextStyle {
     static constexpr double kMaxSize = 1000.0;
     // The longest family name taken; fontconfig's are a few dozen characters.
     static constexpr size_t kMaxFamilyBytes = 200;
+    // A centimetre in points.
+    static constexpr double kPointsPerCm = 72.0 / 2.54;
+    // A line's height for its size, in points per point of size: what is set aside per line.
+    static constexpr double kLineFactor = 1.25;
 
     std::string family = kDefaultFamily;
     double size = 12;
@@ -35,6 +39,8 @@ struct TextStyle {
     // size held within kMinSize..kMaxSize (a size that is not a number becomes 12); false when it
     // had to change.
     bool clampSize();
+    // The height of one line at this size, in cm.
+    double lineHeight() const { return size * kLineFactor / kPointsPerCm; }
 };
 
 // The names alignment is written under, and back; false for an unknown name.

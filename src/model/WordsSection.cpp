@@ -89,14 +89,7 @@ struct Notes {
 std::string cleanedWords(const std::string& raw, Notes& notes, size_t limit = CDrawableText::kMaxTextBytes)
 {
     bool changed = false;
-    std::string words = CDrawableText::cleaned(raw, &changed);
-    if (words.size() > limit) {
-        size_t end = limit;
-        while (end > 0 && (static_cast<unsigned char>(words[end]) & 0xC0) == 0x80)
-            --end;
-        words.resize(end);
-        changed = true;
-    }
+    const std::string words = CDrawableText::cleaned(raw, &changed, limit);
     if (changed)
         notes.add(raw.size() > limit ? "A text of the composition was longer than " + std::to_string(limit) +
                                            " bytes and was cut there."

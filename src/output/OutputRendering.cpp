@@ -18,6 +18,15 @@ void preparePageMapping(const CTavolDoc& doc, CDrawableObject& object, const Int
     object.m_paper_colour = doc.getBackgroundColor();
 }
 
+void fillCaptionWords(const CTavolDoc& doc, CDrawableObject& object)
+{
+    if (object.GetType() != "image")
+        return;
+    auto& image = static_cast<CDrawableImage&>(object);
+    if (image.m_caption.present())
+        image.m_caption_text = doc.captionWords(image, doc.currentPage());
+}
+
 std::vector<IntRect> paintHandles(Surface& surface, const CDrawableObject& object, bool rotateMode)
 {
     std::vector<IntRect> rects(object.m_handles.size());
@@ -119,7 +128,8 @@ std::vector<char> wordsOnTop(CTavolDoc& doc, const IntRect& pageRect)
         preparePageMapping(doc, object, pageRect);
         const IntRect r = reach(object);
         if (hasWords(object))
-            apart[size_t(index)] = std::none_of(above.begin(), above.end(), [&](const IntRect& a) { return overlap(a, r); });
+            apart[size_t(index)] =
+                std::none_of(above.begin(), above.end(), [&](const IntRect& a) { return overlap(a, r); });
         above.push_back(r);
     }
     return apart;
@@ -139,9 +149,8 @@ void drawWordsApart(CTavolDoc& doc, Surface& surface, const IntRect& pageRect)
         if (object.GetType() == "text") {
             object.Draw(surface);
         } else {
-            auto& image = static_cast<CDrawableImage&>(object);
-            image.m_caption_text = doc.captionWords(image, doc.currentPage());
-            image.DrawCaption(surface);
+            fillCaptionWords(doc, object);
+            static_cast<CDrawableImage&>(object).DrawCaption(surface);
         }
     }
     drawHeaderAndFooter(doc, surface, pageRect);
@@ -168,9 +177,11 @@ std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const I
         preparePageMapping(doc, object, pageRect);
         const bool wordsLeft = size_t(index) < apart.size() && apart[size_t(index)];
         if (object.GetType() == "image") {
-            auto& image = static_cast<CDrawableImage&>(object);
-            if (image.m_caption.present())
-                image.m_caption_text = wordsLeft ? std::string() : doc.captionWords(image, doc.currentPage());
+            // A caption drawn apart is left out of the picture.
+            if (wordsLeft)
+                static_cast<CDrawableImage&>(object).m_caption_text.clear();
+            else
+                fillCaptionWords(doc, object);
         } else if (wordsLeft) {
             return; // a text box drawn apart
         }

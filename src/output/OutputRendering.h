@@ -48,6 +48,11 @@ std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const I
 // a picture stay in the picture of the page, where the picture hides what it hides.
 void drawWordsApart(CTavolDoc& doc, Surface& surface, const IntRect& pageRect);
 
+// Fills a picture's caption with the words the page shown gives its template (its file's data,
+// the page's number): what drawing the picture shows. Nothing for a picture without a caption or
+// another object. Whoever draws an object outside renderComposition calls it first.
+void fillCaptionWords(const CTavolDoc& doc, CDrawableObject& object);
+
 // Maps one object onto pageRect for the whole page of the document, ready to draw, move or resize.
 void preparePageMapping(const CTavolDoc& doc, CDrawableObject& object, const IntRect& pageRect);
 

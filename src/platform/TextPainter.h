@@ -75,7 +75,7 @@ QTransform boxToDevice(double centreX, double centreY, double pxPerPointX, doubl
 std::string familyInUse(const std::string& family);
 
 // A centimetre in points.
-constexpr double kPointsPerCm = 72.0 / 2.54;
+constexpr double kPointsPerCm = TextStyle::kPointsPerCm;
 
 } // namespace TextPainter
 

@@ -1,36 +1,10 @@
 #include "view/FieldButton.h"
 
+#include "model/CaptionTemplate.h"
+
 #include <QMenu>
 
 namespace tavol {
-
-namespace {
-
-struct Field {
-    const char* name;
-    const char* meaning;
-};
-
-constexpr Field kFields[] = {
-    {"{name}", "File name without extension"},
-    {"{file}", "File name"},
-    {"{folder}", "Folder"},
-    {"{date}", "Date taken"},
-    {"{time}", "Time taken"},
-    {"{camera}", "Camera"},
-    {"{lens}", "Lens"},
-    {"{exposure}", "Exposure time"},
-    {"{aperture}", "Aperture"},
-    {"{iso}", "ISO speed"},
-    {"{title}", "Title"},
-    {"{description}", "Description"},
-    {"{width}", "Width in pixels"},
-    {"{height}", "Height in pixels"},
-    {"{page}", "Page number"},
-    {"{pages}", "Number of pages"},
-};
-
-} // namespace
 
 FieldButton::FieldButton(QWidget* parent) : QToolButton(parent)
 {
@@ -38,21 +12,16 @@ FieldButton::FieldButton(QWidget* parent) : QToolButton(parent)
     setObjectName(QStringLiteral("fields"));
     setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(this);
-    for (const Field& field : kFields) {
-        const QString name = QString::fromLatin1(field.name);
-        QAction* action = menu->addAction(QStringLiteral("%1\t%2").arg(QString::fromLatin1(field.meaning), name));
+    // The fields the template reader knows, in its order.
+    for (const CaptionFieldName& field : captionFieldNames()) {
+        const QString name =
+            QStringLiteral("{%1}").arg(QString::fromLatin1(field.name.data(), qsizetype(field.name.size())));
+        const QString meaning = QString::fromLatin1(field.meaning.data(), qsizetype(field.meaning.size()));
+        QAction* action = menu->addAction(QStringLiteral("%1\t%2").arg(meaning, name));
         action->setData(name);
         connect(action, &QAction::triggered, this, [this, name] { emit fieldChosen(name); });
     }
     setMenu(menu);
-}
-
-QStringList FieldButton::fields()
-{
-    QStringList out;
-    for (const Field& field : kFields)
-        out << QString::fromLatin1(field.name);
-    return out;
 }
 
 } // namespace tavol

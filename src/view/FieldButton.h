@@ -14,9 +14,6 @@ class FieldButton : public QToolButton {
 public:
     explicit FieldButton(QWidget* parent = nullptr);
 
-    // Every field, as written in a template, in the menu's order.
-    static QStringList fields();
-
 signals:
     // A field was chosen, as written in a template ("{date}").
     void fieldChosen(const QString& field);

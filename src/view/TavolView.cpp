@@ -440,12 +440,8 @@ void CTavolView::OnDraw(Surface& dc)
 
     m_handle_rects.clear();
     if (CDrawableObject* selected = selectedForEditing()) {
-        if (selected->GetType() == "image") {
-            // Its caption's words as output fills them, also after a step changed the caption.
-            auto& image = static_cast<CDrawableImage&>(*selected);
-            if (image.m_caption.present())
-                image.m_caption_text = m_document->captionWords(image, m_document->currentPage());
-        }
+        // Its caption's words as output fills them, also after a step changed the caption.
+        fillCaptionWords(*m_document, *selected);
         selected->Draw(dc);
         m_handle_rects = paintHandles(dc, *selected, m_rotate_mode);
     }

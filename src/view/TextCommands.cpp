@@ -46,12 +46,12 @@ bool TextCommands::OnCaptions(CTavolView& view)
     for (int index : view.selection())
         if (doc.page().objectAt(index)->GetType() == "image")
             selected.push_back(static_cast<CDrawableImage*>(doc.page().objectAt(index)));
-    // Every picture of the composition, with the page it lies on.
-    std::vector<std::pair<CDrawableImage*, int>> all;
+    // Every picture of the composition.
+    std::vector<CDrawableImage*> all;
     for (int p = 0; p < doc.pageCount(); ++p)
         for (const auto& object : doc.pageAt(p).objects())
             if (object->GetType() == "image")
-                all.emplace_back(static_cast<CDrawableImage*>(object.get()), p);
+                all.push_back(static_cast<CDrawableImage*>(object.get()));
     if (all.empty()) {
         doc.messages().showMessage("The composition has no pictures to put captions on.");
         return false;
@@ -62,7 +62,7 @@ bool TextCommands::OnCaptions(CTavolView& view)
     for (const CDrawableImage* image : selected)
         if (!shown && image->m_caption.present())
             shown = image;
-    for (const auto& [image, page] : all)
+    for (const CDrawableImage* image : all)
         if (!shown && image->m_caption.present())
             shown = image;
     if (shown)
@@ -75,14 +75,10 @@ bool TextCommands::OnCaptions(CTavolView& view)
         return false;
     // An empty template is no caption: its look goes with it.
     const Caption caption = dialog.m_caption.present() ? dialog.m_caption : Caption{};
-    for (const auto& [image, page] : all) {
-        const bool chosen =
-            dialog.m_all || std::find(selected.begin(), selected.end(), image) != selected.end();
-        if (!chosen)
-            continue;
-        image->m_caption = caption;
-        image->m_caption_text = caption.present() ? doc.captionWords(*image, page) : std::string();
-    }
+    // Their words are filled where they are drawn.
+    for (CDrawableImage* image : all)
+        if (dialog.m_all || std::find(selected.begin(), selected.end(), image) != selected.end())
+            image->m_caption = caption;
     return true;
 }
 

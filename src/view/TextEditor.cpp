@@ -1,6 +1,5 @@
 #include "view/TextEditor.h"
 
-#include "model/Caption.h"
 #include "model/DrawableText.h"
 #include "model/TavolDoc.h"
 #include "platform/TextPainter.h"
@@ -126,9 +125,7 @@ bool TextEditor::finish()
             object->m_text = words;
             // A box too low for the lines typed grows down to hold them (never past the paper),
             // so that no line typed is cut off the page; it never shrinks.
-            const int lines = 1 + int(std::count(words.begin(), words.end(), '\n'));
-            const double needed =
-                lines * object->m_style.size * Caption::kLineFactor / TextPainter::kPointsPerCm + 0.2;
+            const double needed = object->heightForLines();
             PageRect& box = object->m_position;
             const bool turned = object->m_quarter_turns % 2 != 0;
             double& across = turned ? box.right : box.bottom;

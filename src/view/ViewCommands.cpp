@@ -448,11 +448,8 @@ bool ViewCommands::OnUnrotateImage(CTavolView& view)
 
 bool ViewCommands::OnRotate90(CTavolView& view)
 {
-    CDrawableObject* object = view.selectedForEditing();
-    if (CDrawableImage* image = selectedImage(view))
-        image->Rotate90();
-    else if (object && object->GetType() == "text")
-        static_cast<CDrawableText*>(object)->Rotate90();
+    if (CDrawableObject* object = view.selectedForEditing())
+        object->Rotate90();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "model/DrawableImage.h"
 #include "model/TavolDoc.h"
 #include "platform/RecordingMessageService.h"
+#include "support/DocumentFixture.h"
 #include "support/Pictures.h"
 
 #include <QFile>
@@ -25,7 +26,7 @@ const CDrawableImage& imageAt(const CTavolDoc& doc, int index)
 
 // A4 landscape: a.png (80 x 60) in a square, b.png (50 x 90) showing a crop of 40 x 60, and
 // gone.png, missing, cropped and turned once, in a rectangle of 6 x 4 cm.
-class Arrangement : public ::testing::Test {
+class Arrangement : public DocumentFixture {
 protected:
     static constexpr const char* kText = "29.7\r\n21\r\n3\r\n"
                                          "image|a.png|1;5;1;5|false|0;0;0;0|false|0\r\n"
@@ -45,19 +46,9 @@ protected:
         ASSERT_TRUE(m_doc.OnOpenDocument(path("page.tavol")));
         ASSERT_EQ(m_doc.missingPictures(), std::vector<int>{2});
     }
-    std::string path(const char* name) const { return m_dir.filePath(name).toStdString(); }
-    std::string saved(const char* name)
-    {
-        EXPECT_TRUE(m_doc.OnSaveDocument(path(name)));
-        QFile file(QString::fromStdString(path(name)));
-        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-    }
     std::vector<layout::Item> items() const { return layoutItems(m_doc, kAll); }
 
     const std::vector<int> kAll{0, 1, 2};
-    QTemporaryDir m_dir;
-    RecordingMessageService m_messages;
-    CTavolDoc m_doc{m_messages};
 };
 
 TEST_F(Arrangement, ItemsCarryTheRoomOfTheirCaptionsAndThePageThatOfItsHeaderAndFooter)

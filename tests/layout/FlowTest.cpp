@@ -9,6 +9,7 @@
 #include "model/HeaderFooter.h"
 #include "model/TavolDoc.h"
 #include "platform/RecordingMessageService.h"
+#include "support/DocumentFixture.h"
 #include "support/Pictures.h"
 
 #include <QTemporaryDir>
@@ -474,7 +475,7 @@ TEST(WordsRoom, AHeaderAndFooterTallerThanThePaperLeaveNoRoom)
 }
 
 // Seven photos on page 2 of three pages, arranged as prints of 10 x 15 cm on A4 portrait.
-class FlowOnComposition : public ::testing::Test {
+class FlowOnComposition : public testing::DocumentFixture {
 protected:
     void SetUp() override
     {
@@ -490,12 +491,6 @@ protected:
         m_doc.setCurrentPage(1);
         m_doc.history().clear();
     }
-    std::string path(const char* name) const { return m_dir.filePath(name).toStdString(); }
-    std::string saved(const char* name)
-    {
-        EXPECT_TRUE(m_doc.OnSaveDocument(path(name)));
-        return readFile(path(name));
-    }
     // The pictures' file names, page by page.
     std::vector<std::vector<std::string>> names() const
     {
@@ -510,10 +505,6 @@ protected:
         }
         return pages;
     }
-
-    QTemporaryDir m_dir;
-    RecordingMessageService m_messages;
-    CTavolDoc m_doc{m_messages};
 };
 
 TEST_F(FlowOnComposition, PagesAreAddedAfterTheCurrentOneInOneStepThatUndoes)

@@ -4,6 +4,7 @@
 #include "model/TavolDoc.h"
 #include "platform/FilePath.h"
 #include "platform/RecordingMessageService.h"
+#include "support/DocumentFixture.h"
 #include "support/Pictures.h"
 
 #include <QFile>
@@ -38,10 +39,8 @@ void PrintTo(const Change& c, std::ostream* os)
     *os << c.name;
 }
 
-class Composition : public ::testing::Test {
+class Composition : public DocumentFixture {
 protected:
-    std::string path(const char* name) const { return m_dir.filePath(name).toStdString(); }
-
     // Two pictures of different proportions, the second cropped and turned by hand.
     void SetUp() override
     {
@@ -52,16 +51,6 @@ protected:
         imageAt(m_doc, 1).m_rotated = true;
         imageAt(m_doc, 1).m_angle = 12.5;
     }
-
-    std::string saved(const char* name)
-    {
-        EXPECT_TRUE(m_doc.OnSaveDocument(path(name)));
-        return readFile(path(name));
-    }
-
-    QTemporaryDir m_dir;
-    RecordingMessageService m_messages;
-    CTavolDoc m_doc{m_messages};
 };
 
 class History : public Composition, public ::testing::WithParamInterface<Change> {};

@@ -3,6 +3,7 @@
 #include "model/TavolDoc.h"
 #include "platform/RecordingMessageService.h"
 #include "platform/Surface.h"
+#include "support/DocumentFixture.h"
 #include "support/Pictures.h"
 
 #include <QDir>
@@ -22,7 +23,7 @@ const CDrawableImage& imageAt(const CTavolDoc& doc, int index)
 }
 
 // A composition of three pictures named relative to it; b.png, cropped and turned, is gone.
-class MissingPictures : public ::testing::Test {
+class MissingPictures : public DocumentFixture {
 protected:
     static constexpr const char* kText = "29.7\r\n21\r\n3\r\n"
                                          "image|a.png|1;5;1;9|false|0;0;0;0|false|0\r\n"
@@ -42,17 +43,7 @@ protected:
         m_doc.setKeepMissing(true);
         ASSERT_TRUE(m_doc.OnOpenDocument(page())) << (m_messages.texts().empty() ? "" : m_messages.texts().back());
     }
-    std::string path(const char* name) const { return m_dir.filePath(name).toStdString(); }
     std::string page() const { return path("album/page.tavol"); }
-    std::string saved(const char* name)
-    {
-        EXPECT_TRUE(m_doc.OnSaveDocument(path(name)));
-        return readFile(path(name));
-    }
-
-    QTemporaryDir m_dir;
-    RecordingMessageService m_messages;
-    CTavolDoc m_doc{m_messages};
 };
 
 TEST_F(MissingPictures, OpenWithAPlaceholderAndSaveTheRecordByteForByte)

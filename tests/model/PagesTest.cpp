@@ -5,6 +5,7 @@
 #include "model/DrawableImage.h"
 #include "model/TavolDoc.h"
 #include "platform/RecordingMessageService.h"
+#include "support/DocumentFixture.h"
 #include "support/Pictures.h"
 
 #include <QTemporaryDir>
@@ -18,10 +19,8 @@ using namespace testing;
 
 // Three pages: two pictures on the first (the second cropped and turned), one on the second, none
 // on the third; the second page shown.
-class Book : public ::testing::Test {
+class Book : public DocumentFixture {
 protected:
-    std::string path(const char* name) const { return m_dir.filePath(name).toStdString(); }
-
     void SetUp() override
     {
         ASSERT_TRUE(m_doc.OnNewDocument());
@@ -39,16 +38,6 @@ protected:
         m_doc.history().clear();
         m_doc.setChanged(false);
     }
-
-    std::string saved(const char* name)
-    {
-        EXPECT_TRUE(m_doc.OnSaveDocument(path(name)));
-        return readFile(path(name));
-    }
-
-    QTemporaryDir m_dir;
-    RecordingMessageService m_messages;
-    CTavolDoc m_doc{m_messages};
 };
 
 TEST_F(Book, PageOneIsWrittenAsAOnePageCompositionAndTheOthersFollowIt)

@@ -8,6 +8,7 @@
 #include "model/TavolDoc.h"
 #include "model/WordsSection.h"
 #include "platform/RecordingMessageService.h"
+#include "support/DocumentFixture.h"
 #include "support/Pictures.h"
 #include "support/TaggedPictures.h"
 
@@ -21,10 +22,8 @@ using namespace testing;
 
 // Two pictures and a text box between them on page 1, a text box alone on page 2, a caption on
 // the second picture and a footer.
-class Words : public ::testing::Test {
+class Words : public DocumentFixture {
 protected:
-    std::string path(const char* name) const { return m_dir.filePath(name).toStdString(); }
-
     void SetUp() override
     {
         ASSERT_TRUE(m_doc.OnNewDocument());
@@ -53,16 +52,6 @@ protected:
         m_doc.setFooter(footer);
         m_doc.history().clear();
     }
-
-    std::string saved(const char* name)
-    {
-        EXPECT_TRUE(m_doc.OnSaveDocument(path(name)));
-        return readFile(path(name));
-    }
-
-    QTemporaryDir m_dir;
-    RecordingMessageService m_messages;
-    CTavolDoc m_doc{m_messages};
 };
 
 TEST_F(Words, ComeAfterEveryPageAndReadBackAsTheyWere)
