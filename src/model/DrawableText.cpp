@@ -27,6 +27,18 @@ double CDrawableText::heightForLines() const
     return lines * m_style.lineHeight() + 0.2;
 }
 
+void CDrawableText::GrowToHoldLines()
+{
+    const double needed = heightForLines();
+    PageRect& box = m_position;
+    const bool turned = m_quarter_turns % 2 != 0;
+    double& end = turned ? box.right : box.bottom;
+    const double start = turned ? box.left : box.top;
+    const double edge = turned ? m_paper_width : m_paper_height;
+    if (end - start < needed)
+        end = edge > start ? std::min(edge, start + needed) : start + needed;
+}
+
 void CDrawableText::ResizeWithScreenCoordinate(int handle, double dx, double dy)
 {
     if (handle < 0 || handle > 7) {

@@ -33,6 +33,10 @@ public:
 
     // The height its lines need at its size, with a little room above and below, in cm.
     double heightForLines() const;
+    // A box too low for its lines at its size grows down (across, when turned a quarter) to hold
+    // them, never past the paper; it never shrinks. Called when words or style change, so that
+    // no line the user typed or enlarged is cut off.
+    void GrowToHoldLines();
 
     // A quarter turn counter-clockwise: the rectangle keeps its top-left corner and swaps width
     // and height, and the words turn with it.

@@ -34,8 +34,10 @@ bool TextCommands::OnTextStyle(CTavolView& view)
     dialog.m_style = texts.front()->m_style;
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    for (CDrawableText* text : texts)
+    for (CDrawableText* text : texts) {
         text->m_style = dialog.m_style;
+        text->GrowToHoldLines();
+    }
     return true;
 }
 

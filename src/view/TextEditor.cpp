@@ -123,16 +123,7 @@ bool TextEditor::finish()
         if (words != object->m_text) {
             doc->beginChange();
             object->m_text = words;
-            // A box too low for the lines typed grows down to hold them (never past the paper),
-            // so that no line typed is cut off the page; it never shrinks.
-            const double needed = object->heightForLines();
-            PageRect& box = object->m_position;
-            const bool turned = object->m_quarter_turns % 2 != 0;
-            double& across = turned ? box.right : box.bottom;
-            const double start = turned ? box.left : box.top;
-            const double edge = turned ? object->m_paper_width : object->m_paper_height;
-            if (across - start < needed)
-                across = edge > start ? std::min(edge, start + needed) : start + needed;
+            object->GrowToHoldLines();
             stepped = doc->commitChange(QStringLiteral("Edit text"));
         }
     }

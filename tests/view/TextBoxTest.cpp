@@ -280,6 +280,7 @@ TEST_F(TextBoxes, TheStyleDialogChangesTheLookInOneStepAndRefusesASizeOutOfRange
 {
     const int index = insert();
     const TextStyle before = text(index).m_style;
+    const PageRect placed = text(index).m_position;
     const int steps = doc.history().count();
     bool refused = false;
     testing::answerNextModal([&](QWidget* shown) {
@@ -305,10 +306,14 @@ TEST_F(TextBoxes, TheStyleDialogChangesTheLookInOneStepAndRefusesASizeOutOfRange
     EXPECT_EQ(after.align, TextAlign::Centre);
     EXPECT_TRUE(after.paperBehind);
     EXPECT_EQ(after.family, before.family); // a family left alone stays the one asked for
+    // Larger words get a box that holds them, in the same step.
+    const PageRect& grown = text(index).m_position;
+    EXPECT_GE(grown.bottom - grown.top, text(index).heightForLines() - 1e-9);
     EXPECT_EQ(doc.history().count(), steps + 1);
     EXPECT_EQ(doc.history().undoText(), QStringLiteral("Text style"));
     ASSERT_TRUE(run(ID_EDIT_UNDO));
     EXPECT_EQ(text(index).m_style, before);
+    EXPECT_EQ(text(index).m_position, placed);
 }
 
 TEST_F(TextBoxes, AnEmptyBoxShowsItsFrameOnTheScreenButNotInOutput)
