@@ -524,7 +524,9 @@ int CliApp::render(const std::vector<std::string>& args)
                : option == "--height" ? outputSizeForHeight(W, H, value)
                                       : outputSizeForResolution(W, H, value);
     };
-    const std::string profile = a.options.count("--profile") ? a.options.at("--profile") : std::string();
+    OutputOptions output;
+    if (a.options.count("--profile"))
+        output.printerProfile = a.options.at("--profile");
 
     // One page at a time: opened for it alone, rendered, written and let go before the next.
     const auto renderPage = [&](int index, const std::string& file, int& pages) {
@@ -550,7 +552,7 @@ int CliApp::render(const std::vector<std::string>& args)
                                    std::to_string(kMaxOutputPixels) + " pixels.");
             return int(Failed);
         }
-        return GenerateImage(doc, size->width, size->height, file, m_messages, showWait, profile) ? int(Done)
+        return GenerateImage(doc, size->width, size->height, file, m_messages, showWait, output) ? int(Done)
                                                                                                    : int(Failed);
     };
     const auto fileFor = [&](int index) { return pattern ? *PageFiles::fromPattern(out, index + 1) : out; };

@@ -87,7 +87,8 @@ std::string outputSizeProblem(double w, double h)
            " and the whole at most " + std::to_string(kMaxOutputPixels) + " pixels.";
 }
 
-QImage renderPage(CTavolDoc& doc, const OutputSize& size, std::string* failure, PageFrame frame, bool wordsApart)
+QImage renderPage(CTavolDoc& doc, const OutputSize& size, std::string* failure, PageFrame frame, bool wordsApart,
+                  const OutputOptions& options)
 {
     std::string reason = outputSizeProblem(size.width, size.height);
     QImage page;
@@ -185,7 +186,7 @@ namespace {
 
 // One page's file; told is whether success is reported (a failure always is).
 bool generateOne(CTavolDoc& doc, int w, int h, const std::string& path, MessageService& messages,
-                 const WaitNotice& wait, const std::string& outputProfile, int pageIndex, bool told)
+                 const WaitNotice& wait, const OutputOptions& options, int pageIndex, bool told)
 {
     if (path.empty())
         return false;
@@ -196,9 +197,9 @@ bool generateOne(CTavolDoc& doc, int w, int h, const std::string& path, MessageS
         reason = outputPathProblem(path);
     std::shared_ptr<const ColourConversion> colours;
     if (reason.empty())
-        colours = outputColours(outputProfile, reason);
+        colours = outputColours(options.printerProfile, reason);
     if (reason.empty() && !PictureWriter::canEmbed(path, colours->targetProfile().size()))
-        reason = formatMessage("The colour profile %s is too large for a JPEG file", outputProfile) +
+        reason = formatMessage("The colour profile %s is too large for a JPEG file", options.printerProfile) +
                  ": it holds at most " + std::to_string(PictureWriter::kMaxJpegProfileBytes) + " bytes of one.";
     if (!reason.empty()) {
         messages.showMessage(failed + "\n" + reason);
@@ -221,7 +222,7 @@ bool generateOne(CTavolDoc& doc, int w, int h, const std::string& path, MessageS
             if (drawn) {
                 paperWidth = drawn->getPaperWidth();
                 paperHeight = drawn->getPaperHeight();
-                page = renderPage(*drawn, {w, h}, &reason);
+                page = renderPage(*drawn, {w, h}, &reason, PageFrame::None, false, options);
             }
         }
         fipImage bitmap; // reads the page's memory: destroyed before the page
@@ -248,18 +249,18 @@ bool generateOne(CTavolDoc& doc, int w, int h, const std::string& path, MessageS
 } // namespace
 
 bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, MessageService& messages,
-                   const WaitNotice& wait, const std::string& outputProfile)
+                   const WaitNotice& wait, const OutputOptions& options)
 {
-    return generateOne(doc, w, h, path, messages, wait, outputProfile, -1, true);
+    return generateOne(doc, w, h, path, messages, wait, options, -1, true);
 }
 
 bool GenerateImages(CTavolDoc& doc, int w, int h, const std::vector<PageFile>& pages, MessageService& messages,
-                    const WaitNotice& wait, const std::string& outputProfile)
+                    const WaitNotice& wait, const OutputOptions& options)
 {
     if (pages.size() == 1)
-        return generateOne(doc, w, h, pages[0].path, messages, wait, outputProfile, pages[0].page, true);
+        return generateOne(doc, w, h, pages[0].path, messages, wait, options, pages[0].page, true);
     for (const PageFile& page : pages)
-        if (!generateOne(doc, w, h, page.path, messages, wait, outputProfile, page.page, false))
+        if (!generateOne(doc, w, h, page.path, messages, wait, options, page.page, false))
             return false;
     if (!pages.empty())
         messages.showMessage(formatMessage("%s images have been generated, in files ", std::to_string(pages.size())) +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/OutputGeometry.h"
+#include "output/OutputOptions.h"
 #include "output/OutputRendering.h"
 
 #include <QImage>
@@ -31,7 +32,7 @@ enum class PageFrame { None, Drawn };
 // reason. User-interface thread (it draws the document's objects).
 // wordsApart: the words on top are left out, for a printer to draw as text (drawWordsApart).
 QImage renderPage(CTavolDoc& doc, const OutputSize& size, std::string* failure = nullptr,
-                  PageFrame frame = PageFrame::None, bool wordsApart = false);
+                  PageFrame frame = PageFrame::None, bool wordsApart = false, const OutputOptions& options = {});
 
 // Why a picture of w x h pixels cannot be rendered (outputSizeAllowed), as a sentence; empty when
 // it can.
@@ -77,8 +78,9 @@ private:
 // writes into the file the resolution that makes it print at the paper's size, and saves it in
 // the format of path's extension, replacing the file only once the new one is complete.
 // The page is drawn in sRGB, and the file says so: formats that carry a colour profile (JPEG,
-// PNG, TIFF, WebP) embed sRGB's. With outputProfile, the path of an ICC profile of RGB colours (a
-// lab's, a printer's), the page is converted into that profile and the file embeds it instead.
+// PNG, TIFF, WebP) embed sRGB's. With options.printerProfile, the path of an ICC profile of RGB
+// colours (a lab's, a printer's), the page is converted into that profile and the file embeds it
+// instead.
 // Reports "Generation of file %s failed" with the reason on the next line (a size that is not
 // allowed, a missing or unknown extension, a format that cannot take 24 bits, a folder that is
 // missing or cannot be written, an output profile that cannot be read or used, memory that cannot
@@ -87,7 +89,7 @@ private:
 // drawn. An empty path renders nothing and reports nothing.
 // The composition is not changed. True when the file was written.
 bool GenerateImage(CTavolDoc& doc, int w, int h, const std::string& path, MessageService& messages,
-                   const WaitNotice& wait = {}, const std::string& outputProfile = {});
+                   const WaitNotice& wait = {}, const OutputOptions& options = {});
 
 // One page of an editing document (its index) and the file it goes to.
 struct PageFile {
@@ -99,7 +101,7 @@ struct PageFile {
 // reported as above; the files written before it stay. Success of several is told once, naming
 // the first and last files; of one page, exactly as GenerateImage tells it.
 bool GenerateImages(CTavolDoc& doc, int w, int h, const std::vector<PageFile>& pages, MessageService& messages,
-                    const WaitNotice& wait = {}, const std::string& outputProfile = {});
+                    const WaitNotice& wait = {}, const OutputOptions& options = {});
 
 // The conversion from sRGB into the ICC profile in the file at path, for output; null with problem
 // set to the reason, a sentence, when the file cannot be read or holds no profile output can be

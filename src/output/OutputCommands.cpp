@@ -83,8 +83,9 @@ bool OutputCommands::OnGenerateImage(const OutputContext& context, const QString
     } else {
         pages.push_back({doc.currentPage(), path});
     }
-    GenerateImages(doc, dialog.m_image_width, dialog.m_image_height, pages, messages, waitWindow(context),
-                   dialog.m_profile.toStdString());
+    OutputOptions options;
+    options.printerProfile = dialog.m_profile.toStdString();
+    GenerateImages(doc, dialog.m_image_width, dialog.m_image_height, pages, messages, waitWindow(context), options);
     return true;
 }
 

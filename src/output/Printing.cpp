@@ -17,9 +17,10 @@
 
 namespace tavol {
 
-QImage renderPrintPicture(CTavolDoc& doc, const OutputSize& size, std::string* failure, bool wordsApart)
+QImage renderPrintPicture(CTavolDoc& doc, const OutputSize& size, std::string* failure, bool wordsApart,
+                          const OutputOptions& options)
 {
-    return renderPage(doc, size, failure, PageFrame::Drawn, wordsApart);
+    return renderPage(doc, size, failure, PageFrame::Drawn, wordsApart, options);
 }
 
 bool printPicture(QPainter& painter, const QImage& picture, const PrintPlacement& place)
@@ -103,21 +104,23 @@ QRect keptOfCutPage(const QImage& picture, const TrueSizePlacement::Part& shown,
 } // namespace
 
 bool PrintAtResolution(CTavolDoc& doc, double dpi, QPagedPaintDevice& device, MessageService& messages,
-                       const WaitNotice& wait, const PrintScaling& scaling)
+                       const WaitNotice& wait, const PrintScaling& scaling, const OutputOptions& options)
 {
-    return PrintAtResolution(doc, dpi, [&device] { return &device; }, messages, wait, scaling) ==
+    return PrintAtResolution(doc, dpi, [&device] { return &device; }, messages, wait, scaling, options) ==
            PrintOutcome::Printed;
 }
 
 PrintOutcome PrintAtResolution(CTavolDoc& doc, double dpi, const std::function<QPagedPaintDevice*()>& chooseDevice,
-                               MessageService& messages, const WaitNotice& wait, const PrintScaling& scaling)
+                               MessageService& messages, const WaitNotice& wait, const PrintScaling& scaling,
+                               const OutputOptions& options)
 {
-    return PrintPagesAtResolution(doc, {doc.currentPage()}, dpi, chooseDevice, messages, wait, scaling);
+    return PrintPagesAtResolution(doc, {doc.currentPage()}, dpi, chooseDevice, messages, wait, scaling, options);
 }
 
 PrintOutcome PrintPagesAtResolution(CTavolDoc& doc, const std::vector<int>& pages, double dpi,
                                     const std::function<QPagedPaintDevice*()>& chooseDevice, MessageService& messages,
-                                    const WaitNotice& wait, const PrintScaling& scaling)
+                                    const WaitNotice& wait, const PrintScaling& scaling,
+                                    const OutputOptions& options)
 {
     // An editing document is drawn from a copy opened for each page, as the command line opens the
     // saved composition, at the size the copy's paper gives (the paper as saved); a document opened
@@ -138,12 +141,13 @@ PrintOutcome PrintPagesAtResolution(CTavolDoc& doc, const std::vector<int>& page
         return copy.get();
     };
     return PrintPagesAtResolution(open, pages.size(), doc.getPaperWidth(), doc.getPaperHeight(), dpi, chooseDevice,
-                                  messages, wait, scaling);
+                                  messages, wait, scaling, options);
 }
 
 PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double paperWidth, double paperHeight,
                                     double dpi, const std::function<QPagedPaintDevice*()>& chooseDevice,
-                                    MessageService& messages, const WaitNotice& wait, const PrintScaling& scaling)
+                                    MessageService& messages, const WaitNotice& wait, const PrintScaling& scaling,
+                                    const OutputOptions& options)
 {
     const auto size = printSizeForResolution(paperWidth, paperHeight, dpi);
     const std::string failed = formatMessage("Printing at %s dpi failed", shortestDouble(dpi));
@@ -188,7 +192,7 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
                     drawnSize = printSizeForResolution(width, height, dpi);
                 }
                 if (drawn && drawnSize)
-                    picture = renderPrintPicture(*drawn, *drawnSize, &reason, true);
+                    picture = renderPrintPicture(*drawn, *drawnSize, &reason, true, options);
             }
             if (told) {
                 if (painter.isActive())
@@ -262,7 +266,7 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
     }
 }
 
-void printFitted(CTavolDoc& doc, Surface& surface, const IntRect& area)
+void printFitted(CTavolDoc& doc, Surface& surface, const IntRect& area, const OutputOptions& options)
 {
     const auto fitted = fitPageOnPrintableArea(area.width(), area.height(), doc.getPaperWidth(), doc.getPaperHeight());
     if (!fitted)
@@ -300,12 +304,13 @@ void printFitted(CTavolDoc& doc, Surface& surface, const IntRect& area)
     painter.restore();
 }
 
-bool printFittedPage(CTavolDoc& doc, QPagedPaintDevice& device, std::string* failure)
+bool printFittedPage(CTavolDoc& doc, QPagedPaintDevice& device, std::string* failure, const OutputOptions& options)
 {
-    return printFittedPages(doc, {doc.currentPage()}, device, failure);
+    return printFittedPages(doc, {doc.currentPage()}, device, failure, options);
 }
 
-bool printFittedPages(CTavolDoc& doc, const std::vector<int>& pages, QPagedPaintDevice& device, std::string* failure)
+bool printFittedPages(CTavolDoc& doc, const std::vector<int>& pages, QPagedPaintDevice& device, std::string* failure,
+                      const OutputOptions& options)
 {
     std::string reason;
     const auto fitted = fitPageOnPrintableArea(device.width(), device.height(), doc.getPaperWidth(), doc.getPaperHeight());
@@ -351,7 +356,7 @@ bool printFittedPages(CTavolDoc& doc, const std::vector<int>& pages, QPagedPaint
         }
         try {
             Surface surface(painter);
-            printFitted(*drawn, surface, {0, 0, device.width(), device.height()});
+            printFitted(*drawn, surface, {0, 0, device.width(), device.height()}, options);
             ok = !surface.failed();
             if (!ok)
                 reason = surface.failure();

@@ -2,6 +2,7 @@
 
 #include "output/ImageGeneration.h"
 #include "output/OutputGeometry.h"
+#include "output/OutputOptions.h"
 #include "output/OutputRendering.h"
 
 #include <QImage>
@@ -32,7 +33,7 @@ class Surface;
 // then receives the reason.
 // wordsApart: the words on top are left out, for printPagesAtResolution to draw them as text.
 QImage renderPrintPicture(CTavolDoc& doc, const OutputSize& size, std::string* failure = nullptr,
-                          bool wordsApart = false);
+                          bool wordsApart = false, const OutputOptions& options = {});
 // Print at a resolution, second half: one page on the device with the picture stretched into
 // place (device pixels of the printable area), every source pixel, no smoothing. False when
 // nothing could be drawn (empty picture or place, a device that does not start). Ends the
@@ -70,7 +71,8 @@ struct PrintScaling {
 // the paper colour (its frame aside) where it is cut; the user is then told kTrueSizeCut.
 // True when the page was printed.
 bool PrintAtResolution(CTavolDoc& doc, double dpi, QPagedPaintDevice& device, MessageService& messages,
-                       const WaitNotice& wait = {}, const PrintScaling& scaling = {});
+                       const WaitNotice& wait = {}, const PrintScaling& scaling = {},
+                       const OutputOptions& options = {});
 
 // What the user is told of a page printed at true size cut to the printable area.
 inline constexpr const char* kTrueSizeCut =
@@ -87,7 +89,8 @@ enum class PrintOutcome { Printed, Failed, Cancelled };
 // too large for true size whose fitInstead says no is Cancelled. The device must stay alive until
 // this returns.
 PrintOutcome PrintAtResolution(CTavolDoc& doc, double dpi, const std::function<QPagedPaintDevice*()>& chooseDevice,
-                               MessageService& messages, const WaitNotice& wait = {}, const PrintScaling& scaling = {});
+                               MessageService& messages, const WaitNotice& wait = {}, const PrintScaling& scaling = {},
+                               const OutputOptions& options = {});
 
 // Print at a resolution of several pages of doc (indices), one device page each, in that order: each
 // page opened alone (a copy for that page, as above), rendered, printed and let go before the next
@@ -98,7 +101,8 @@ PrintOutcome PrintAtResolution(CTavolDoc& doc, double dpi, const std::function<Q
 // render is drawn as it is: it holds one page, so it is given one index.
 PrintOutcome PrintPagesAtResolution(CTavolDoc& doc, const std::vector<int>& pages, double dpi,
                                     const std::function<QPagedPaintDevice*()>& chooseDevice, MessageService& messages,
-                                    const WaitNotice& wait = {}, const PrintScaling& scaling = {});
+                                    const WaitNotice& wait = {}, const PrintScaling& scaling = {},
+                       const OutputOptions& options = {});
 
 // Where the pages of such a print come from: the document to draw the k-th page printed from,
 // either one of the opener's own (left with the caller in copy, which drops it after the page) or
@@ -109,7 +113,7 @@ using PageOpener = std::function<CTavolDoc*(size_t k, std::unique_ptr<CTavolDoc>
 PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double paperWidth, double paperHeight,
                                     double dpi, const std::function<QPagedPaintDevice*()>& chooseDevice,
                                     MessageService& messages, const WaitNotice& wait = {},
-                                    const PrintScaling& scaling = {});
+                                    const PrintScaling& scaling = {}, const OutputOptions& options = {});
 
 // The framework's print path, for one page fitted into area (device pixels) with its proportions
 // kept, turned when that fits better (fitPageOnPrintableArea): the fitted rectangle filled with the
@@ -120,17 +124,18 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
 // picture keeps its pixels and the device scales it), so no picture reaches the device at more
 // than the resolution it prints at. A picture that cannot be had leaves the surface failed with
 // the reason.
-void printFitted(CTavolDoc& doc, Surface& surface, const IntRect& area);
+void printFitted(CTavolDoc& doc, Surface& surface, const IntRect& area, const OutputOptions& options = {});
 
 // The same onto a whole paged device (its printable area); ends the device's document. Print and
 // Print Preview both draw through it, so the preview shows what prints.
 // False when the device does not start or a picture cannot be had (then nothing is printed when
 // that is known before drawing); failure, when given, then receives the reason.
-bool printFittedPage(CTavolDoc& doc, QPagedPaintDevice& device, std::string* failure = nullptr);
+bool printFittedPage(CTavolDoc& doc, QPagedPaintDevice& device, std::string* failure = nullptr,
+                     const OutputOptions& options = {});
 // The same for several pages of doc (indices), one device page each, in that order, each drawn
 // from a copy of its own opened just before it is drawn and let go after (one page held at a
 // time). A page that cannot be had ends the print there, with the reason.
 bool printFittedPages(CTavolDoc& doc, const std::vector<int>& pages, QPagedPaintDevice& device,
-                      std::string* failure = nullptr);
+                      std::string* failure = nullptr, const OutputOptions& options = {});
 
 } // namespace tavol

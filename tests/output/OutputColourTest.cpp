@@ -95,7 +95,9 @@ TEST_F(OutputColours, AnOutputProfileConvertsThePageAndIsEmbedded)
 {
     const std::string wide = wideGamutProfile();
     const std::string out = path("page.png");
-    ASSERT_TRUE(GenerateImage(doc, 100, 50, out, messages, {}, writeProfile(wide)));
+    OutputOptions options;
+    options.printerProfile = writeProfile(wide);
+    ASSERT_TRUE(GenerateImage(doc, 100, 50, out, messages, {}, options));
     EXPECT_EQ(embeddedProfile(out), wide);
     EXPECT_TRUE(near(filePixel(out, 12, 12), fromSrgb(wide, kPatches[0]), 3));
     EXPECT_TRUE(near(filePixel(out, 90, 25), fromSrgb(wide, kPatches[3]), 1));
@@ -123,7 +125,9 @@ TEST_P(RefusedOutputProfiles, AreRefusedBeforeDrawing)
     const std::string out = path("page.jpg");
     const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     bool drawn = false;
-    EXPECT_FALSE(GenerateImage(doc, 100, 50, out, messages, [&drawn](bool) { drawn = true; }, profile));
+    OutputOptions options;
+    options.printerProfile = profile;
+    EXPECT_FALSE(GenerateImage(doc, 100, 50, out, messages, [&drawn](bool) { drawn = true; }, options));
     EXPECT_FALSE(drawn);
     EXPECT_EQ(messages.texts(),
               std::vector<std::string>{"Generation of file " + out + " failed\nThe colour profile " + profile + c.reason});
