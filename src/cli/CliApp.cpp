@@ -11,6 +11,7 @@
 #include "model/PaperPresets.h"
 #include "model/TavolDoc.h"
 #include "output/ImageGeneration.h"
+#include "output/OutputSharpening.h"
 #include "output/PageFiles.h"
 #include "output/Printing.h"
 #include "platform/AtomicFile.h"
@@ -161,9 +162,11 @@ std::string CliApp::usage()
            "  tavol-cli save FILE.tavol -o OUT.tavol\n"
            "  tavol-cli relink FILE.tavol --search DIR [--search DIR...] [--first] [-o OUT.tavol]\n"
            "  tavol-cli render FILE.tavol -o OUT.ext [--page N] [--dpi N | --width PX | --height PX]\n"
-           "                  [--profile FILE.icc] [--allow-missing]\n"
+           "                  [--profile FILE.icc] [--sharpen low|standard|high [--paper-finish matte|glossy]]\n"
+           "                  [--allow-missing]\n"
            "  tavol-cli print FILE.tavol -o OUT.pdf [--pages A-B] [--dpi N] [--page PAPER]\n"
-           "                  [--true-size [--fit-if-needed]] [--allow-missing]\n"
+           "                  [--true-size [--fit-if-needed]] [--sharpen low|standard|high\n"
+           "                  [--paper-finish matte|glossy]] [--allow-missing]\n"
            "  tavol-cli thumbnail FILE.tavol OUT.png SIZE\n";
 }
 
@@ -215,7 +218,9 @@ std::string CliApp::help()
            "          --true-size prints it at 100 % (on a page of the paper's own size unless --page\n"
            "          says otherwise) and fails when it does not fit, unless --fit-if-needed\n"
            "          (render and print refuse missing pictures unless --allow-missing, which draws\n"
-           "          placeholders)\n"
+           "          placeholders, and sharpen each picture for paper once resampled to its size with\n"
+           "          --sharpen, the same on paper at any resolution, more for --paper-finish matte than\n"
+           "          for glossy, the default)\n"
            "  thumbnail  draw the first page as a PNG no larger than SIZE x SIZE pixels (1 to 4096),\n"
            "          missing pictures as placeholders, whatever OUT's extension: the file managers'\n"
            "          thumbnailer of compositions\n"
@@ -447,6 +452,24 @@ CompositionReader::PageSizeFor renderOnly(SizeFor sizeFor)
     };
 }
 
+// --sharpen and --paper-finish into output; what is wrong with them, or empty.
+std::string readSharpening(const Arguments& a, OutputOptions& output)
+{
+    if (a.options.count("--sharpen")) {
+        const auto sharpening = sharpeningNamed(a.options.at("--sharpen"));
+        if (!sharpening)
+            return "--sharpen takes low, standard or high";
+        output.sharpening = *sharpening;
+    }
+    if (a.options.count("--paper-finish")) {
+        const auto finish = finishNamed(a.options.at("--paper-finish"));
+        if (!finish)
+            return "--paper-finish takes matte or glossy";
+        output.finish = *finish;
+    }
+    return {};
+}
+
 // Pages counted from 1, first to last.
 struct PageRange {
     int first = 1, last = 1;
@@ -491,7 +514,8 @@ void showWait(bool waiting)
 int CliApp::render(const std::vector<std::string>& args)
 {
     const Arguments a =
-        parse(args, 1, {"-o", "--dpi", "--width", "--height", "--profile", "--page"}, {"--allow-missing"});
+        parse(args, 1, {"-o", "--dpi", "--width", "--height", "--profile", "--page", "--sharpen", "--paper-finish"},
+              {"--allow-missing"});
     if (!a.error.empty())
         return badArguments(a.error);
     if (a.positional.size() != 1 || !a.options.count("-o"))
@@ -527,11 +551,13 @@ int CliApp::render(const std::vector<std::string>& args)
     OutputOptions output;
     if (a.options.count("--profile"))
         output.printerProfile = a.options.at("--profile");
+    if (const std::string wrong = readSharpening(a, output); !wrong.empty())
+        return badArguments(wrong);
 
     // One page at a time: opened for it alone, rendered, written and let go before the next.
     const auto renderPage = [&](int index, const std::string& file, int& pages) {
         CTavolDoc doc(m_messages);
-        doc.setRenderOnly(renderOnly(sizeFor), index);
+        doc.setRenderOnly(renderOnly(sizeFor), index, unsharpMaskFor(output));
         if (const int opened = openComposition(doc, composition, m_messages); opened != Done)
             return opened;
         pages = doc.pageCount();
@@ -575,7 +601,8 @@ void CliApp::noteColour(const std::string& path, const std::string& problem)
 int CliApp::print(const std::vector<std::string>& args)
 {
     const Arguments a =
-        parse(args, 1, {"-o", "--dpi", "--page", "--pages"}, {"--true-size", "--fit-if-needed", "--allow-missing"});
+        parse(args, 1, {"-o", "--dpi", "--page", "--pages", "--sharpen", "--paper-finish"},
+              {"--true-size", "--fit-if-needed", "--allow-missing"});
     if (!a.error.empty())
         return badArguments(a.error);
     if (a.positional.size() != 1 || !a.options.count("-o"))
@@ -586,6 +613,9 @@ int CliApp::print(const std::vector<std::string>& args)
     const bool trueSize = a.options.count("--true-size") > 0;
     if (a.options.count("--fit-if-needed") && !trueSize)
         return badArguments("--fit-if-needed goes with --true-size");
+    OutputOptions output;
+    if (const std::string wrong = readSharpening(a, output); !wrong.empty())
+        return badArguments(wrong);
     std::optional<PaperText> page;
     if (a.options.count("--page") && !(page = parsePaper(a.options.at("--page"))))
         return badArguments("--page takes a paper name (" + paperNames() +
@@ -609,7 +639,7 @@ int CliApp::print(const std::vector<std::string>& args)
     int exit = Done;
     const auto openPage = [&](int index) {
         auto doc = std::make_unique<CTavolDoc>(m_messages);
-        doc->setRenderOnly(sizeFor, index);
+        doc->setRenderOnly(sizeFor, index, unsharpMaskFor(output));
         exit = openComposition(*doc, composition, m_messages);
         if (exit == Done)
             exit = refuseMissing(*doc, allowMissing, m_messages);
@@ -671,7 +701,7 @@ int CliApp::print(const std::vector<std::string>& args)
                 };
                 printed = PrintPagesAtResolution(opener, size_t(range->last - range->first + 1), W, H, dpi,
                                                  [&writer]() -> QPagedPaintDevice* { return &writer; }, m_messages,
-                                                 showWait, scaling) == PrintOutcome::Printed;
+                                                 showWait, scaling, output) == PrintOutcome::Printed;
             }
             if (printed && !file.flush()) {
                 failure = file.errorString().toStdString();

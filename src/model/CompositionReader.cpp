@@ -384,7 +384,7 @@ CompositionReader::Result::~Result() = default;
 
 CompositionReader::Result CompositionReader::read(const std::string& path, double defaultWidth, double defaultHeight,
                                                   int threads, const PageSizeFor& renderOnly, bool deferPictures,
-                                                  bool keepMissing, int renderPage)
+                                                  bool keepMissing, int renderPage, const UnsharpMask& sharpening)
 {
     // At most the limit and one byte more is read, from a regular file only.
     std::string bytes;
@@ -395,14 +395,14 @@ CompositionReader::Result CompositionReader::read(const std::string& path, doubl
         return failed;
     }
     return readText(bytes, FilePath::folderOf(FilePath::absolute(path)), path, defaultWidth, defaultHeight, threads,
-                    renderOnly, true, deferPictures, keepMissing, renderPage);
+                    renderOnly, true, deferPictures, keepMissing, renderPage, sharpening);
 }
 
 CompositionReader::Result CompositionReader::readText(std::string_view bytes, const std::string& folder,
                                                       const std::string& path, double defaultWidth,
                                                       double defaultHeight, int threads, const PageSizeFor& renderOnly,
                                                       bool enlarge, bool deferPictures, bool keepMissing,
-                                                      int renderPage)
+                                                      int renderPage, const UnsharpMask& sharpening)
 {
     Result result;
     const std::string malformed = formatMessage("File %s is not a valid composition", path);
@@ -496,7 +496,7 @@ CompositionReader::Result CompositionReader::readText(std::string_view bytes, co
         }
     }
 
-    ShownPage shown{0, 0, width, height, enlarge};
+    ShownPage shown{0, 0, width, height, enlarge, sharpening};
     const bool forRender = renderOnly && renderOnly(width, height, shown.width, shown.height) && shown.width > 0 &&
                            shown.height > 0;
     if (forRender && (renderPage < 0 || renderPage >= int(pages.size())) &&

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/HeaderFooter.h"
+#include "model/UnsharpMask.h"
 #include "platform/Rect.h"
 
 #include <functional>
@@ -97,9 +98,10 @@ public:
     // refusing the composition; a render draws it as a placeholder.
     // renderPage, for a render-only read: the page rendered; every other page is checked as text
     // only and read as empty, so one page of a book costs what that page holds.
+    // sharpening, for a render-only read: how each picture is sharpened for paper once resampled.
     static Result read(const std::string& path, double defaultWidth, double defaultHeight, int threads = 0,
                        const PageSizeFor& renderOnly = {}, bool deferPictures = false, bool keepMissing = false,
-                       int renderPage = 0);
+                       int renderPage = 0, const UnsharpMask& sharpening = {});
 
     // The same from the file's bytes, already in memory: relative picture paths are looked for in
     // folder (an absolute path), and messages name the composition path.
@@ -109,7 +111,7 @@ public:
     static Result readText(std::string_view bytes, const std::string& folder, const std::string& path,
                            double defaultWidth, double defaultHeight, int threads = 0,
                            const PageSizeFor& renderOnly = {}, bool enlarge = true, bool deferPictures = false,
-                           bool keepMissing = false, int renderPage = 0);
+                           bool keepMissing = false, int renderPage = 0, const UnsharpMask& sharpening = {});
 };
 
 } // namespace tavol

@@ -93,9 +93,11 @@ bool loadPicture(CDrawableImage& image, const PictureRecord& r, const PicturePla
     // Turns and crops are picture work too: done here, beside the decoding, not after it.
     if (r.tailValid)
         finishPicture(image, r, page);
-    // And colours, on the pixels the page shows.
-    if (page)
+    // And colours, on the pixels the page shows; then sharpening, on the colours it prints in.
+    if (page) {
         image.ConvertShownColours();
+        image.SharpenShownPicture(page->sharpening);
+    }
     return true;
 }
 

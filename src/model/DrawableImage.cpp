@@ -234,6 +234,16 @@ void CDrawableImage::ConvertShownColours()
     m_held.convertShownColours(m_cropped);
 }
 
+void CDrawableImage::SharpenShownPicture(const UnsharpMask& mask)
+{
+    const fipImage& shown = shownImage();
+    const double widthMm = std::abs(m_position.right - m_position.left) * 10;
+    const double heightMm = std::abs(m_position.bottom - m_position.top) * 10;
+    if (!mask.sharpens() || !shown.isValid() || !(widthMm > 0) || !(heightMm > 0))
+        return;
+    m_held.sharpenShown(m_cropped, mask, (shown.getWidth() / widthMm + shown.getHeight() / heightMm) / 2);
+}
+
 const fipImage& CDrawableImage::rotatedSource() const
 {
     if (m_full_resolution || m_held.oneRender())

@@ -77,13 +77,18 @@ public:
     void setForOneRender(bool oneRender) { m_held.setOneRender(oneRender); }
 
     // For a document opened for one render: the picture this object draws (the crop while
-    // cropped) is resampled once, with an averaging filter, to exactly width x height, the size
-    // it will be drawn at, so that the render only copies it. Not for editing afterwards.
+    // cropped) is resampled once, through the Catmull-Rom cubic (resampleTo), to exactly width x
+    // height, the size it will be drawn at, so that the render only copies it. Not for editing
+    // afterwards.
     void ResampleShownPicture(int width, int height);
     // For a document opened for one render: converts the picture this object draws into sRGB, once,
     // at the size it is drawn from (after ResampleShownPicture): no pixel the page does not show is
     // converted. Nothing for a picture in sRGB already. Call once its crop and size are final.
     void ConvertShownColours();
+    // For a document opened for one render, once its colours are converted: the picture this
+    // object draws sharpened for paper by mask, its radius taken on the paper the object covers
+    // (the mean of its pixels per millimetre across and down, whatever size it was held at).
+    void SharpenShownPicture(const UnsharpMask& mask);
 
     // After LoadImageFile failed: what the picture library said about the file, empty if nothing.
     const std::string& loadFailure() const { return m_held.loadFailure(); }

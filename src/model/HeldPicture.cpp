@@ -208,6 +208,11 @@ void HeldPicture::resampleShown(bool cropped, int width, int height)
     resampleTo(cropped ? m_cropped_image : m_image, width, height);
 }
 
+void HeldPicture::sharpenShown(bool cropped, const UnsharpMask& mask, double pixelsPerMm)
+{
+    sharpen(cropped ? m_cropped_image : m_image, mask, pixelsPerMm);
+}
+
 void HeldPicture::convertShownColours(bool cropped)
 {
     if (!m_colour_later)

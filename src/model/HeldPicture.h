@@ -7,6 +7,7 @@
 // picture is placed and what its crop is belong to the object, which hands the crop in; every
 // number it is given or tells is in the picture's true pixels, whatever size its copy is.
 
+#include "model/UnsharpMask.h"
 #include "platform/Rect.h"
 
 #include <FreeImagePlus.h>
@@ -80,6 +81,9 @@ public:
     // width x height, then converted into sRGB once (nothing for a picture in sRGB already).
     void resampleShown(bool cropped, int width, int height);
     void convertShownColours(bool cropped);
+    // For a render, once resampled and converted: what is shown sharpened for paper, where
+    // pixelsPerMm of its pixels cover a millimetre of the paper.
+    void sharpenShown(bool cropped, const UnsharpMask& mask, double pixelsPerMm);
 
     int trueWidth() const { return m_true_width; }
     int trueHeight() const { return m_true_height; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Geometry.h"
+#include "model/UnsharpMask.h"
 #include "platform/Rect.h"
 
 namespace tavol {
@@ -14,6 +15,8 @@ struct ShownPage {
     // For a render: a picture smaller than its rectangle is resampled up to it too (a page of
     // pixels); else it keeps its own size and the device scales it as it draws (a PDF, a printer).
     bool enlarge = true;
+    // For a render: how each picture is sharpened once resampled (nothing by default).
+    UnsharpMask sharpening = {};
 };
 
 // Where a rectangle of the paper lands on the page, in its pixels.

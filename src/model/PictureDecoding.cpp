@@ -1,12 +1,11 @@
 #include "model/PictureDecoding.h"
 
 #include "model/PictureLoader.h"
+#include "model/SeparableFilter.h"
 #include "platform/PictureView.h"
 
-#include <QImage>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace tavol {
 
@@ -105,25 +104,24 @@ void makeDisplayCopy(fipImage& copy, const fipImage& source)
     copy = reduced ? reduced : FreeImage_Clone(src);
 }
 
-void resampleTo(fipImage& picture, int width, int height)
+void resampleTo(fipImage& picture, int width, int height, int threads)
 {
     if (width <= 0 || height <= 0 || !picture.isValid() ||
         (int(picture.getWidth()) == width && int(picture.getHeight()) == height))
         return;
-    // A picture still as decoded (24 bits) is converted once, by Qt, straight from its own bits:
-    // Qt's averaging scale takes 32-bit pixels only. Rows stay in FreeImage's bottom-up order
-    // through the view and the scaling.
-    const QImage scaled = pictureViewAsStored(picture)
-                              .convertToFormat(QImage::Format_RGB32)
-                              .scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (scaled.isNull())
-        return;
-    FIBITMAP* resampled = FreeImage_Allocate(width, height, 32);
-    if (!resampled)
-        return;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(FreeImage_GetScanLine(resampled, y), scaled.constScanLine(y), size_t(width) * 4);
-    picture = resampled;
+    // Photos as decoded (24 bits) and 32-bit pictures are read as they are; other depths are
+    // widened once first.
+    const bool direct = picture.getImageType() == FIT_BITMAP &&
+                        (picture.getBitsPerPixel() == 24 || picture.getBitsPerPixel() == 32);
+    if (!direct) {
+        toThirtyTwoBits(picture);
+        if (picture.getImageType() != FIT_BITMAP || picture.getBitsPerPixel() != 32)
+            return;
+    }
+    fipImage resampled;
+    if (filterPicture(picture, FilterAxis::catmullRom(int(picture.getWidth()), width),
+                      FilterAxis::catmullRom(int(picture.getHeight()), height), resampled, threads))
+        moveBitmap(picture, resampled);
 }
 
 bool decodeCopy(const std::string& location, int coverWidth, int coverHeight, int quarterTurns, fipImage& copy,

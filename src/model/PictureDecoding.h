@@ -32,9 +32,10 @@ void turnQuarters(fipImage& picture, int n);
 // A failed rescale leaves the copy at full size.
 void makeDisplayCopy(fipImage& copy, const fipImage& source);
 
-// The picture resampled once, with an averaging filter, to exactly width x height (32 bits);
-// left as it is when it cannot be.
-void resampleTo(fipImage& picture, int width, int height);
+// The picture resampled once for output to exactly width x height (32 bits, opaque), through the
+// Catmull-Rom cubic (SeparableFilter): sharp without the ringing of longer filters, in the time an
+// averaging filter takes. threads share its rows. Left as it is when it cannot be.
+void resampleTo(fipImage& picture, int width, int height, int threads = 1);
 
 // The picture at location decoded for an object: at least coverWidth x coverHeight as stored
 // (0 x 0 for the whole picture), 24 bits per pixel as photos are decoded or else 32, reduced once

@@ -581,7 +581,7 @@ bool CTavolDoc::OnOpenDocument(const std::string& path)
     try {
         read = CompositionReader::read(path, m_paper_width, m_paper_height, m_load_threads, m_render_only,
                                        (m_shown_page || m_headers_only) && !m_render_only, m_keep_missing,
-                                       m_render_page);
+                                       m_render_page, m_render_sharpening);
     } catch (const std::bad_alloc&) {
         read = {};
         read.status = CompositionReader::Status::OutOfMemory;

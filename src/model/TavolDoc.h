@@ -82,11 +82,13 @@ public:
     void setLoadThreads(int threads) { m_load_threads = threads; }
     // For a document opened only to be rendered once (the command line): pictures are decoded
     // no larger than the page of this size shows them, for page renderPage only (the current page
-    // once opened; the others are empty). Such a document is not for editing.
-    void setRenderOnly(CompositionReader::PageSizeFor pageSize, int renderPage = 0)
+    // once opened; the others are empty), each sharpened for paper by sharpening once resampled.
+    // Such a document is not for editing.
+    void setRenderOnly(CompositionReader::PageSizeFor pageSize, int renderPage = 0, const UnsharpMask& sharpening = {})
     {
         m_render_only = std::move(pageSize);
         m_render_page = renderPage;
+        m_render_sharpening = sharpening;
     }
     // Opening keeps a picture that cannot be read as a missing object (a placeholder holding its
     // record) instead of refusing the composition.
@@ -327,6 +329,7 @@ private:
     int m_load_threads = 0;
     CompositionReader::PageSizeFor m_render_only;
     int m_render_page = 0;
+    UnsharpMask m_render_sharpening;
     bool m_keep_missing = false;
     bool m_headers_only = false;
     // The file as it was when last opened or saved, to tell a save over another's work.

@@ -217,7 +217,7 @@ bool generateOne(CTavolDoc& doc, int w, int h, const std::string& path, MessageS
             CTavolDoc* drawn = &doc;
             if (!doc.pictureSupply())
                 drawn = (copy = RenderOnlyDocument::open(doc, RenderOnlyDocument::fixedPage({w, h}), true, reason,
-                                                         pageIndex))
+                                                         pageIndex, options))
                             .get();
             if (drawn) {
                 paperWidth = drawn->getPaperWidth();

@@ -133,11 +133,11 @@ PrintOutcome PrintPagesAtResolution(CTavolDoc& doc, const std::vector<int>& page
         }
         return s.has_value();
     };
-    const PageOpener open = [&doc, &pages, sizeFor](size_t k, std::unique_ptr<CTavolDoc>& copy,
-                                                    std::string& failure) -> CTavolDoc* {
+    const PageOpener open = [&doc, &pages, sizeFor, &options](size_t k, std::unique_ptr<CTavolDoc>& copy,
+                                                              std::string& failure) -> CTavolDoc* {
         if (doc.pictureSupply())
             return &doc;
-        copy = RenderOnlyDocument::open(doc, sizeFor, true, failure, pages[k]);
+        copy = RenderOnlyDocument::open(doc, sizeFor, true, failure, pages[k], options);
         return copy.get();
     };
     return PrintPagesAtResolution(open, pages.size(), doc.getPaperWidth(), doc.getPaperHeight(), dpi, chooseDevice,
@@ -290,7 +290,8 @@ void printFitted(CTavolDoc& doc, Surface& surface, const IntRect& area, const Ou
     CTavolDoc* drawn = &doc;
     if (!doc.pictureSupply()) {
         std::string reason;
-        copy = RenderOnlyDocument::open(doc, RenderOnlyDocument::fixedPage({across, down}), false, reason);
+        copy = RenderOnlyDocument::open(doc, RenderOnlyDocument::fixedPage({across, down}), false, reason, -1,
+                                        options);
         if (!copy) {
             painter.restore();
             surface.fail(reason);
@@ -323,7 +324,8 @@ bool printFittedPages(CTavolDoc& doc, const std::vector<int>& pages, QPagedPaint
         const int across = fitted->turned ? fitted->place.height : fitted->place.width;
         const int down = fitted->turned ? fitted->place.width : fitted->place.height;
         try {
-            copy = RenderOnlyDocument::open(doc, RenderOnlyDocument::fixedPage({across, down}), false, reason, index);
+            copy = RenderOnlyDocument::open(doc, RenderOnlyDocument::fixedPage({across, down}), false, reason, index,
+                                            options);
         } catch (const std::bad_alloc&) {
             copy.reset();
             reason = kNotEnoughMemory;

@@ -4,6 +4,7 @@
 #include "model/DrawableImage.h"
 #include "model/PictureSupply.h"
 #include "model/TavolDoc.h"
+#include "output/OutputSharpening.h"
 #include "platform/FilePath.h"
 #include "platform/MessageService.h"
 
@@ -21,7 +22,8 @@ CompositionReader::PageSizeFor RenderOnlyDocument::fixedPage(const OutputSize& s
 }
 
 std::unique_ptr<CTavolDoc> RenderOnlyDocument::open(const CTavolDoc& doc, const CompositionReader::PageSizeFor& pageSize,
-                                                    bool enlarge, std::string& failure, int pageIndex)
+                                                    bool enlarge, std::string& failure, int pageIndex,
+                                                    const OutputOptions& options)
 {
     if (pageIndex < 0 || pageIndex >= doc.pageCount())
         pageIndex = doc.currentPage();
@@ -57,7 +59,7 @@ std::unique_ptr<CTavolDoc> RenderOnlyDocument::open(const CTavolDoc& doc, const 
         };
         CompositionReader::Result read =
             CompositionReader::readText(text, "/", doc.GetPathName(), doc.getPaperWidth(), doc.getPaperHeight(), 0,
-                                        sized, enlarge);
+                                        sized, enlarge, false, false, 0, unsharpMaskFor(options));
         if (read.status != CompositionReader::Status::Ok) {
             // A picture that vanished or changed since it was placed: told as when it is decoded.
             if (!read.missingPicture.empty())

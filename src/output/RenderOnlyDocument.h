@@ -2,6 +2,7 @@
 
 #include "model/CompositionReader.h"
 #include "output/OutputGeometry.h"
+#include "output/OutputOptions.h"
 
 #include <memory>
 #include <string>
@@ -27,9 +28,11 @@ public:
     // that size, a picture's path cannot be written in a composition, a picture cannot be read any
     // more ("Unable to load image file %s: " and what the picture library said), or memory runs out.
     // pageIndex names the page of doc to render (out of range: the current one); the copy holds
-    // that page alone.
+    // that page alone. options: its pictures are sharpened as options.sharpening asks for
+    // options.finish once resampled (unsharpMaskFor).
     static std::unique_ptr<CTavolDoc> open(const CTavolDoc& doc, const CompositionReader::PageSizeFor& pageSize,
-                                           bool enlarge, std::string& failure, int pageIndex = -1);
+                                           bool enlarge, std::string& failure, int pageIndex = -1,
+                                           const OutputOptions& options = {});
 
     // The page size for open() of a page of exactly size pixels, whatever the paper.
     static CompositionReader::PageSizeFor fixedPage(const OutputSize& size);
