@@ -24,8 +24,9 @@ enum class PageFrame { None, Drawn };
 
 // Renders the whole page of the document at exactly size.width x size.height pixels, the page
 // mapped onto (0, 0, w - 1, h - 1) so that the last row and column show the page: the paper colour
-// everywhere, then output rendering, pictures resampled with the averaging filter, then the frame
-// when asked. Nothing that only the page view shows (handles, band, guides) is drawn. A composition opened for one render decodes its pictures on the way; an editing
+// everywhere, then output rendering, pictures resampled with the output filter (a composition
+// opened for one render has resampled and sharpened them already as they were decoded), then the
+// frame when asked. Nothing that only the page view shows (handles, band, guides) is drawn. A composition opened for one render decodes its pictures on the way; an editing
 // document is drawn as it is, every picture from its full-resolution picture (its
 // full-resolution flag is set for the drawing and put back to what it was afterwards). A null image when the size is not allowed or
 // the memory cannot be had, or a picture cannot be drawn; failure, when given, then receives the

@@ -9,9 +9,9 @@ namespace {
 // levels spares film grain and sensor noise. Indexed by PaperFinish, then by Sharpening.
 constexpr UnsharpMask kTable[2][4] = {
     // matte
-    {{}, {0.08, 0.60, 2}, {0.10, 1.00, 2}, {0.12, 1.50, 2}},
+    {{}, {0.09, 0.90, 2}, {0.11, 1.40, 2}, {0.13, 2.00, 2}},
     // glossy
-    {{}, {0.06, 0.40, 2}, {0.08, 0.70, 2}, {0.10, 1.10, 2}},
+    {{}, {0.07, 0.60, 2}, {0.09, 1.00, 2}, {0.11, 1.50, 2}},
 };
 
 } // namespace
