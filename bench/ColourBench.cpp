@@ -211,24 +211,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    // The ratio of each round, taken in turns on the same machine, then their median: a load that
-    // comes and goes on a shared machine moves both sides of a round alike.
-    auto line = [](const char* what, const std::vector<double>& ours, const std::vector<double>& reference,
-                   double target) {
-        if (ours.empty() || ours.size() != reference.size()) {
-            std::printf("  %-58s not measured\n", what);
-            return;
-        }
-        std::vector<double> ratios;
-        for (size_t i = 0; i < ours.size(); ++i)
-            ratios.push_back(ours[i] / reference[i]);
-        const double ratio = median(ratios);
-        std::printf("  %-58s %8.2f   target <= %-5.2f %s   (medians %.0f ms and %.0f ms)\n", what, ratio, target,
-                    ratio <= target ? "met" : "NOT MET", median(ours), median(reference));
-    };
     std::printf("\nRatios (medians of the rounds' ratios of this run, %u cores)\n", std::thread::hardware_concurrency());
-    line("render of the page in Adobe RGB / the same page in sRGB", g_adobe, g_srgb, 1.10);
-    line("12 MP HEIC thumbnail / libheif's own decode of it", g_thumbnail, g_libheif, 1.25);
+    printRoundRatio("render of the page in Adobe RGB / the same page in sRGB", g_adobe, g_srgb, 1.10);
+    printRoundRatio("12 MP HEIC thumbnail / libheif's own decode of it", g_thumbnail, g_libheif, 1.25);
     FreeImage_DeInitialise();
     return 0;
 }

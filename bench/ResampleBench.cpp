@@ -94,14 +94,8 @@ void BM_CatmullRomAgainstAveraging(benchmark::State& state)
     bool oursFirst = false;
     for (auto _ : state) {
         double ours = 0, before = 0;
-        if (oursFirst) {
-            ours = allCases(s, catmullRom);
-            before = allCases(s, averaging);
-        } else {
-            before = allCases(s, averaging);
-            ours = allCases(s, catmullRom);
-        }
-        oursFirst = !oursFirst;
+        inTurns(
+            oursFirst, [&] { return allCases(s, catmullRom); }, [&] { return allCases(s, averaging); }, ours, before);
         g_ours.push_back(ours);
         g_before.push_back(before);
         state.SetIterationTime(ours / 1000);
@@ -130,14 +124,8 @@ void BM_SharpenedPrintAgainstPlain(benchmark::State& state)
     bool sharpenedFirst = false;
     for (auto _ : state) {
         double with = 0, without = 0;
-        if (sharpenedFirst) {
-            with = cliPrint(s, sharpened);
-            without = cliPrint(s, {});
-        } else {
-            without = cliPrint(s, {});
-            with = cliPrint(s, sharpened);
-        }
-        sharpenedFirst = !sharpenedFirst;
+        inTurns(
+            sharpenedFirst, [&] { return cliPrint(s, sharpened); }, [&] { return cliPrint(s, {}); }, with, without);
         if (with < 0 || without < 0) {
             state.SkipWithError("tavol-cli print failed");
             return;
@@ -187,24 +175,9 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     printChartErrors();
-    // The ratio of each round, taken in turns on the same machine, then their median: a load that
-    // comes and goes on a shared machine moves both sides of a round alike.
-    auto line = [](const char* what, const std::vector<double>& ours, const std::vector<double>& reference,
-                   double target) {
-        if (ours.empty() || ours.size() != reference.size()) {
-            std::printf("  %-62s not measured\n", what);
-            return;
-        }
-        std::vector<double> ratios;
-        for (size_t i = 0; i < ours.size(); ++i)
-            ratios.push_back(ours[i] / reference[i]);
-        const double ratio = median(ratios);
-        std::printf("  %-62s %8.2f   target <= %-5.2f %s   (medians %.0f ms and %.0f ms)\n", what, ratio, target,
-                    ratio <= target ? "met" : "NOT MET", median(ours), median(reference));
-    };
     std::printf("\nRatios (medians of the rounds' ratios of this run, %u cores)\n", std::thread::hardware_concurrency());
-    line("Catmull-Rom resampling / averaging, the same four pictures", g_ours, g_before, 1.30);
-    line("print of the bench page sharpened (standard, matte) / plain", g_sharpened, g_plain, 1.20);
+    printRoundRatio("Catmull-Rom resampling / averaging, the same four pictures", g_ours, g_before, 1.30, 62);
+    printRoundRatio("print of the bench page sharpened (standard, matte) / plain", g_sharpened, g_plain, 1.20, 62);
     FreeImage_DeInitialise();
     return 0;
 }
