@@ -1,5 +1,6 @@
 #include "output/OutputCommands.h"
 
+#include "model/PrintResolution.h"
 #include "model/TavolDoc.h"
 #include "output/GenerationDlg.h"
 #include "output/ImageGeneration.h"
@@ -57,6 +58,35 @@ bool askPrinter(QPrinter& printer, QWidget* parent, int pages = 1)
     return dialog.exec() == QDialog::Accepted;
 }
 
+// The pages printer prints, counted from 0: the dialog's range (counted from 1; 0 to 0 means
+// every page), kept within the pages there are.
+std::vector<int> printedPages(const CTavolDoc& doc, const QPrinter& printer)
+{
+    const int count = doc.pageCount();
+    const bool ranged = printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0;
+    const int from = ranged ? std::clamp(printer.fromPage(), 1, count) : 1;
+    const int to = ranged ? std::clamp(std::max(printer.toPage(), from), from, count) : count;
+    std::vector<int> pages;
+    for (int page = from; page <= to; ++page)
+        pages.push_back(page - 1);
+    return pages;
+}
+
+// The pictures of these pages that print below threshold, one line each, and question below
+// them: whether the user goes on. True at once when there are none.
+bool goOnDespiteSoftPictures(const OutputContext& context, const std::vector<int>& pages, int threshold,
+                             const char* question)
+{
+    std::vector<std::string> lines;
+    for (const int page : pages)
+        for (const SoftPicture& soft : softPictures(context.doc.pageAt(page), threshold))
+            lines.push_back(softPictureLine(soft));
+    if (lines.empty())
+        return true;
+    return context.doc.messages().showMessage(fewAndMore(lines, "\n") + "\n\n" + question, MessageButtons::YesNo,
+                                              OutputCommands::kSoftCaption) == MessageAnswer::Yes;
+}
+
 } // namespace
 
 bool OutputCommands::OnGenerateImage(const OutputContext& context, const QString& lastFolder,
@@ -83,6 +113,13 @@ bool OutputCommands::OnGenerateImage(const OutputContext& context, const QString
     } else {
         pages.push_back({doc.currentPage(), path});
     }
+    // An image made at fewer dots per inch than the threshold shows no more than that anyway.
+    std::vector<int> indices;
+    for (const PageFile& page : pages)
+        indices.push_back(page.page);
+    const int threshold = int(std::min<double>(context.lowResolutionPpi, std::max(0.0, dialog.m_resolution)));
+    if (!goOnDespiteSoftPictures(context, indices, threshold, kGenerateSoftAnyway))
+        return false;
     OutputOptions options;
     options.printerProfile = dialog.m_profile.toStdString();
     GenerateImages(doc, dialog.m_image_width, dialog.m_image_height, pages, messages, waitWindow(context), options);
@@ -96,6 +133,10 @@ bool OutputCommands::OnPrintAtResolution(const OutputContext& context)
     CPrintingResolutionDlg dialog(messages, doc.getPaperWidth(), doc.getPaperHeight(), context.parent);
     dialog.m_resolution = 200;
     if (dialog.exec() != QDialog::Accepted)
+        return false;
+    std::vector<int> pages(size_t(doc.pageCount()));
+    std::iota(pages.begin(), pages.end(), 0);
+    if (!goOnDespiteSoftPictures(context, pages, context.lowResolutionPpi, kPrintSoftAnyway))
         return false;
     // The printer is asked for once the page is rendered, so that a page that cannot be made is
     // told before any printer is chosen. The platform's default printer, not the one of Print Setup.
@@ -126,8 +167,6 @@ bool OutputCommands::OnPrintAtResolution(const OutputContext& context)
     };
     // A page too large for true size, not printed fitted either, counts as printed nothing; the
     // dialog was confirmed all the same.
-    std::vector<int> pages(size_t(doc.pageCount()));
-    std::iota(pages.begin(), pages.end(), 0);
     const PrintOutcome outcome =
         PrintPagesAtResolution(doc, pages, dialog.m_resolution, choosePrinter, messages, waitWindow(context), scaling);
     return outcome != PrintOutcome::Cancelled || chosen;
@@ -136,15 +175,7 @@ bool OutputCommands::OnPrintAtResolution(const OutputContext& context)
 bool OutputCommands::OnPrint(const OutputContext& context, QPrinter& printer)
 {
     std::string failure;
-    // The dialog's range, counted from 1 (0 to 0: every page), kept within the pages there are.
-    const int count = context.doc.pageCount();
-    const bool ranged = printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0;
-    const int from = ranged ? std::clamp(printer.fromPage(), 1, count) : 1;
-    const int to = ranged ? std::clamp(std::max(printer.toPage(), from), from, count) : count;
-    std::vector<int> pages;
-    for (int page = from; page <= to; ++page)
-        pages.push_back(page - 1);
-    if (printFittedPages(context.doc, pages, printer, &failure))
+    if (printFittedPages(context.doc, printedPages(context.doc, printer), printer, &failure))
         return true;
     // Why nothing or not all was printed: a picture that cannot be read any more, the printer.
     if (!failure.empty())
@@ -156,7 +187,9 @@ bool OutputCommands::OnFilePrint(const OutputContext& context)
 {
     std::optional<QPrinter> fresh;
     QPrinter& printer = pagePrinter(context, fresh);
-    if (!askPrinter(printer, context.parent, context.doc.pageCount()))
+    if (!askPrinter(printer, context.parent, context.doc.pageCount()) ||
+        !goOnDespiteSoftPictures(context, printedPages(context.doc, printer), context.lowResolutionPpi,
+                                 kPrintSoftAnyway))
         return false;
     OnPrint(context, printer);
     return true;
