@@ -480,14 +480,13 @@ std::optional<PageRange> parsePageRange(const std::string& text)
     return range;
 }
 
-// The pictures of the page shown of doc that print below the default threshold, as the lines
-// the desktop asks about before printing.
-std::vector<std::string> softLines(const CTavolDoc& doc)
+// Appends the pictures of the page shown of doc that print below the default threshold, as the
+// lines the desktop asks about before printing. Asked once the page is drawn: a document opened
+// for one render learns its pictures' sizes as it decodes them.
+void noteSoft(const CTavolDoc& doc, std::vector<std::string>& lines)
 {
-    std::vector<std::string> lines;
     for (const SoftPicture& soft : softPictures(doc.page(), kDefaultLowResolutionPpi))
         lines.push_back(softPictureLine(soft));
-    return lines;
 }
 
 // Told once the output is written (a failed one has nothing to look soft); the exit status
@@ -572,9 +571,10 @@ int CliApp::render(const std::vector<std::string>& args)
                                    std::to_string(kMaxOutputPixels) + " pixels.");
             return int(Failed);
         }
-        const std::vector<std::string> soft = softLines(doc);
         if (!GenerateImage(doc, size->width, size->height, file, m_messages, showWait, output))
             return int(Failed);
+        std::vector<std::string> soft;
+        noteSoft(doc, soft);
         warnSoft(soft);
         return int(Done);
     };
@@ -689,16 +689,21 @@ int CliApp::print(const std::vector<std::string>& args)
                         m_messages.showMessage(failed + "\n" + problem);
                     return fitIfNeeded;
                 };
-                const PageOpener opener = [&](size_t k, std::unique_ptr<CTavolDoc>& copy, std::string&) {
-                    copy = k == 0 ? std::move(first) : openPage(range->first - 1 + int(k));
-                    if (copy)
-                        for (std::string& line : softLines(*copy))
-                            soft.push_back(std::move(line));
-                    return copy.get();
+                // Each page is lent, not handed over, and kept until the next is opened: once
+                // drawn, it knows its pictures' sizes.
+                std::unique_ptr<CTavolDoc> lent;
+                const PageOpener opener = [&](size_t k, std::unique_ptr<CTavolDoc>&, std::string&) {
+                    if (lent)
+                        noteSoft(*lent, soft);
+                    lent.reset();
+                    lent = k == 0 ? std::move(first) : openPage(range->first - 1 + int(k));
+                    return lent.get();
                 };
                 printed = PrintPagesAtResolution(opener, size_t(range->last - range->first + 1), W, H, dpi,
                                                  [&writer]() -> QPagedPaintDevice* { return &writer; }, m_messages,
                                                  showWait, scaling) == PrintOutcome::Printed;
+                if (lent)
+                    noteSoft(*lent, soft);
             }
             if (printed && !file.flush()) {
                 failure = file.errorString().toStdString();

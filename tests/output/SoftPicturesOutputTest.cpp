@@ -111,9 +111,11 @@ TEST_P(SoftPicturesAsked, NamesEachSoftPictureOfThePagesOutputAndNoStopsIt)
         break;
     case Command::PrintAtResolution:
         answerResolution();
-        // Asked only after the page is rendered: never when the user stopped before.
-        answerPrintDialog(pdf, countDialog);
-        OutputCommands::OnPrintAtResolution(m_context);
+        // The printer is asked for after the question, so only when the user goes on: stopped,
+        // the command returns without one (a print dialog unanswered would never return).
+        if (c.answer == MessageAnswer::Yes)
+            answerPrintDialog(pdf, countDialog);
+        EXPECT_EQ(OutputCommands::OnPrintAtResolution(m_context), c.answer == MessageAnswer::Yes);
         EXPECT_EQ(m_print_dialogs, c.answer == MessageAnswer::Yes ? 1 : 0);
         break;
     case Command::FilePrint:
