@@ -11,6 +11,7 @@
 #include "view/TavolView.h"
 #include "platform/CommandIds.h"
 #include "platform/RegularFile.h"
+#include "support/Pictures.h"
 
 #include <QAction>
 #include <QDir>

@@ -23,6 +23,17 @@ PageRect inches(double widthInches, double heightInches)
     return {1, 1 + heightInches * kInch, 1, 1 + widthInches * kInch};
 }
 
+// Both figures to a millionth of themselves, the rounded one exactly; or neither.
+void expectFigure(const std::optional<PrintResolution>& r, const std::optional<PrintResolution>& expected)
+{
+    ASSERT_EQ(r.has_value(), expected.has_value());
+    if (!r)
+        return;
+    EXPECT_NEAR(r->across, expected->across, 1e-6 * expected->across);
+    EXPECT_NEAR(r->down, expected->down, 1e-6 * expected->down);
+    EXPECT_EQ(r->ppi, expected->ppi);
+}
+
 // ---- the figure from pixels and a rectangle ---------------------------------------------------
 
 struct FigureCase {
@@ -42,13 +53,7 @@ class Figure : public ::testing::TestWithParam<FigureCase> {};
 TEST_P(Figure, PixelsPerInchOfPaperAcrossAndDown)
 {
     const FigureCase& c = GetParam();
-    const std::optional<PrintResolution> r = printResolution(c.across, c.down, c.rect);
-    ASSERT_EQ(r.has_value(), c.expected.has_value());
-    if (!r)
-        return;
-    EXPECT_NEAR(r->across, c.expected->across, 1e-6 * c.expected->across);
-    EXPECT_NEAR(r->down, c.expected->down, 1e-6 * c.expected->down);
-    EXPECT_EQ(r->ppi, c.expected->ppi);
+    expectFigure(printResolution(c.across, c.down, c.rect), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,13 +127,7 @@ TEST_P(ObjectFigure, TruePixelsOfWhatItShowsOverItsRectangle)
     image.m_rotated = c.angle != 0;
     image.m_angle = c.angle;
 
-    const std::optional<PrintResolution> r = printResolution(image);
-    ASSERT_EQ(r.has_value(), c.expected.has_value());
-    if (!r)
-        return;
-    EXPECT_NEAR(r->across, c.expected->across, 1e-6 * c.expected->across);
-    EXPECT_NEAR(r->down, c.expected->down, 1e-6 * c.expected->down);
-    EXPECT_EQ(r->ppi, c.expected->ppi);
+    expectFigure(printResolution(image), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
