@@ -3,6 +3,7 @@
 #include "app/Profile.h"
 #include "app/SettingsRegistry.h"
 #include "app/WebAddress.h"
+#include "model/PrintResolution.h"
 
 namespace tavol {
 
@@ -20,6 +21,8 @@ const char* const kPictureFolderEntry = "ThumbnailFolder";
 FrameSettings::FrameSettings(CProfile& profile) : m_profile(profile)
 {
     m_snapping = m_profile.GetProfileInt(kWorkspace, "Snapping", 1) != 0;
+    m_low_resolution_ppi =
+        lowResolutionThreshold(m_profile.GetProfileInt(kSettings, "LowResolutionPpi", kDefaultLowResolutionPpi));
     // The settings key is only read here: a first start creates it on exit, not before.
     CSettingsRegistry registry;
     if (registry.UseKey(kSettingsKey, false))

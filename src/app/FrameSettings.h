@@ -31,6 +31,10 @@ public:
     bool snapping() const { return m_snapping; }
     void setSnapping(bool on) { m_snapping = on; }
 
+    // Pictures printing below this many pixels per inch are marked and named before output; 0
+    // turns that off. Read once (under Settings, "LowResolutionPpi"); the user sets it there.
+    int lowResolutionPpi() const { return m_low_resolution_ppi; }
+
     // The folder image generation starts in, empty when none was stored. Stored on exit, unless
     // it is too long for the settings key (the stored one then stays).
     const std::string& lastOutputFolder() const { return m_last_output_folder; }
@@ -55,6 +59,7 @@ public:
 private:
     CProfile& m_profile;
     bool m_snapping = true;
+    int m_low_resolution_ppi = 0;
     std::string m_last_output_folder;
     std::string m_picture_folder;
 };

@@ -107,6 +107,7 @@ public:
     void setLastOutputFolder(const std::string& folder) override { m_settings.setLastOutputFolder(folder); }
     bool snapping() const override { return m_settings.snapping(); }
     void setSnapping(bool on) override { m_settings.setSnapping(on); }
+    int lowResolutionPpi() const override { return m_settings.lowResolutionPpi(); }
     void showContextMenu(const char* name, const QPoint& globalPosition, CTavolView* view) override;
     void showThumbnailPane() override;
     QWidget* dialogParent() override { return this; }

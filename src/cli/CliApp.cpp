@@ -9,6 +9,7 @@
 #include "model/NumberText.h"
 #include "model/PictureFinder.h"
 #include "model/PaperPresets.h"
+#include "model/PrintResolution.h"
 #include "model/TavolDoc.h"
 #include "output/ImageGeneration.h"
 #include "output/OutputSharpening.h"
@@ -182,7 +183,7 @@ std::string CliApp::help()
            "  tavol-cli --help | --version\n"
            "\n"
            "commands:\n"
-           "  info    print the composition as JSON\n"
+           "  info    print the composition as JSON, with each picture's resolution on paper (\"ppi\")\n"
            "  new     write a composition of these pictures on PAPER, A4 (29.7x21) by default; with --layout\n"
            "          arranged on it, a margin (1 cm by default) around and a gap (0.5 cm) between them, on\n"
            "          as many pages as they need:\n"
@@ -220,7 +221,8 @@ std::string CliApp::help()
            "          (render and print refuse missing pictures unless --allow-missing, which draws\n"
            "          placeholders, and sharpen each picture for paper once resampled to its size with\n"
            "          --sharpen, the same on paper at any resolution, more for --paper-finish matte than\n"
-           "          for glossy, the default)\n"
+           "          for glossy, the default; once written, they name on stderr each picture printing at\n"
+           "          fewer than 150 pixels per inch of paper)\n"
            "  thumbnail  draw the first page as a PNG no larger than SIZE x SIZE pixels (1 to 4096),\n"
            "          missing pictures as placeholders, whatever OUT's extension: the file managers'\n"
            "          thumbnailer of compositions\n"
@@ -501,6 +503,23 @@ std::optional<PageRange> parsePageRange(const std::string& text)
     return range;
 }
 
+// Appends the pictures of the page shown of doc that print below the default threshold, as the
+// lines the desktop asks about before printing. Asked once the page is drawn: a document opened
+// for one render learns its pictures' sizes as it decodes them.
+void noteSoft(const CTavolDoc& doc, std::vector<std::string>& lines)
+{
+    for (const SoftPicture& soft : softPictures(doc.page(), kDefaultLowResolutionPpi))
+        lines.push_back(softPictureLine(soft));
+}
+
+// Told once the output is written (a failed one has nothing to look soft); the exit status
+// stays that of the output.
+void warnSoft(const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines)
+        std::fprintf(stderr, "tavol-cli: warning: %s\n", line.c_str());
+}
+
 // Only a person at a terminal is told to wait; a script's log gets the outcome alone.
 void showWait(bool waiting)
 {
@@ -578,8 +597,12 @@ int CliApp::render(const std::vector<std::string>& args)
                                    std::to_string(kMaxOutputPixels) + " pixels.");
             return int(Failed);
         }
-        return GenerateImage(doc, size->width, size->height, file, m_messages, showWait, output) ? int(Done)
-                                                                                                   : int(Failed);
+        if (!GenerateImage(doc, size->width, size->height, file, m_messages, showWait, output))
+            return int(Failed);
+        std::vector<std::string> soft;
+        noteSoft(doc, soft);
+        warnSoft(soft);
+        return int(Done);
     };
     const auto fileFor = [&](int index) { return pattern ? *PageFiles::fromPattern(out, index + 1) : out; };
     int pages = 1;
@@ -662,6 +685,7 @@ int CliApp::print(const std::vector<std::string>& args)
     // was, and the PDF is never held in memory whole.
     bool printed = false;
     std::string error;
+    std::vector<std::string> soft;
     const bool written = AtomicFile::write(
         out,
         [&](int fd, std::string& failure) {
@@ -695,13 +719,21 @@ int CliApp::print(const std::vector<std::string>& args)
                         m_messages.showMessage(failed + "\n" + problem);
                     return fitIfNeeded;
                 };
-                const PageOpener opener = [&](size_t k, std::unique_ptr<CTavolDoc>& copy, std::string&) {
-                    copy = k == 0 ? std::move(first) : openPage(range->first - 1 + int(k));
-                    return copy.get();
+                // Each page is lent, not handed over, and kept until the next is opened: once
+                // drawn, it knows its pictures' sizes.
+                std::unique_ptr<CTavolDoc> lent;
+                const PageOpener opener = [&](size_t k, std::unique_ptr<CTavolDoc>&, std::string&) {
+                    if (lent)
+                        noteSoft(*lent, soft);
+                    lent.reset();
+                    lent = k == 0 ? std::move(first) : openPage(range->first - 1 + int(k));
+                    return lent.get();
                 };
                 printed = PrintPagesAtResolution(opener, size_t(range->last - range->first + 1), W, H, dpi,
                                                  [&writer]() -> QPagedPaintDevice* { return &writer; }, m_messages,
                                                  showWait, scaling, output) == PrintOutcome::Printed;
+                if (lent)
+                    noteSoft(*lent, soft);
             }
             if (printed && !file.flush()) {
                 failure = file.errorString().toStdString();
@@ -716,6 +748,7 @@ int CliApp::print(const std::vector<std::string>& args)
         m_messages.showMessage(failed + "\n" + formatMessage("The file %s could not be written: ", out) + error + ".");
         return Failed;
     }
+    warnSoft(soft);
     return Done;
 }
 

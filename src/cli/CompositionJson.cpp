@@ -3,6 +3,7 @@
 #include "model/DrawableImage.h"
 #include "model/DrawableText.h"
 #include "model/NumberText.h"
+#include "model/PrintResolution.h"
 #include "model/TavolDoc.h"
 
 #include <cstdio>
@@ -150,6 +151,10 @@ std::string pageJson(const CTavolDoc& doc, int index)
             out += ",\"quarter_turns\":" + std::to_string(image.quarterTurns());
             out += ",\"picture\":{\"width\":" + std::to_string(image.trueWidth()) +
                    ",\"height\":" + std::to_string(image.trueHeight()) + "}";
+            // Pixels of what it shows per inch of paper, the lower of across and down; null while
+            // the picture's size is not known.
+            const std::optional<PrintResolution> resolution = printResolution(image);
+            out += ",\"ppi\":" + (resolution ? std::to_string(resolution->ppi) : std::string("null"));
             // The picture's file could not be read: its record is all there is.
             if (image.isMissing())
                 out += ",\"missing\":true,\"reason\":" + quoted(image.missingReason());

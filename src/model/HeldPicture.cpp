@@ -114,9 +114,13 @@ bool HeldPicture::adopt(fipImage& copy, fipImage& display, int quarterTurns, int
 
 bool HeldPicture::cropOnPicture(const IntRect& c, IntRect& n) const
 {
+    return cropOnPicture(c, m_true_width, m_true_height, n);
+}
+
+bool HeldPicture::cropOnPicture(const IntRect& c, int width, int height, IntRect& n)
+{
     n = {std::min(c.left, c.right), std::min(c.top, c.bottom), std::max(c.left, c.right), std::max(c.top, c.bottom)};
-    return n.left >= 0 && n.top >= 0 && n.right <= m_true_width && n.bottom <= m_true_height && n.right > n.left &&
-           n.bottom > n.top;
+    return n.left >= 0 && n.top >= 0 && n.right <= width && n.bottom <= height && n.right > n.left && n.bottom > n.top;
 }
 
 bool HeldPicture::reduced() const

@@ -70,6 +70,8 @@ public:
 
     // crop normalised, when it lies on the picture and is not empty.
     bool cropOnPicture(const IntRect& crop, IntRect& normalised) const;
+    // The same on a picture of width x height true pixels (one whose pixels are not held).
+    static bool cropOnPicture(const IntRect& crop, int width, int height, IntRect& normalised);
 
     // For an object drawn at width x height device pixels, showing crop when cropped: the size to
     // decode the picture at, as stored, so that what it shows has that many pixels and a quarter

@@ -1,5 +1,6 @@
 #include "output/OutputCommands.h"
 
+#include "model/PrintResolution.h"
 #include "model/TavolDoc.h"
 #include "output/GenerationDlg.h"
 #include "output/ImageGeneration.h"
@@ -90,6 +91,35 @@ bool askPrinter(QPrinter& printer, QWidget* parent, int pages = 1, OutputOptions
     return false;
 }
 
+// The pages printer prints, counted from 0: the dialog's range (counted from 1; 0 to 0 means
+// every page), kept within the pages there are.
+std::vector<int> printedPages(const CTavolDoc& doc, const QPrinter& printer)
+{
+    const int count = doc.pageCount();
+    const bool ranged = printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0;
+    const int from = ranged ? std::clamp(printer.fromPage(), 1, count) : 1;
+    const int to = ranged ? std::clamp(std::max(printer.toPage(), from), from, count) : count;
+    std::vector<int> pages;
+    for (int page = from; page <= to; ++page)
+        pages.push_back(page - 1);
+    return pages;
+}
+
+// The pictures of these pages that print below threshold, one line each, and question below
+// them: whether the user goes on. True at once when there are none.
+bool goOnDespiteSoftPictures(const OutputContext& context, const std::vector<int>& pages, int threshold,
+                             const char* question)
+{
+    std::vector<std::string> lines;
+    for (const int page : pages)
+        for (const SoftPicture& soft : softPictures(context.doc.pageAt(page), threshold))
+            lines.push_back(softPictureLine(soft));
+    if (lines.empty())
+        return true;
+    return context.doc.messages().showMessage(fewAndMore(lines, "\n") + "\n\n" + question, MessageButtons::YesNo,
+                                              OutputCommands::kSoftCaption) == MessageAnswer::Yes;
+}
+
 } // namespace
 
 bool OutputCommands::OnGenerateImage(const OutputContext& context, const QString& lastFolder,
@@ -119,6 +149,13 @@ bool OutputCommands::OnGenerateImage(const OutputContext& context, const QString
     } else {
         pages.push_back({doc.currentPage(), path});
     }
+    // An image made at fewer dots per inch than the threshold shows no more than that anyway.
+    std::vector<int> indices;
+    for (const PageFile& page : pages)
+        indices.push_back(page.page);
+    const int threshold = int(std::min<double>(context.lowResolutionPpi, std::max(0.0, dialog.m_resolution)));
+    if (!goOnDespiteSoftPictures(context, indices, threshold, kGenerateSoftAnyway))
+        return false;
     GenerateImages(doc, dialog.m_image_width, dialog.m_image_height, pages, messages, waitWindow(context),
                    dialog.m_options);
     return true;
@@ -133,6 +170,10 @@ bool OutputCommands::OnPrintAtResolution(const OutputContext& context)
     // The printer is chosen after the rendering, from the default one, whose options are shown.
     dialog.m_options = optionsFor(context, QPrinterInfo::defaultPrinterName().toStdString());
     if (dialog.exec() != QDialog::Accepted)
+        return false;
+    std::vector<int> pages(size_t(doc.pageCount()));
+    std::iota(pages.begin(), pages.end(), 0);
+    if (!goOnDespiteSoftPictures(context, pages, context.lowResolutionPpi, kPrintSoftAnyway))
         return false;
     // Read by the print once the printer is chosen: its own scale correction is set there.
     OutputOptions options = dialog.m_options;
@@ -174,8 +215,6 @@ bool OutputCommands::OnPrintAtResolution(const OutputContext& context)
     };
     // A page too large for true size, not printed fitted either, counts as printed nothing; the
     // dialog was confirmed all the same.
-    std::vector<int> pages(size_t(doc.pageCount()));
-    std::iota(pages.begin(), pages.end(), 0);
     const PrintOutcome outcome =
         PrintPagesAtResolution(doc, pages, dialog.m_resolution, choosePrinter, messages, waitWindow(context), scaling,
                                options);
@@ -190,15 +229,7 @@ bool OutputCommands::OnPrint(const OutputContext& context, QPrinter& printer)
 bool OutputCommands::OnPrint(const OutputContext& context, QPrinter& printer, const OutputOptions& options)
 {
     std::string failure;
-    // The dialog's range, counted from 1 (0 to 0: every page), kept within the pages there are.
-    const int count = context.doc.pageCount();
-    const bool ranged = printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0;
-    const int from = ranged ? std::clamp(printer.fromPage(), 1, count) : 1;
-    const int to = ranged ? std::clamp(std::max(printer.toPage(), from), from, count) : count;
-    std::vector<int> pages;
-    for (int page = from; page <= to; ++page)
-        pages.push_back(page - 1);
-    if (printFittedPages(context.doc, pages, printer, &failure, options))
+    if (printFittedPages(context.doc, printedPages(context.doc, printer), printer, &failure, options))
         return true;
     // Why nothing or not all was printed: a picture that cannot be read any more, the printer.
     if (!failure.empty())
@@ -211,7 +242,9 @@ bool OutputCommands::OnFilePrint(const OutputContext& context)
     std::optional<QPrinter> fresh;
     QPrinter& printer = pagePrinter(context, fresh);
     OutputOptions options = optionsFor(context, printer.printerName().toStdString());
-    if (!askPrinter(printer, context.parent, context.doc.pageCount(), &options, &context.doc.messages()))
+    if (!askPrinter(printer, context.parent, context.doc.pageCount(), &options, &context.doc.messages()) ||
+        !goOnDespiteSoftPictures(context, printedPages(context.doc, printer), context.lowResolutionPpi,
+                                 kPrintSoftAnyway))
         return false;
     const OutputOptions kept = optionsFor(context, printer.printerName().toStdString());
     options.scaleX = kept.scaleX;

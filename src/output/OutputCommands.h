@@ -31,6 +31,9 @@ struct OutputContext {
     // and their keeping once used; either may be empty (then defaults, and nothing kept).
     std::function<OutputOptions(const std::string& printer)> loadOptions;
     std::function<void(const std::string& printer, const OutputOptions& options)> storeOptions;
+    // Pictures printing below this many pixels per inch are named before output, with the choice
+    // to stop; 0 asks nothing.
+    int lowResolutionPpi = 0;
 };
 
 // The output commands of a composition: "Generate image", "Print" at a resolution, and the
@@ -47,16 +50,23 @@ public:
     static constexpr const char* kFitInstead = "Print it fitted to the paper instead?";
     // The name the output options of Generate image are kept under, as a printer's are under its.
     static constexpr const char* kPictureFiles = "Picture files";
+    // Asked below the pictures that print below the context's resolution, one line each, before
+    // anything is printed or generated; No stops the command there.
+    static constexpr const char* kPrintSoftAnyway = "Print anyway?";
+    static constexpr const char* kGenerateSoftAnyway = "Generate the image anyway?";
+    static constexpr const char* kSoftCaption = "Low resolution";
 
     // The generation dialog with the paper size, 200 dpi and lastFolder; once the user confirms,
-    // storeFolder gets the dialog's folder, whatever follows; then the page is rendered at the
-    // chosen size behind the wait window and saved. Of a composition of several pages, every page
+    // storeFolder gets the dialog's folder, whatever follows; pictures that print below the
+    // context's resolution (or the image's, when lower) are named, and the user may stop there;
+    // then the page is rendered at the chosen size behind the wait window and saved. Of a composition of several pages, every page
     // to a file of its own (trip.jpg: trip-01.jpg, trip-02.jpg, ...) or the current page alone, as
     // the dialog says. False when the dialog was cancelled.
     static bool OnGenerateImage(const OutputContext& context, const QString& lastFolder,
                                 const std::function<void(const QString&)>& storeFolder);
 
-    // The resolution dialog (200 dpi), then the core's PrintPagesAtResolution of every page: each
+    // The resolution dialog (200 dpi), then the soft pictures of every page named, with the choice
+    // to stop; then the core's PrintPagesAtResolution of every page: each
     // page rendered at that resolution with a frame behind the wait window (the print dialog
     // after the first), then the picture
     // fitted into the printable area of the chosen printer, or at its true size centred on the
@@ -67,8 +77,9 @@ public:
     // either dialog was cancelled.
     static bool OnPrintAtResolution(const OutputContext& context);
 
-    // The print dialog, then OnPrint on the chosen printer (Print Setup's when there is one, so
-    // that what was set up there is what prints). False when cancelled.
+    // The print dialog, then the soft pictures of the pages it prints named, with the choice to
+    // stop, then OnPrint on the chosen printer (Print Setup's when there is one, so that what was
+    // set up there is what prints). False when cancelled.
     static bool OnFilePrint(const OutputContext& context);
 
     // The preview window, which draws its page through OnPrint on the same printer as Print...

@@ -5,6 +5,7 @@
 #include "model/DrawableImage.h"
 #include "model/DrawableObject.h"
 #include "model/DrawableText.h"
+#include "model/PrintResolution.h"
 #include "model/TavolDoc.h"
 #include "output/OutputRendering.h"
 #include "platform/FileNameImage.h"
@@ -13,6 +14,7 @@
 #include "platform/Surface.h"
 #include "platform/TextPainter.h"
 #include "view/PageScrollBar.h"
+#include "view/ResolutionMarks.h"
 #include "view/ScrollBitmap.h"
 #include "view/TextEditor.h"
 #include "view/ViewCommands.h"
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -28,6 +31,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -454,6 +458,7 @@ void CTavolView::drawSelectionMarks(Surface& surface)
     QPainter& painter = surface.painter();
     painter.save();
     drawEmptyTextFrames(painter);
+    drawSoftMarks(painter, m_document->page(), m_page_rect, m_page_region, lowResolutionPpi());
     // The others of a selection of several: a dashed outline, no handles.
     QPen outline(QColor(0, 90, 200));
     outline.setStyle(Qt::DashLine);
@@ -513,6 +518,34 @@ void CTavolView::drawEmptyTextFrames(QPainter& painter)
         painter.drawRect(box);
         painter.restore();
     }
+}
+
+int CTavolView::lowResolutionPpi() const
+{
+    return m_host ? m_host->lowResolutionPpi() : kDefaultLowResolutionPpi;
+}
+
+QString CTavolView::toolTipAt(const QPoint& clientPosition)
+{
+    if (!m_document)
+        return {};
+    syncDrag();
+    const int index = m_drag.objectAt(logicalPoint(clientPosition));
+    const auto* image = index >= 0 ? dynamic_cast<const CDrawableImage*>(m_document->page().objectAt(index)) : nullptr;
+    return image ? pictureToolTip(*image) : QString();
+}
+
+bool CTavolView::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QAbstractScrollArea::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString text = toolTipAt(help->pos());
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), text, viewport());
+    return true;
 }
 
 void CTavolView::requestSharperCopies()

@@ -133,6 +133,13 @@ public:
     bool finishTextEditing();
     const TextEditor& textEditor() const { return *m_text_editor; }
 
+    // Pictures printing below this many pixels per inch are marked on the page and named before
+    // output: the host's setting, the default without a host; 0 when the user turned it off.
+    int lowResolutionPpi() const;
+    // What the tooltip says at a point of the viewport: the topmost picture's name, size and
+    // resolution on paper; empty over anything else.
+    QString toolTipAt(const QPoint& clientPosition);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -155,6 +162,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // The tooltip of the picture under the pointer.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void OnSize();

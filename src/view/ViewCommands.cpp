@@ -677,6 +677,7 @@ OutputContext ViewCommands::outputContext(CTavolView& view)
 {
     OutputContext context(*view.GetDocument());
     context.parent = view.dialogParent();
+    context.lowResolutionPpi = view.lowResolutionPpi();
     if (ViewHost* host = view.host()) {
         context.showWait = [host](const QString& text) { host->showWaitWindow(text); };
         context.hideWait = [host] { host->hideWaitWindow(); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/PrintResolution.h"
 #include "output/OutputOptions.h"
 
 #include <QPoint>
@@ -61,6 +62,9 @@ public:
     // The folder whose pictures the user browses (the thumbnail strip's), where choosing picture
     // files starts; empty for none.
     virtual std::string pictureFolder() const { return {}; }
+    // Pictures printing below this many pixels per inch are marked on the page and named before
+    // output; 0 turns that off. The host keeps the setting across starts.
+    virtual int lowResolutionPpi() const { return kDefaultLowResolutionPpi; }
     // The pages of view's composition or the page it shows changed: the status bar follows.
     virtual void pagesChanged(CTavolView* view) { (void)view; }
     // The output options kept for a printer by its name, and their keeping: a host without

@@ -180,6 +180,9 @@ TEST_F(DesktopEntry, PrintPhotosLaysOutPrintsThenAsksToPrintThem)
     const QString pdf = path("prints.pdf");
     int asked = 0;
     testing::answerPrintDialog(pdf, [&](QPrintDialog*) { ++asked; });
+    // The test's photos are tiny: printed as 10 x 15 cm prints they are named as soft, and the
+    // user goes on.
+    messages.scriptAnswer(MessageAnswer::Yes);
     QStringList arguments{QString::fromLatin1(CommandLine::kPrintPhotosOption)};
     for (const std::string& photo : photos)
         arguments << QString::fromStdString(photo);
@@ -199,7 +202,11 @@ TEST_F(DesktopEntry, PrintPhotosLaysOutPrintsThenAsksToPrintThem)
     EXPECT_EQ(prints, 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 1 && QFile::exists(pdf); }, 30000));
     EXPECT_EQ(testing::readPdf(pdf).pages, 2);
-    EXPECT_TRUE(messages.shown().empty()) << firstMessage();
+    // Nothing else was told.
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"IMG_1.jpg prints at 10 ppi and may look soft.\n"
+                                                         "IMG_2.jpg prints at 10 ppi and may look soft.\n"
+                                                         "IMG_3.jpg prints at 10 ppi and may look soft.\n\n"
+                                                         "Print anyway?"});
 }
 
 // Compositions among the files open as compositions; the photos still make one of their own, and

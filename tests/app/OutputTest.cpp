@@ -4,6 +4,7 @@
 #include "app/DocTemplate.h"
 #include "app/MainFrame.h"
 #include "app/MsgDlg.h"
+#include "app/Profile.h"
 #include "model/TavolDoc.h"
 #include "output/GenerationDlg.h"
 #include "output/OutputCommands.h"
@@ -68,6 +69,14 @@ private:
 
 class Output : public AppFixture {
 protected:
+    // The compositions here are small pictures blown up: the question before output about soft
+    // pictures is asked only by the tests of it (SoftPicturesOutputTest).
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        CProfile("Ombrelay", "Tavol").WriteProfileInt("Settings", "LowResolutionPpi", 0);
+    }
+
     // Starts the program on a composition of one red picture in the middle of an A4 landscape page.
     CTavolView* startOnOnePicture()
     {

@@ -8,9 +8,11 @@
 #include "app/SettingsHive.h"
 #include "app/SettingsRegistry.h"
 #include "app/WebAddress.h"
+#include "model/PrintResolution.h"
 #include "view/TavolView.h"
 #include "platform/CommandIds.h"
 #include "platform/RegularFile.h"
+#include "support/Pictures.h"
 
 #include <QAction>
 #include <QDir>
@@ -134,6 +136,9 @@ const FrameSetting kFrameSettings[] = {
     {"animation", [](CProfile& p) { p.WriteProfileInt("Workspace", "OutlookAnimation", 0); },
      [](const FrameSettings& s) { return !s.outlookAnimation(); }, [](FrameSettings&) {},
      [](const CProfile& p) { return p.GetProfileInt("Workspace", "OutlookAnimation", 1) == 0; }},
+    {"low resolution", [](CProfile& p) { p.WriteProfileInt("Settings", "LowResolutionPpi", 300); },
+     [](const FrameSettings& s) { return s.lowResolutionPpi() == 300; }, [](FrameSettings&) {},
+     [](const CProfile& p) { return p.GetProfileInt("Settings", "LowResolutionPpi", 0) == 300; }},
     {"web address", [](CProfile& p) { p.WriteProfileString("Settings", "WebAddress", "https://a.example/"); },
      [](const FrameSettings& s) { return s.webAddress() == "https://a.example/"; }, [](FrameSettings&) {},
      [](const CProfile& p) { return p.GetProfileString("Settings", "WebAddress") == "https://a.example/"; }},
@@ -166,6 +171,7 @@ TEST_P(FrameSettingsKept, AreReadAsStoredAndStoredUnderTheirNames)
         EXPECT_EQ(first.webAddress(), kDefaultWebAddress);
         EXPECT_TRUE(first.lastOutputFolder().empty());
         EXPECT_TRUE(first.pictureFolder().empty());
+        EXPECT_EQ(first.lowResolutionPpi(), kDefaultLowResolutionPpi);
     }
     c.store(profile);
     FrameSettings settings(profile);
@@ -176,6 +182,44 @@ TEST_P(FrameSettingsKept, AreReadAsStoredAndStoredUnderTheirNames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FrameSettingsKept, ::testing::ValuesIn(kFrameSettings));
+
+// The threshold below which pictures are marked and named before output, as the user stored it.
+struct LowResolutionCase {
+    const char* name;
+    const char* stored; // nullptr: nothing stored
+    int threshold;
+};
+
+void PrintTo(const LowResolutionCase& c, std::ostream* os) { *os << c.name; }
+
+class LowResolutionSetting : public AppFixture, public ::testing::WithParamInterface<LowResolutionCase> {};
+
+TEST_P(LowResolutionSetting, IsReadOnceAndKeptWithinItsRange)
+{
+    const LowResolutionCase& c = GetParam();
+    CProfile profile("Ombrelay", "Tavol");
+    if (c.stored)
+        profile.WriteProfileString("Settings", "LowResolutionPpi", c.stored);
+    EXPECT_EQ(FrameSettings(profile).lowResolutionPpi(), c.threshold);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LowResolutionSetting,
+                         ::testing::ValuesIn(std::vector<LowResolutionCase>{
+                             {"nothing stored", nullptr, kDefaultLowResolutionPpi},
+                             {"as stored", "240", 240},
+                             {"turned off", "0", 0},
+                             {"below the range", "3", kLeastLowResolutionPpi},
+                             {"above the range", "99999", kMostLowResolutionPpi},
+                             {"not a number", "soft", kDefaultLowResolutionPpi},
+                         }));
+
+TEST_F(Settings, ThePageViewMarksAndAsksByTheStoredThreshold)
+{
+    CProfile("Ombrelay", "Tavol").WriteProfileInt("Settings", "LowResolutionPpi", 240);
+    ASSERT_TRUE(start({writeComposition("one.tavol", {testing::kRed})}));
+    ASSERT_NE(frame()->activeView(), nullptr);
+    EXPECT_EQ(frame()->activeView()->lowResolutionPpi(), 240);
+}
 
 struct StoredFolder {
     const char* name;
