@@ -82,8 +82,9 @@ public:
     void ResampleShownPicture(int width, int height);
     // For a document opened for one render: converts the picture this object draws into sRGB, once,
     // at the size it is drawn from (after ResampleShownPicture): no pixel the page does not show is
-    // converted. Nothing for a picture in sRGB already. Call once its crop and size are final.
-    void ConvertShownColours();
+    // converted. Nothing for a picture in sRGB already. Then from sRGB by printColours when given
+    // (a printer's profile). Call once its crop and size are final.
+    void ConvertShownColours(const ColourConversion* printColours = nullptr);
 
     // After LoadImageFile failed: what the picture library said about the file, empty if nothing.
     const std::string& loadFailure() const { return m_held.loadFailure(); }

@@ -208,14 +208,14 @@ void HeldPicture::resampleShown(bool cropped, int width, int height)
     resampleTo(cropped ? m_cropped_image : m_image, width, height);
 }
 
-void HeldPicture::convertShownColours(bool cropped)
+void HeldPicture::convertShownColours(bool cropped, const ColourConversion* then)
 {
-    if (!m_colour_later)
-        return;
     fipImage& shown = cropped ? m_cropped_image : m_image;
-    if (shown.isValid())
+    if (m_colour_later && shown.isValid())
         m_colour_later->apply(shown);
     m_colour_later.reset();
+    if (then && shown.isValid())
+        then->apply(shown);
 }
 
 } // namespace tavol
