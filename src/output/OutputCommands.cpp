@@ -1,6 +1,7 @@
 #include "output/OutputCommands.h"
 
 #include "model/TavolDoc.h"
+#include "output/CupsColour.h"
 #include "output/GenerationDlg.h"
 #include "output/ImageGeneration.h"
 #include "output/PageFiles.h"
@@ -97,6 +98,8 @@ bool OutputCommands::OnPrintAtResolution(const OutputContext& context)
     dialog.m_resolution = 200;
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    // How the page reaches paper beyond its geometry (sRGB as it is until the dialog offers more).
+    const OutputOptions options;
     // The printer is asked for once the page is rendered, so that a page that cannot be made is
     // told before any printer is chosen. The platform's default printer, not the one of Print Setup.
     std::optional<QPrinter> printer;
@@ -115,6 +118,8 @@ bool OutputCommands::OnPrintAtResolution(const OutputContext& context)
             printer->setPageMargins(QMarginsF(0, 0, 0, 0));
             printer->setFullPage(true);
         }
+        if (chosen)
+            askCupsNotToColourManage(*printer, options); // the page comes in the printer's colours
         return chosen ? &*printer : nullptr;
     };
     PrintScaling scaling;
@@ -129,7 +134,8 @@ bool OutputCommands::OnPrintAtResolution(const OutputContext& context)
     std::vector<int> pages(size_t(doc.pageCount()));
     std::iota(pages.begin(), pages.end(), 0);
     const PrintOutcome outcome =
-        PrintPagesAtResolution(doc, pages, dialog.m_resolution, choosePrinter, messages, waitWindow(context), scaling);
+        PrintPagesAtResolution(doc, pages, dialog.m_resolution, choosePrinter, messages, waitWindow(context), scaling,
+                               options);
     return outcome != PrintOutcome::Cancelled || chosen;
 }
 
@@ -144,7 +150,10 @@ bool OutputCommands::OnPrint(const OutputContext& context, QPrinter& printer)
     std::vector<int> pages;
     for (int page = from; page <= to; ++page)
         pages.push_back(page - 1);
-    if (printFittedPages(context.doc, pages, printer, &failure))
+    // How the page reaches paper beyond its geometry (sRGB as it is until the dialog offers more).
+    const OutputOptions options;
+    askCupsNotToColourManage(printer, options); // the pages come in the printer's colours
+    if (printFittedPages(context.doc, pages, printer, &failure, options))
         return true;
     // Why nothing or not all was printed: a picture that cannot be read any more, the printer.
     if (!failure.empty())
