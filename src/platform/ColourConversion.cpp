@@ -253,8 +253,11 @@ struct ColourConversionMaker {
     }
 
     // A conversion from source into target. Grey conversions take grey pixels; RGB ones RGB.
+    // An output conversion makes the 32-bit transform alone, 24-bit pixels going through it row by
+    // row: making a transform into a printer's table profile takes as long as converting a page.
     static Made convert(cmsHPROFILE source, cmsHPROFILE target, bool grey, std::string targetProfile,
-                        std::string& problem, cmsUInt32Number intent = kIntent, cmsUInt32Number flags = kFlags)
+                        std::string& problem, cmsUInt32Number intent = kIntent, cmsUInt32Number flags = kFlags,
+                        bool output = false)
     {
         std::shared_ptr<ColourConversion> made(new ColourConversion);
         made->m_grey = grey;
@@ -262,10 +265,11 @@ struct ColourConversionMaker {
         made->m_transforms = std::make_unique<ColourConversion::Transforms>();
         auto& t = *made->m_transforms;
         const cmsUInt32Number format24 = grey ? TYPE_GRAY_8 : kPixels24;
-        t.pixels24 = cmsCreateTransform(source, format24, target, format24, intent, flags);
+        if (!output)
+            t.pixels24 = cmsCreateTransform(source, format24, target, format24, intent, flags);
         if (!grey)
             t.pixels32 = cmsCreateTransform(source, kPixels32, target, kPixels32, intent, flags);
-        if (!t.pixels24 || (!grey && !t.pixels32)) {
+        if ((!output && !t.pixels24) || (!grey && !t.pixels32)) {
             problem = "its colour tables cannot be read";
             return nullptr;
         }
@@ -274,26 +278,33 @@ struct ColourConversionMaker {
                 t.greyLevels[v] = (unsigned char)v;
             cmsDoTransform(t.pixels24, t.greyLevels, t.greyLevels, 256);
         }
-        made->m_identity = convertsNothing(t.pixels24, grey);
+        made->m_identity = t.pixels24 ? convertsNothing(t.pixels24, grey ? 1 : 3) : convertsNothing(t.pixels32, 4);
         return made;
     }
 
-    // Whether a transform takes every colour to itself within one step: greys, and a grid of
-    // colours across the cube.
-    static bool convertsNothing(cmsHTRANSFORM transform, bool grey)
+    // Whether a transform of pixels of that many bytes takes every colour to itself within one
+    // step: greys, and a grid of colours across the cube.
+    static bool convertsNothing(cmsHTRANSFORM transform, int bytes)
     {
         std::vector<unsigned char> in;
+        const auto pixel = [&](unsigned char b, unsigned char g, unsigned char r) {
+            if (bytes == 1) {
+                in.push_back(g);
+                return;
+            }
+            in.insert(in.end(), {b, g, r});
+            if (bytes == 4)
+                in.push_back(255);
+        };
         for (int v = 0; v < 256; ++v)
-            for (int c = 0; c < (grey ? 1 : 3); ++c)
-                in.push_back((unsigned char)v);
-        if (!grey)
+            pixel((unsigned char)v, (unsigned char)v, (unsigned char)v);
+        if (bytes > 1)
             for (int r = 0; r < 256; r += 17)
                 for (int g = 0; g < 256; g += 17)
                     for (int b = 0; b < 256; b += 17)
-                        in.insert(in.end(), {(unsigned char)b, (unsigned char)g, (unsigned char)r});
+                        pixel((unsigned char)b, (unsigned char)g, (unsigned char)r);
         std::vector<unsigned char> out(in.size());
-        const int channels = grey ? 1 : 3;
-        cmsDoTransform(transform, in.data(), out.data(), cmsUInt32Number(in.size() / size_t(channels)));
+        cmsDoTransform(transform, in.data(), out.data(), cmsUInt32Number(in.size() / size_t(bytes)));
         for (size_t i = 0; i < in.size(); ++i)
             if (std::abs(int(in[i]) - int(out[i])) > 1)
                 return false;
@@ -343,7 +354,7 @@ struct ColourConversionMaker {
         }
         const Profile source(makeSrgb());
         return convert(source.handle, target, false, std::string(bytes), problem, lcmsIntent(intent),
-                       outputFlags(blackPointCompensation));
+                       outputFlags(blackPointCompensation), true);
     }
 
     // Into sRGB from a source profile already opened.
@@ -475,8 +486,21 @@ bool ColourConversion::apply(FIBITMAP* dib) const
         applyRows(FreeImage_GetBits(dib), w, h, pitch);
         return true;
     }
-    cmsDoTransformLineStride(m_transforms->pixels24, FreeImage_GetBits(dib), FreeImage_GetBits(dib), w, h, pitch,
-                             pitch, 0, 0);
+    if (m_transforms->pixels24) {
+        cmsDoTransformLineStride(m_transforms->pixels24, FreeImage_GetBits(dib), FreeImage_GetBits(dib), w, h, pitch,
+                                 pitch, 0, 0);
+        return true;
+    }
+    // Through the 32-bit transform, a row at a time widened and narrowed again.
+    std::vector<BYTE> wide(size_t(w) * 4, 255);
+    for (unsigned y = 0; y < h; ++y) {
+        BYTE* row = FreeImage_GetScanLine(dib, int(y));
+        for (unsigned x = 0; x < w; ++x)
+            std::copy_n(row + 3 * x, 3, wide.data() + 4 * x);
+        cmsDoTransform(m_transforms->pixels32, wide.data(), wide.data(), w);
+        for (unsigned x = 0; x < w; ++x)
+            std::copy_n(wide.data() + 4 * x, 3, row + 3 * x);
+    }
     return true;
 }
 
@@ -526,11 +550,11 @@ COLORREF ColourConversion::applyTo(COLORREF colour) const
         const unsigned char* levels = m_transforms->greyLevels;
         return RGB(levels[GetRValue(colour)], levels[GetGValue(colour)], levels[GetBValue(colour)]);
     }
-    unsigned char pixel[3];
+    unsigned char pixel[4] = {0, 0, 0, 255};
     pixel[FI_RGBA_RED] = GetRValue(colour);
     pixel[FI_RGBA_GREEN] = GetGValue(colour);
     pixel[FI_RGBA_BLUE] = GetBValue(colour);
-    cmsDoTransform(m_transforms->pixels24, pixel, pixel, 1);
+    cmsDoTransform(m_transforms->pixels32, pixel, pixel, 1);
     return RGB(pixel[FI_RGBA_RED], pixel[FI_RGBA_GREEN], pixel[FI_RGBA_BLUE]);
 }
 
