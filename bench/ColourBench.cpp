@@ -4,7 +4,9 @@
 //     photo carries an Adobe RGB profile, against the same page of the same photos without one
 //     (sRGB): the same JPEG data, only the profile marker added;
 //   - the browser's thumbnail of a 12-megapixel HEIC photo (ThumbnailReader::read), against
-//     libheif's own decode of that photo to RGB.
+//     libheif's own decode of that photo to RGB;
+//   - tavol-cli print of the bench page at 300 dpi through a printer's profile (a table profile of
+//     an output device, as printers' are: 33 steps a side), against the same print in sRGB.
 // Each pair is measured in turns, so that both see the same machine; the ratio printed at the end
 // is the median of the rounds' own ratios.
 #include "BenchPage.h"
@@ -13,6 +15,7 @@
 #include "BenchTiming.h"
 #include "browser/ThumbnailReader.h"
 #include "support/ColourPictures.h"
+#include "support/Pictures.h"
 
 #include <FreeImagePlus.h>
 #include <QFile>
@@ -79,7 +82,7 @@ bool writeHeic(const std::string& jpeg, const std::string& heic)
 }
 
 struct Setup {
-    std::string folder, cli, srgbPage, adobePage, heic;
+    std::string folder, cli, srgbPage, adobePage, heic, printerProfile;
     bool heicMade = false;
 };
 
@@ -98,6 +101,9 @@ const Setup& setup()
                 std::fprintf(stderr, "cannot write %s\n", tagged.back().c_str());
         }
         s.srgbPage = writeComposition(s.folder + "/page24.tavol", photos, 6000, 4000);
+        s.printerProfile = s.folder + "/printer.icc";
+        if (!testing::writeFile(s.printerProfile, testing::twoIntentProfile()))
+            std::fprintf(stderr, "cannot write %s\n", s.printerProfile.c_str());
         s.adobePage = writeComposition(s.folder + "/adobe24.tavol", tagged, 6000, 4000);
         s.heic = s.folder + "/photo12.heic";
         s.heicMade = QFileInfo::exists(QString::fromStdString(s.heic));
@@ -120,31 +126,64 @@ double cliRender(const Setup& s, const std::string& page)
     return msSince(start);
 }
 
-std::vector<double> g_srgb, g_adobe, g_thumbnail, g_libheif;
+// One tavol-cli print of the bench page at 300 dpi to a PDF with these further options;
+// milliseconds, or -1.
+double cliPrint(const Setup& s, const std::vector<std::string>& options)
+{
+    std::vector<std::string> args{s.cli, "print", s.srgbPage, "-o", s.folder + "/colour_print.pdf", "--dpi", "300"};
+    args.insert(args.end(), options.begin(), options.end());
+    const auto start = Clock::now();
+    long peak = 0;
+    if (runProgram(args, peak) != 0)
+        return -1;
+    return msSince(start);
+}
+
+std::vector<double> g_srgb, g_adobe, g_thumbnail, g_libheif, g_plainPrint, g_profilePrint;
+
+// Measures ours against reference (each a run in milliseconds, or -1 when it failed) in turns,
+// which goes first changing every round, into the samples given; the iteration's time is ours.
+template <typename Ours, typename Reference>
+void inTurns(benchmark::State& state, Ours ours, Reference reference, std::vector<double>& oursSamples,
+             std::vector<double>& referenceSamples, const char* failed, const char* referenceCounter)
+{
+    bool oursFirst = false;
+    for (auto _ : state) {
+        double a = 0, b = 0;
+        if (oursFirst) {
+            a = ours();
+            b = reference();
+        } else {
+            b = reference();
+            a = ours();
+        }
+        oursFirst = !oursFirst;
+        if (a < 0 || b < 0) {
+            state.SkipWithError(failed);
+            return;
+        }
+        oursSamples.push_back(a);
+        referenceSamples.push_back(b);
+        state.SetIterationTime(a / 1000);
+    }
+    state.counters[referenceCounter] = median(referenceSamples);
+}
 
 void BM_AdobeRgbPageAgainstSrgb(benchmark::State& state)
 {
     const Setup& s = setup();
-    bool adobeFirst = false;
-    for (auto _ : state) {
-        double srgb = 0, adobe = 0;
-        if (adobeFirst) {
-            adobe = cliRender(s, s.adobePage);
-            srgb = cliRender(s, s.srgbPage);
-        } else {
-            srgb = cliRender(s, s.srgbPage);
-            adobe = cliRender(s, s.adobePage);
-        }
-        adobeFirst = !adobeFirst;
-        if (srgb < 0 || adobe < 0) {
-            state.SkipWithError("tavol-cli render failed");
-            return;
-        }
-        g_srgb.push_back(srgb);
-        g_adobe.push_back(adobe);
-        state.SetIterationTime(adobe / 1000);
-    }
-    state.counters["srgb_ms"] = median(g_srgb);
+    inTurns(
+        state, [&s] { return cliRender(s, s.adobePage); }, [&s] { return cliRender(s, s.srgbPage); }, g_adobe,
+        g_srgb, "tavol-cli render failed", "srgb_ms");
+}
+
+void BM_PrintThroughAPrinterProfileAgainstSrgb(benchmark::State& state)
+{
+    const Setup& s = setup();
+    inTurns(
+        state, [&s] { return cliPrint(s, {"--profile", s.printerProfile, "--sharpen", "standard"}); },
+        [&s] { return cliPrint(s, {}); },
+        g_profilePrint, g_plainPrint, "tavol-cli print failed", "srgb_ms");
 }
 
 // libheif's own decode of the whole photo to interleaved RGB; milliseconds, or -1.
@@ -170,31 +209,14 @@ void BM_HeicThumbnailAgainstLibheif(benchmark::State& state)
         state.SkipWithError("skipped: libheif has no HEVC encoder here to make the HEIC photo");
         return;
     }
-    bool thumbnailFirst = true;
-    for (auto _ : state) {
-        auto thumbnail = [&] {
-            const auto start = Clock::now();
-            fipImage picture;
-            return ThumbnailReader::read(picture, s.heic) ? msSince(start) : -1;
-        };
-        double ours = 0, theirs = 0;
-        if (thumbnailFirst) {
-            ours = thumbnail();
-            theirs = libheifDecode(s.heic);
-        } else {
-            theirs = libheifDecode(s.heic);
-            ours = thumbnail();
-        }
-        thumbnailFirst = !thumbnailFirst;
-        if (ours < 0 || theirs < 0) {
-            state.SkipWithError("the HEIC photo could not be read");
-            return;
-        }
-        g_thumbnail.push_back(ours);
-        g_libheif.push_back(theirs);
-        state.SetIterationTime(ours / 1000);
-    }
-    state.counters["libheif_ms"] = median(g_libheif);
+    const auto thumbnail = [&s]() -> double {
+        const auto start = Clock::now();
+        fipImage picture;
+        return ThumbnailReader::read(picture, s.heic) ? msSince(start) : -1;
+    };
+    inTurns(
+        state, thumbnail, [&s] { return libheifDecode(s.heic); }, g_thumbnail, g_libheif,
+        "the HEIC photo could not be read", "libheif_ms");
 }
 
 } // namespace
@@ -208,12 +230,15 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
     benchmark::RegisterBenchmark("heic_thumbnail_against_libheif", BM_HeicThumbnailAgainstLibheif)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+    benchmark::RegisterBenchmark("print_through_printer_profile_against_srgb", BM_PrintThroughAPrinterProfileAgainstSrgb)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     std::printf("\nRatios (medians of the rounds' ratios of this run, %u cores)\n", std::thread::hardware_concurrency());
     printRoundRatio("render of the page in Adobe RGB / the same page in sRGB", g_adobe, g_srgb, 1.10);
     printRoundRatio("12 MP HEIC thumbnail / libheif's own decode of it", g_thumbnail, g_libheif, 1.25);
+    printRoundRatio("print through a printer profile, sharpened / in sRGB, plain", g_profilePrint, g_plainPrint, 1.20);
     FreeImage_DeInitialise();
     return 0;
 }

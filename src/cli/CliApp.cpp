@@ -95,6 +95,24 @@ int badArguments(const std::string& error)
     return CliApp::BadInput;
 }
 
+// The printer's colours that render and print take: --profile FILE.icc, --intent and --no-bpc,
+// the last two only with a profile. The error to report, empty when they are right.
+std::string readColourOptions(const Arguments& a, OutputOptions& output)
+{
+    if (a.options.count("--profile"))
+        output.printerProfile = a.options.at("--profile");
+    if (a.options.count("--intent")) {
+        const std::optional<RenderingIntent> intent = intentNamed(a.options.at("--intent"));
+        if (!intent)
+            return "--intent takes perceptual or relative";
+        output.intent = *intent;
+    }
+    output.blackPointCompensation = !a.options.count("--no-bpc");
+    if (output.printerProfile.empty() && (a.options.count("--intent") || a.options.count("--no-bpc")))
+        return "--intent and --no-bpc go with --profile";
+    return {};
+}
+
 // A whole argument read as a number.
 bool parseNumber(const std::string& text, double& value)
 {
@@ -163,11 +181,12 @@ std::string CliApp::usage()
            "  tavol-cli save FILE.tavol -o OUT.tavol\n"
            "  tavol-cli relink FILE.tavol --search DIR [--search DIR...] [--first] [-o OUT.tavol]\n"
            "  tavol-cli render FILE.tavol -o OUT.ext [--page N] [--dpi N | --width PX | --height PX]\n"
-           "                  [--profile FILE.icc] [--sharpen low|standard|high [--paper-finish matte|glossy]]\n"
-           "                  [--allow-missing]\n"
+           "                  [--profile FILE.icc [--intent perceptual|relative] [--no-bpc]]\n"
+           "                  [--sharpen low|standard|high [--paper-finish matte|glossy]] [--allow-missing]\n"
            "  tavol-cli print FILE.tavol -o OUT.pdf [--pages A-B] [--dpi N] [--page PAPER]\n"
-           "                  [--true-size [--fit-if-needed]] [--sharpen low|standard|high\n"
-           "                  [--paper-finish matte|glossy]] [--allow-missing]\n"
+           "                  [--true-size [--fit-if-needed]]\n"
+           "                  [--profile FILE.icc [--intent perceptual|relative] [--no-bpc]]\n"
+           "                  [--sharpen low|standard|high [--paper-finish matte|glossy]] [--allow-missing]\n"
            "  tavol-cli thumbnail FILE.tavol OUT.png SIZE\n";
 }
 
@@ -211,11 +230,15 @@ std::string CliApp::help()
            "          remain are listed and left missing, unless --first takes the first of each;\n"
            "          exit 1 while any is still missing\n"
            "  render  render the page to a picture in the format of OUT's extension, 200 dpi by default;\n"
-           "          in sRGB, or converted into the RGB colour profile --profile names, which it embeds;\n"
+           "          in sRGB, or converted into the RGB colour profile --profile names, which it embeds\n"
+           "          (--intent and --no-bpc as for print);\n"
            "          of several pages, page N alone (--page N), or every page when OUT holds the page\n"
            "          number as %d or %0Nd (trip-%02d.jpg writes trip-01.jpg, trip-02.jpg, ...)\n"
            "  print   print the pages to one PDF, a page each (--pages A-B: those alone), 200 dpi and A4\n"
            "          by default, fitted with a margin;\n"
+           "          --profile converts the pages into the printer's and paper's RGB profile, relative\n"
+           "          colorimetric (or --intent perceptual) with black-point compensation (not with\n"
+           "          --no-bpc), as render does;\n"
            "          --true-size prints it at 100 % (on a page of the paper's own size unless --page\n"
            "          says otherwise) and fails when it does not fit, unless --fit-if-needed\n"
            "          (render and print refuse missing pictures unless --allow-missing, which draws\n"
@@ -533,8 +556,9 @@ void showWait(bool waiting)
 int CliApp::render(const std::vector<std::string>& args)
 {
     const Arguments a =
-        parse(args, 1, {"-o", "--dpi", "--width", "--height", "--profile", "--page", "--sharpen", "--paper-finish"},
-              {"--allow-missing"});
+        parse(args, 1, {"-o", "--dpi", "--width", "--height", "--profile", "--intent", "--page", "--sharpen",
+                        "--paper-finish"},
+              {"--allow-missing", "--no-bpc"});
     if (!a.error.empty())
         return badArguments(a.error);
     if (a.positional.size() != 1 || !a.options.count("-o"))
@@ -568,8 +592,8 @@ int CliApp::render(const std::vector<std::string>& args)
                                       : outputSizeForResolution(W, H, value);
     };
     OutputOptions output;
-    if (a.options.count("--profile"))
-        output.printerProfile = a.options.at("--profile");
+    if (const std::string wrong = readColourOptions(a, output); !wrong.empty())
+        return badArguments(wrong);
     if (const std::string wrong = readSharpening(a, output); !wrong.empty())
         return badArguments(wrong);
 
@@ -624,8 +648,8 @@ void CliApp::noteColour(const std::string& path, const std::string& problem)
 int CliApp::print(const std::vector<std::string>& args)
 {
     const Arguments a =
-        parse(args, 1, {"-o", "--dpi", "--page", "--pages", "--sharpen", "--paper-finish"},
-              {"--true-size", "--fit-if-needed", "--allow-missing"});
+        parse(args, 1, {"-o", "--dpi", "--page", "--pages", "--profile", "--intent", "--sharpen", "--paper-finish"},
+              {"--true-size", "--fit-if-needed", "--allow-missing", "--no-bpc"});
     if (!a.error.empty())
         return badArguments(a.error);
     if (a.positional.size() != 1 || !a.options.count("-o"))
@@ -633,10 +657,12 @@ int CliApp::print(const std::vector<std::string>& args)
     double dpi = kDefaultResolution;
     if (a.options.count("--dpi") && !parseNumber(a.options.at("--dpi"), dpi))
         return badArguments("--dpi takes a number");
+    OutputOptions output;
+    if (const std::string wrong = readColourOptions(a, output); !wrong.empty())
+        return badArguments(wrong);
     const bool trueSize = a.options.count("--true-size") > 0;
     if (a.options.count("--fit-if-needed") && !trueSize)
         return badArguments("--fit-if-needed goes with --true-size");
-    OutputOptions output;
     if (const std::string wrong = readSharpening(a, output); !wrong.empty())
         return badArguments(wrong);
     std::optional<PaperText> page;

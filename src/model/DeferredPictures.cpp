@@ -85,7 +85,7 @@ PicturePlan planPicture(const PictureRecord& r, const std::string& folder, const
 }
 
 bool loadPicture(CDrawableImage& image, const PictureRecord& r, const PicturePlan& plan, const std::string& folder,
-                 const ShownPage* page)
+                 const ShownPage* page, const ColourConversion* printColours)
 {
     image.setForOneRender(page != nullptr);
     if (!image.LoadImageFile(r.path, folder, plan.reduce ? plan.coverW : 0, plan.reduce ? plan.coverH : 0))
@@ -93,9 +93,10 @@ bool loadPicture(CDrawableImage& image, const PictureRecord& r, const PicturePla
     // Turns and crops are picture work too: done here, beside the decoding, not after it.
     if (r.tailValid)
         finishPicture(image, r, page);
-    // And colours, on the pixels the page shows; then sharpening, on the colours it prints in.
+    // And colours, on the pixels the page shows (a printer's when printing through its profile);
+    // then sharpening, on the colours it prints in.
     if (page) {
-        image.ConvertShownColours();
+        image.ConvertShownColours(printColours);
         image.SharpenShownPicture(page->sharpening);
     }
     return true;
@@ -211,13 +212,19 @@ void DeferredPictures::release(CTavolDoc& doc, const std::vector<int>& objects)
             static_cast<CDrawableImage&>(*doc.page().objectAt(index)).ReleasePictures();
 }
 
+void DeferredPictures::convertInto(std::shared_ptr<const ColourConversion> colours)
+{
+    stop(); // no job of a batch reads it while it changes
+    m_print_colours = std::move(colours);
+}
+
 void DeferredPictures::decode(int i)
 {
     auto& image = static_cast<CDrawableImage&>(*m_doc->page().objectAt(i));
     PictureOutcome outcome = PictureOutcome::Loaded;
     std::string said;
     try {
-        if (!loadPicture(image, m_records[size_t(i)], m_plans[size_t(i)], m_folder, &m_page)) {
+        if (!loadPicture(image, m_records[size_t(i)], m_plans[size_t(i)], m_folder, &m_page, m_print_colours.get())) {
             outcome = PictureOutcome::Unreadable;
             said = image.loadFailure();
         }

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 namespace tavol {
 
 class CDrawableImage;
+class ColourConversion;
 
 // What a record's picture needs before it is decoded: its size from its header, the size it is
 // decoded at, and what the object holds of it once ready to draw.
@@ -46,9 +48,10 @@ PicturePlan planPicture(const PictureRecord& r, const std::string& folder, const
 void finishPicture(CDrawableImage& image, const PictureRecord& r, const ShownPage* page);
 
 // Decodes one record's picture into image as the plan says and finishes it when the record is
-// whole. False when the picture cannot be read. Any thread that holds the object.
+// whole; for a render's page, its colours converted too (into sRGB, then by printColours when
+// given). False when the picture cannot be read. Any thread that holds the object.
 bool loadPicture(CDrawableImage& image, const PictureRecord& r, const PicturePlan& plan, const std::string& folder,
-                 const ShownPage* page);
+                 const ShownPage* page, const ColourConversion* printColours = nullptr);
 
 // The pictures of a composition opened for one render: checked from their headers when the file
 // is read, decoded at the size the page shows them batch by batch while the page is drawn, on
@@ -70,6 +73,7 @@ public:
     bool wait(CTavolDoc& doc, std::vector<int>& ready, std::string& failure) override;
     void stop() override;
     void release(CTavolDoc& doc, const std::vector<int>& objects) override;
+    void convertInto(std::shared_ptr<const ColourConversion> colours) override;
 
 private:
     struct Failure {
@@ -88,6 +92,8 @@ private:
     std::vector<PicturePlan> m_plans;
     std::string m_folder;
     ShownPage m_page;
+    // Set before a batch starts; only read while its jobs run.
+    std::shared_ptr<const ColourConversion> m_print_colours;
 
     // The batch being decoded. Set by start() before its jobs run; read only while they do.
     CTavolDoc* m_doc = nullptr;

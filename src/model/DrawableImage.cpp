@@ -229,9 +229,9 @@ void CDrawableImage::ResampleShownPicture(int width, int height)
     m_held.resampleShown(m_cropped, width, height);
 }
 
-void CDrawableImage::ConvertShownColours()
+void CDrawableImage::ConvertShownColours(const ColourConversion* printColours)
 {
-    m_held.convertShownColours(m_cropped);
+    m_held.convertShownColours(m_cropped, printColours);
 }
 
 void CDrawableImage::SharpenShownPicture(const UnsharpMask& mask)

@@ -83,8 +83,9 @@ public:
     void ResampleShownPicture(int width, int height);
     // For a document opened for one render: converts the picture this object draws into sRGB, once,
     // at the size it is drawn from (after ResampleShownPicture): no pixel the page does not show is
-    // converted. Nothing for a picture in sRGB already. Call once its crop and size are final.
-    void ConvertShownColours();
+    // converted. Nothing for a picture in sRGB already. Then from sRGB by printColours when given
+    // (a printer's profile). Call once its crop and size are final.
+    void ConvertShownColours(const ColourConversion* printColours = nullptr);
     // For a document opened for one render, once its colours are converted: the picture this
     // object draws sharpened for paper by mask, its radius taken on the paper the object covers
     // (the mean of its pixels per millimetre across and down, whatever size it was held at).

@@ -113,9 +113,11 @@ void CDrawableObject::paintText(Surface& surface, const PageRect& box, const std
     painter.setWorldTransform(transform, true);
     if (style.paperBehind) {
         painter.setRenderHint(QPainter::Antialiasing, m_rotated && m_angle != 0);
-        painter.fillRect(QRectF(0, 0, width, height), toQColor(m_paper_colour));
+        painter.fillRect(QRectF(0, 0, width, height), toQColor(surface.ink(m_paper_colour)));
     }
-    TextPainter::draw(painter, fit, style, width, height);
+    TextStyle inked = style;
+    inked.colour = surface.ink(style.colour);
+    TextPainter::draw(painter, fit, inked, width, height);
     painter.restore();
 }
 

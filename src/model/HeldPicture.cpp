@@ -217,14 +217,14 @@ void HeldPicture::sharpenShown(bool cropped, const UnsharpMask& mask, double pix
     sharpen(cropped ? m_cropped_image : m_image, mask, pixelsPerMm);
 }
 
-void HeldPicture::convertShownColours(bool cropped)
+void HeldPicture::convertShownColours(bool cropped, const ColourConversion* then)
 {
-    if (!m_colour_later)
-        return;
     fipImage& shown = cropped ? m_cropped_image : m_image;
-    if (shown.isValid())
+    if (m_colour_later && shown.isValid())
         m_colour_later->apply(shown);
     m_colour_later.reset();
+    if (then && shown.isValid())
+        then->apply(shown);
 }
 
 } // namespace tavol

@@ -80,9 +80,10 @@ public:
                           int& coverHeight) const;
 
     // For a render: what is shown (the cropped copy while cropped) resampled once to exactly
-    // width x height, then converted into sRGB once (nothing for a picture in sRGB already).
+    // width x height, then converted into sRGB once (nothing for a picture in sRGB already), and
+    // from sRGB by then when given (a printer's profile).
     void resampleShown(bool cropped, int width, int height);
-    void convertShownColours(bool cropped);
+    void convertShownColours(bool cropped, const ColourConversion* then = nullptr);
     // For a render, once resampled and converted: what is shown sharpened for paper, where
     // pixelsPerMm of its pixels cover a millimetre of the paper.
     void sharpenShown(bool cropped, const UnsharpMask& mask, double pixelsPerMm);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tavol {
 
+class ColourConversion;
 class CTavolDoc;
 
 // Where the pictures of a composition opened for one render come from: not decoded when the file
@@ -53,6 +55,11 @@ public:
 
     // Frees the pictures of the given objects once they are drawn.
     virtual void release(CTavolDoc& doc, const std::vector<int>& objects) = 0;
+
+    // The colours the pictures are drawn in, for a printer handed the page as it is drawn: each
+    // picture converted from sRGB by colours (its printer's profile) once it is decoded at its
+    // size, beside the decoding. Null for sRGB, as they are by default. Set before start().
+    virtual void convertInto(std::shared_ptr<const ColourConversion> colours) = 0;
 };
 
 } // namespace tavol

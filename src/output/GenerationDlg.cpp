@@ -291,7 +291,9 @@ bool CGenerationDlg::CheckValues()
         return false;
     }
     std::string problem;
-    if (!outputColours(m_profile.toStdString(), problem)) {
+    OutputOptions profile;
+    profile.printerProfile = m_profile.toStdString();
+    if (!outputColours(profile, problem)) {
         m_messages.showMessage(problem);
         m_profile_edit->setFocus();
         return false;

@@ -160,9 +160,10 @@ bool pageTo24BitsInPlace(QImage& page, fipImage& bitmap)
     return true;
 }
 
-std::shared_ptr<const ColourConversion> outputColours(const std::string& path, std::string& problem)
+std::shared_ptr<const ColourConversion> outputColours(const OutputOptions& options, std::string& problem)
 {
     problem.clear();
+    const std::string& path = options.printerProfile;
     if (path.empty())
         return ColourConversion::srgb();
     // Profiles of printers run to a few megabytes; nothing that calls itself one is larger.
@@ -176,7 +177,11 @@ std::shared_ptr<const ColourConversion> outputColours(const std::string& path, s
     default: problem = formatMessage("The colour profile %s cannot be read.", path); return nullptr;
     }
     std::string why;
-    auto conversion = ColourConversion::fromSrgb(bytes.data(), bytes.size(), why);
+    auto conversion = ColourConversion::fromSrgb(bytes.data(), bytes.size(), why,
+                                                 options.intent == RenderingIntent::Perceptual
+                                                     ? ColourConversion::Intent::Perceptual
+                                                     : ColourConversion::Intent::RelativeColorimetric,
+                                                 options.blackPointCompensation);
     if (!conversion)
         problem = formatMessage("The colour profile %s cannot be used: ", path) + why + ".";
     return conversion;
@@ -197,7 +202,7 @@ bool generateOne(CTavolDoc& doc, int w, int h, const std::string& path, MessageS
         reason = outputPathProblem(path);
     std::shared_ptr<const ColourConversion> colours;
     if (reason.empty())
-        colours = outputColours(options.printerProfile, reason);
+        colours = outputColours(options, reason);
     if (reason.empty() && !PictureWriter::canEmbed(path, colours->targetProfile().size()))
         reason = formatMessage("The colour profile %s is too large for a JPEG file", options.printerProfile) +
                  ": it holds at most " + std::to_string(PictureWriter::kMaxJpegProfileBytes) + " bytes of one.";

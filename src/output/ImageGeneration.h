@@ -80,8 +80,8 @@ private:
 // the format of path's extension, replacing the file only once the new one is complete.
 // The page is drawn in sRGB, and the file says so: formats that carry a colour profile (JPEG,
 // PNG, TIFF, WebP) embed sRGB's. With options.printerProfile, the path of an ICC profile of RGB
-// colours (a lab's, a printer's), the page is converted into that profile and the file embeds it
-// instead.
+// colours (a lab's, a printer's), the page is converted into that profile with options.intent and
+// options.blackPointCompensation, once, at its size, and the file embeds the profile instead.
 // Reports "Generation of file %s failed" with the reason on the next line (a size that is not
 // allowed, a missing or unknown extension, a format that cannot take 24 bits, a folder that is
 // missing or cannot be written, an output profile that cannot be read or used, memory that cannot
@@ -104,9 +104,10 @@ struct PageFile {
 bool GenerateImages(CTavolDoc& doc, int w, int h, const std::vector<PageFile>& pages, MessageService& messages,
                     const WaitNotice& wait = {}, const OutputOptions& options = {});
 
-// The conversion from sRGB into the ICC profile in the file at path, for output; null with problem
-// set to the reason, a sentence, when the file cannot be read or holds no profile output can be
-// converted into. An empty path gives sRGB itself.
-std::shared_ptr<const ColourConversion> outputColours(const std::string& path, std::string& problem);
+// The conversion from sRGB into the ICC profile in the file options.printerProfile names, with
+// its intent and black-point compensation, for output; null with problem set to the reason, a
+// sentence, when the file cannot be read or holds no profile output can be converted into that
+// way. No profile gives sRGB itself. Every way of output asks it before anything is drawn.
+std::shared_ptr<const ColourConversion> outputColours(const OutputOptions& options, std::string& problem);
 
 } // namespace tavol

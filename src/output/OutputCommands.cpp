@@ -2,6 +2,7 @@
 
 #include "model/PrintResolution.h"
 #include "model/TavolDoc.h"
+#include "output/CupsColour.h"
 #include "output/GenerationDlg.h"
 #include "output/ImageGeneration.h"
 #include "output/OutputOptionsBox.h"
@@ -204,6 +205,8 @@ bool OutputCommands::OnPrintAtResolution(const OutputContext& context)
             printer->setPageMargins(QMarginsF(0, 0, 0, 0));
             printer->setFullPage(true);
         }
+        if (chosen)
+            askCupsNotToColourManage(*printer, options); // the page comes in the printer's colours
         return chosen ? &*printer : nullptr;
     };
     PrintScaling scaling;
@@ -229,6 +232,7 @@ bool OutputCommands::OnPrint(const OutputContext& context, QPrinter& printer)
 bool OutputCommands::OnPrint(const OutputContext& context, QPrinter& printer, const OutputOptions& options)
 {
     std::string failure;
+    askCupsNotToColourManage(printer, options); // the pages come in the printer's colours
     if (printFittedPages(context.doc, printedPages(context.doc, printer), printer, &failure, options))
         return true;
     // Why nothing or not all was printed: a picture that cannot be read any more, the printer.

@@ -2,7 +2,9 @@
 
 #include "model/NumberText.h"
 #include "model/TavolDoc.h"
+#include "model/PictureSupply.h"
 #include "output/RenderOnlyDocument.h"
+#include "platform/ColourConversion.h"
 #include "platform/MessageService.h"
 #include "platform/Surface.h"
 
@@ -158,6 +160,13 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
                                                   : std::string("The resolution must be a number above 0.")));
         return PrintOutcome::Failed;
     }
+    // A printer profile that cannot be used stops the print before anything is drawn.
+    std::string unusable;
+    const std::shared_ptr<const ColourConversion> colours = outputColours(options, unusable);
+    if (!colours) {
+        messages.showMessage(failed + "\n" + unusable);
+        return PrintOutcome::Failed;
+    }
     QPagedPaintDevice* device = nullptr;
     QPainter painter;
     bool cut = false;
@@ -238,6 +247,12 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
             }
             if (!place)
                 place = placeOnPrintableArea(device->width(), device->height(), picture.width(), picture.height());
+            // Into the printer's colours once, at the size printed, after the paper colour was
+            // looked for at the edges in sRGB.
+            if (!colours->apply(picture) && !colours->identity()) {
+                picture = picture.convertToFormat(QImage::Format_RGB32);
+                colours->apply(picture);
+            }
             const bool started = k == 0 ? painter.begin(device) : device->newPage();
             if (!place || !started || !printPicture(painter, picture, *place))
                 return fail("The printer did not take the page.");
@@ -249,6 +264,7 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
                 painter.save();
                 painter.setClipRect(QRect(place->x, place->y, place->width, place->height));
                 Surface surface(painter);
+                surface.setInk(colours);
                 drawWordsApart(*drawn, surface,
                                {int(std::lround(left)), int(std::lround(top)),
                                 int(std::lround(left + whole.width() * sx)) - 1,
@@ -266,11 +282,33 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
     }
 }
 
-void printFitted(CTavolDoc& doc, Surface& surface, const IntRect& area, const OutputOptions& options)
+void printFitted(CTavolDoc& doc, Surface& target, const IntRect& area, const OutputOptions& options)
 {
     const auto fitted = fitPageOnPrintableArea(area.width(), area.height(), doc.getPaperWidth(), doc.getPaperHeight());
     if (!fitted)
         return; // no room: nothing of the page can be shown
+    std::string unusable;
+    std::shared_ptr<const ColourConversion> colours = outputColours(options, unusable);
+    if (!colours) {
+        target.fail(unusable);
+        return;
+    }
+    if (colours->identity())
+        colours.reset();
+    // The device is handed the page as drawn: its paper, words and lines drawn in the printer's
+    // colours, and each picture converted once where its copy for this page is made.
+    Surface surface(target.painter());
+    surface.setFilteredPictures(target.filteredPictures());
+    surface.setInk(colours);
+    struct Told {
+        Surface& from;
+        Surface& to;
+        ~Told()
+        {
+            if (from.failed())
+                to.fail(from.failure());
+        }
+    } told{surface, target};
     const PrintPlacement& p = fitted->place;
     // The page's own rectangle, upright; turned, its width runs down the device.
     const int across = fitted->turned ? p.height : p.width, down = fitted->turned ? p.width : p.height;
@@ -299,9 +337,14 @@ void printFitted(CTavolDoc& doc, Surface& surface, const IntRect& area, const Ou
         }
         drawn = copy.get();
     }
+    PictureSupply* supply = drawn->pictureSupply();
+    if (supply)
+        supply->convertInto(colours);
     RenderOverlay framed;
     framed.printFrame = true;
     renderComposition(*drawn, surface, {0, 0, across - 1, down - 1}, framed);
+    if (supply)
+        supply->convertInto(nullptr); // a document lent is left as it came
     painter.restore();
 }
 
@@ -314,6 +357,11 @@ bool printFittedPages(CTavolDoc& doc, const std::vector<int>& pages, QPagedPaint
                       const OutputOptions& options)
 {
     std::string reason;
+    if (!outputColours(options, reason)) {
+        if (failure)
+            *failure = reason;
+        return false;
+    }
     const auto fitted = fitPageOnPrintableArea(device.width(), device.height(), doc.getPaperWidth(), doc.getPaperHeight());
     // Each page drawn from a copy of its own, opened just before it is drawn and let go after;
     // the first is opened before the device starts, so that a picture that cannot be read any

@@ -66,6 +66,9 @@ struct PrintScaling {
 // "Printing at %s dpi failed" (%s the resolution) with the reason on the next line, as does a page
 // that cannot be rendered (memory, a picture that cannot be drawn) or printed.
 // wait is told before and after the rendering; scaling says how the page lands on the paper.
+// With options.printerProfile the page is converted into it (outputColours) once, as printed,
+// before it reaches the device, and the words drawn apart as text in its colours; a profile that
+// cannot be used is reported as above before anything is drawn.
 // At true size, a page larger than the printable area but not than the sheet is printed at its
 // true size all the same, cut to the printable area, when the rendered page holds nothing but
 // the paper colour (its frame aside) where it is cut; the user is then told kTrueSizeCut.
@@ -123,13 +126,16 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
 // larger than the page shows it and resampled down to its rectangle there, never up (a smaller
 // picture keeps its pixels and the device scales it), so no picture reaches the device at more
 // than the resolution it prints at. A picture that cannot be had leaves the surface failed with
-// the reason.
+// the reason. With options.printerProfile each picture is converted into it once, at the size of
+// its copy, and so are the paper colour, the words and the frame; a profile that cannot be used
+// (outputColours) leaves the surface failed with the reason before anything is drawn.
 void printFitted(CTavolDoc& doc, Surface& surface, const IntRect& area, const OutputOptions& options = {});
 
 // The same onto a whole paged device (its printable area); ends the device's document. Print and
 // Print Preview both draw through it, so the preview shows what prints.
-// False when the device does not start or a picture cannot be had (then nothing is printed when
-// that is known before drawing); failure, when given, then receives the reason.
+// False when the device does not start, the printer profile cannot be used or a picture cannot be
+// had (then nothing is printed when that is known before drawing); failure, when given, then
+// receives the reason.
 bool printFittedPage(CTavolDoc& doc, QPagedPaintDevice& device, std::string* failure = nullptr,
                      const OutputOptions& options = {});
 // The same for several pages of doc (indices), one device page each, in that order, each drawn

@@ -2,14 +2,18 @@
 
 #include <FreeImage.h>
 #include <QCryptographicHash>
+#include <QImage>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <list>
 #include <lcms2.h>
 #include <limits>
 #include <map>
 #include <string_view>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace tavol {
@@ -26,8 +30,24 @@ constexpr cmsUInt32Number kPixels32 = TYPE_RGBA_8;
 #endif
 
 constexpr cmsUInt32Number kIntent = INTENT_RELATIVE_COLORIMETRIC;
-// The one-pixel cache is no use on photos, and without it a transform is only read while converting.
+// The one-pixel cache is no use on photos, and without it a transform is only read while
+// converting, so that several threads can share one.
 constexpr cmsUInt32Number kFlags = cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE;
+
+// Into a printer's profile, whose tables may bend colours sharply: the finer table of 16-bit
+// entries keeps a page's smooth gradients smooth; it is still read by the fast 8-bit path.
+cmsUInt32Number outputFlags(bool blackPointCompensation)
+{
+    return cmsFLAGS_NOCACHE | cmsFLAGS_HIGHRESPRECALC | (blackPointCompensation ? cmsFLAGS_BLACKPOINTCOMPENSATION : 0);
+}
+
+cmsUInt32Number lcmsIntent(ColourConversion::Intent intent)
+{
+    return intent == ColourConversion::Intent::Perceptual ? INTENT_PERCEPTUAL : INTENT_RELATIVE_COLORIMETRIC;
+}
+
+// Below this many pixels a second thread costs more than it saves.
+constexpr size_t kPixelsForThreads = size_t(1) << 20;
 
 struct Profile {
     cmsHPROFILE handle = nullptr;
@@ -233,8 +253,11 @@ struct ColourConversionMaker {
     }
 
     // A conversion from source into target. Grey conversions take grey pixels; RGB ones RGB.
+    // An output conversion makes the 32-bit transform alone, 24-bit pixels going through it row by
+    // row: making a transform into a printer's table profile takes as long as converting a page.
     static Made convert(cmsHPROFILE source, cmsHPROFILE target, bool grey, std::string targetProfile,
-                        std::string& problem)
+                        std::string& problem, cmsUInt32Number intent = kIntent, cmsUInt32Number flags = kFlags,
+                        bool output = false)
     {
         std::shared_ptr<ColourConversion> made(new ColourConversion);
         made->m_grey = grey;
@@ -242,10 +265,11 @@ struct ColourConversionMaker {
         made->m_transforms = std::make_unique<ColourConversion::Transforms>();
         auto& t = *made->m_transforms;
         const cmsUInt32Number format24 = grey ? TYPE_GRAY_8 : kPixels24;
-        t.pixels24 = cmsCreateTransform(source, format24, target, format24, kIntent, kFlags);
+        if (!output)
+            t.pixels24 = cmsCreateTransform(source, format24, target, format24, intent, flags);
         if (!grey)
-            t.pixels32 = cmsCreateTransform(source, kPixels32, target, kPixels32, kIntent, kFlags);
-        if (!t.pixels24 || (!grey && !t.pixels32)) {
+            t.pixels32 = cmsCreateTransform(source, kPixels32, target, kPixels32, intent, flags);
+        if ((!output && !t.pixels24) || (!grey && !t.pixels32)) {
             problem = "its colour tables cannot be read";
             return nullptr;
         }
@@ -254,26 +278,33 @@ struct ColourConversionMaker {
                 t.greyLevels[v] = (unsigned char)v;
             cmsDoTransform(t.pixels24, t.greyLevels, t.greyLevels, 256);
         }
-        made->m_identity = convertsNothing(t.pixels24, grey);
+        made->m_identity = t.pixels24 ? convertsNothing(t.pixels24, grey ? 1 : 3) : convertsNothing(t.pixels32, 4);
         return made;
     }
 
-    // Whether a transform takes every colour to itself within one step: greys, and a grid of
-    // colours across the cube.
-    static bool convertsNothing(cmsHTRANSFORM transform, bool grey)
+    // Whether a transform of pixels of that many bytes takes every colour to itself within one
+    // step: greys, and a grid of colours across the cube.
+    static bool convertsNothing(cmsHTRANSFORM transform, int bytes)
     {
         std::vector<unsigned char> in;
+        const auto pixel = [&](unsigned char b, unsigned char g, unsigned char r) {
+            if (bytes == 1) {
+                in.push_back(g);
+                return;
+            }
+            in.insert(in.end(), {b, g, r});
+            if (bytes == 4)
+                in.push_back(255);
+        };
         for (int v = 0; v < 256; ++v)
-            for (int c = 0; c < (grey ? 1 : 3); ++c)
-                in.push_back((unsigned char)v);
-        if (!grey)
+            pixel((unsigned char)v, (unsigned char)v, (unsigned char)v);
+        if (bytes > 1)
             for (int r = 0; r < 256; r += 17)
                 for (int g = 0; g < 256; g += 17)
                     for (int b = 0; b < 256; b += 17)
-                        in.insert(in.end(), {(unsigned char)b, (unsigned char)g, (unsigned char)r});
+                        pixel((unsigned char)b, (unsigned char)g, (unsigned char)r);
         std::vector<unsigned char> out(in.size());
-        const int channels = grey ? 1 : 3;
-        cmsDoTransform(transform, in.data(), out.data(), cmsUInt32Number(in.size() / size_t(channels)));
+        cmsDoTransform(transform, in.data(), out.data(), cmsUInt32Number(in.size() / size_t(bytes)));
         for (size_t i = 0; i < in.size(); ++i)
             if (std::abs(int(in[i]) - int(out[i])) > 1)
                 return false;
@@ -283,9 +314,9 @@ struct ColourConversionMaker {
     // The conversion use makes of the ICC profile in icc's bytes (the profile opened, and its
     // bytes), kept under kind and a digest of the bytes: a profile is neither copied nor kept to
     // be found again. Profiles over limit bytes are refused unread.
-    using Use = Made (*)(cmsHPROFILE profile, std::string_view bytes, std::string& problem);
-    static Made fromBytes(const char* kind, const void* icc, size_t size, size_t limit, std::string& problem,
-                          Use use)
+    using Use = std::function<Made(cmsHPROFILE profile, std::string_view bytes, std::string& problem)>;
+    static Made fromBytes(const std::string& kind, const void* icc, size_t size, size_t limit, std::string& problem,
+                          const Use& use)
     {
         problem.clear();
         const std::string_view bytes(static_cast<const char*>(icc), icc ? size : 0);
@@ -296,7 +327,7 @@ struct ColourConversionMaker {
         const QByteArray digest = QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
                                                            QCryptographicHash::Sha256);
         const std::string key = kind + std::to_string(bytes.size()) + ":" + digest.toStdString();
-        return instance().get(key, problem, [bytes, use](std::string& why) {
+        return instance().get(key, problem, [bytes, &use](std::string& why) {
             const Profile profile(bytes.empty() ? nullptr
                                                 : cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
             if (!profile) {
@@ -308,18 +339,22 @@ struct ColourConversionMaker {
     }
 
     // From sRGB into an output profile already opened; its bytes are what files embed.
-    static Made intoOutput(cmsHPROFILE target, std::string_view bytes, std::string& problem)
+    static Made intoOutput(cmsHPROFILE target, std::string_view bytes, std::string& problem,
+                           ColourConversion::Intent intent, bool blackPointCompensation)
     {
         if (cmsGetColorSpace(target) != cmsSigRgbData) {
             problem = "it does not describe RGB colours";
             return nullptr;
         }
-        if (!usableClass(target) || !cmsIsIntentSupported(target, kIntent, LCMS_USED_AS_OUTPUT)) {
-            problem = "it is not a profile pictures can be converted into";
+        if (!usableClass(target) || !cmsIsIntentSupported(target, lcmsIntent(intent), LCMS_USED_AS_OUTPUT)) {
+            problem = intent == ColourConversion::Intent::Perceptual
+                          ? "it is not a profile pictures can be converted into with the perceptual intent"
+                          : "it is not a profile pictures can be converted into";
             return nullptr;
         }
         const Profile source(makeSrgb());
-        return convert(source.handle, target, false, std::string(bytes), problem);
+        return convert(source.handle, target, false, std::string(bytes), problem, lcmsIntent(intent),
+                       outputFlags(blackPointCompensation), true);
     }
 
     // Into sRGB from a source profile already opened.
@@ -378,10 +413,17 @@ std::shared_ptr<const ColourConversion> ColourConversion::toSrgbFromCoded(int pr
     });
 }
 
-std::shared_ptr<const ColourConversion> ColourConversion::fromSrgb(const void* icc, size_t size, std::string& problem)
+std::shared_ptr<const ColourConversion> ColourConversion::fromSrgb(const void* icc, size_t size, std::string& problem,
+                                                                   Intent intent, bool blackPointCompensation)
 {
-    return ColourConversionMaker::fromBytes("out:", icc, size, std::numeric_limits<size_t>::max(), problem,
-                                            &ColourConversionMaker::intoOutput);
+    // One kept conversion per profile, intent and compensation.
+    const std::string kind = std::string("out:") + (intent == Intent::Perceptual ? "p" : "r") +
+                             (blackPointCompensation ? "b:" : "n:");
+    return ColourConversionMaker::fromBytes(
+        kind, icc, size, std::numeric_limits<size_t>::max(), problem,
+        [intent, blackPointCompensation](cmsHPROFILE target, std::string_view bytes, std::string& why) {
+            return ColourConversionMaker::intoOutput(target, bytes, why, intent, blackPointCompensation);
+        });
 }
 
 std::shared_ptr<const ColourConversion> ColourConversion::srgb()
@@ -440,9 +482,80 @@ bool ColourConversion::apply(FIBITMAP* dib) const
         return false;
     if (m_grey)
         return applyGreyLevels(dib);
-    cmsDoTransformLineStride(bpp == 24 ? m_transforms->pixels24 : m_transforms->pixels32, FreeImage_GetBits(dib),
-                             FreeImage_GetBits(dib), w, h, pitch, pitch, 0, 0);
+    if (bpp == 32) {
+        applyRows(FreeImage_GetBits(dib), w, h, pitch);
+        return true;
+    }
+    if (m_transforms->pixels24) {
+        cmsDoTransformLineStride(m_transforms->pixels24, FreeImage_GetBits(dib), FreeImage_GetBits(dib), w, h, pitch,
+                                 pitch, 0, 0);
+        return true;
+    }
+    // Through the 32-bit transform, a row at a time widened and narrowed again.
+    std::vector<BYTE> wide(size_t(w) * 4, 255);
+    for (unsigned y = 0; y < h; ++y) {
+        BYTE* row = FreeImage_GetScanLine(dib, int(y));
+        for (unsigned x = 0; x < w; ++x)
+            std::copy_n(row + 3 * x, 3, wide.data() + 4 * x);
+        cmsDoTransform(m_transforms->pixels32, wide.data(), wide.data(), w);
+        for (unsigned x = 0; x < w; ++x)
+            std::copy_n(wide.data() + 4 * x, 3, row + 3 * x);
+    }
     return true;
+}
+
+bool ColourConversion::apply(QImage& page) const
+{
+    if (page.isNull() || (page.format() != QImage::Format_RGB32 && page.format() != QImage::Format_ARGB32))
+        return false;
+    if (m_identity)
+        return true;
+    // Qt's 32-bit pixels are 0xAARRGGBB words: in memory the byte order FreeImage's are in here.
+    if (m_grey || QSysInfo::ByteOrder != QSysInfo::LittleEndian || FI_RGBA_RED != 2)
+        return false;
+    applyRows(page.bits(), unsigned(page.width()), unsigned(page.height()), size_t(page.bytesPerLine()));
+    return true;
+}
+
+void ColourConversion::applyRows(unsigned char* first, unsigned width, unsigned rows, size_t pitch) const
+{
+    const cmsHTRANSFORM transform = m_transforms->pixels32;
+    const auto convert = [&](unsigned from, unsigned to) {
+        if (to > from)
+            cmsDoTransformLineStride(transform, first + from * pitch, first + from * pitch, width, to - from,
+                                     cmsUInt32Number(pitch), cmsUInt32Number(pitch), 0, 0);
+    };
+    // A page of a printer's size takes long enough on one core to be worth splitting; the
+    // transform is shared, having no cache to write.
+    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const unsigned parts = size_t(width) * rows < kPixelsForThreads ? 1u : std::min(cores, rows);
+    std::vector<std::thread> helpers;
+    try {
+        for (unsigned k = 1; k < parts; ++k)
+            helpers.emplace_back(convert, unsigned(size_t(rows) * k / parts), unsigned(size_t(rows) * (k + 1) / parts));
+    } catch (const std::system_error&) {
+        // No thread to be had: the rows it would have taken are done here.
+        convert(unsigned(size_t(rows) * (helpers.size() + 1) / parts), rows);
+    }
+    convert(0, unsigned(size_t(rows) / parts));
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+COLORREF ColourConversion::applyTo(COLORREF colour) const
+{
+    if (m_identity)
+        return colour;
+    if (m_grey) {
+        const unsigned char* levels = m_transforms->greyLevels;
+        return RGB(levels[GetRValue(colour)], levels[GetGValue(colour)], levels[GetBValue(colour)]);
+    }
+    unsigned char pixel[4] = {0, 0, 0, 255};
+    pixel[FI_RGBA_RED] = GetRValue(colour);
+    pixel[FI_RGBA_GREEN] = GetGValue(colour);
+    pixel[FI_RGBA_BLUE] = GetBValue(colour);
+    cmsDoTransform(m_transforms->pixels32, pixel, pixel, 1);
+    return RGB(pixel[FI_RGBA_RED], pixel[FI_RGBA_GREEN], pixel[FI_RGBA_BLUE]);
 }
 
 bool ColourConversion::applyGreyLevels(FIBITMAP* dib) const

@@ -1,5 +1,6 @@
 #include "platform/Surface.h"
 
+#include "platform/ColourConversion.h"
 #include "platform/PictureView.h"
 
 #include <FreeImagePlus.h>
@@ -46,10 +47,15 @@ QImage Surface::CreateCompatibleBitmap(int w, int h, qreal ratio)
     return image;
 }
 
+COLORREF Surface::ink(COLORREF colour) const
+{
+    return m_ink ? m_ink->applyTo(colour) : colour;
+}
+
 void Surface::FillSolidRect(const IntRect& r, COLORREF colour)
 {
     const int l = std::min(r.left, r.right), t = std::min(r.top, r.bottom);
-    m_painter->fillRect(QRect(l, t, std::abs(r.width()), std::abs(r.height())), toQColor(colour));
+    m_painter->fillRect(QRect(l, t, std::abs(r.width()), std::abs(r.height())), toQColor(ink(colour)));
 }
 
 void Surface::BitBlt(int x, int y, int w, int h, const QImage& source, int sx, int sy)
@@ -206,7 +212,7 @@ void Surface::PlgBlt(const IntPoint p[3], const fipImage& picture)
 
 void Surface::CreatePen(int width, COLORREF colour)
 {
-    m_pen = QPen(toQColor(colour), std::max(1, width), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    m_pen = QPen(toQColor(ink(colour)), std::max(1, width), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
 }
 
 void Surface::Ellipse(const IntRect& b)

@@ -13,6 +13,8 @@ class QPaintDevice;
 
 namespace tavol {
 
+class ColourConversion;
+
 // A drawing surface: the small set of operations the program draws with, on a QPainter.
 // The same code therefore draws on an off-screen QImage, a widget or a printer. Coordinates
 // are integer device pixels (logical pixels of the painter), colours 0x00BBGGRR, rectangles
@@ -45,6 +47,13 @@ public:
     // is bounded by the picture and the surface, whatever the size of its rectangle.
     void setFilteredPictures(bool filtered) { m_filtered = filtered; }
     bool filteredPictures() const { return m_filtered; }
+
+    // A printer handed the page as it is drawn (not as one picture converted afterwards) gets its
+    // flat colours in its own profile: fills, lines and words are drawn converted by colours.
+    // Pictures are not: each one's copy is converted once where it is made. None by default.
+    void setInk(std::shared_ptr<const ColourConversion> colours) { m_ink = std::move(colours); }
+    // A flat colour as this surface draws it.
+    COLORREF ink(COLORREF colour) const;
     bool isActive() const { return m_painter && m_painter->isActive(); }
 
     // A drawing that could not be done (the memory for a scaled picture could not be had, a
@@ -99,6 +108,7 @@ private:
     QPen m_pen;
     IntPoint m_current;
     bool m_filtered = false;
+    std::shared_ptr<const ColourConversion> m_ink;
     bool m_failed = false;
     std::string m_failure;
 };

@@ -9,6 +9,8 @@
 #include "model/PictureHeader.h"
 #include "platform/ColourConversion.h"
 #include "support/ColourPictures.h"
+#include "support/Pdf.h"
+#include "model/DrawableText.h"
 
 #include <FreeImagePlus.h>
 #include <QDir>
@@ -102,6 +104,94 @@ TEST_F(OutputColours, AnOutputProfileConvertsThePageAndIsEmbedded)
     EXPECT_TRUE(near(filePixel(out, 12, 12), fromSrgb(wide, kPatches[0]), 3));
     EXPECT_TRUE(near(filePixel(out, 90, 25), fromSrgb(wide, kPatches[3]), 1));
     EXPECT_FALSE(near(fromSrgb(wide, kPatches[3]), kPatches[3], 20)) << "the conversion shows";
+}
+
+struct PrintPath {
+    const char* name;
+    bool fitted; // File > Print, else Print at a resolution
+};
+
+void PrintTo(const PrintPath& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PrinterProfilePrints : public OutputColours, public ::testing::WithParamInterface<PrintPath> {
+protected:
+    static COLORREF swapped(COLORREF c) { return RGB(GetGValue(c), GetRValue(c), GetBValue(c)); }
+    static COLORREF of(const QImage& picture, double fx, double fy)
+    {
+        const QRgb p = picture.pixel(int(fx * picture.width()), int(fy * picture.height()));
+        return RGB(qRed(p), qGreen(p), qBlue(p));
+    }
+    static COLORREF of(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+};
+
+// Through a printer's profile that swaps red and green, the page reaches the printer with red and
+// green swapped in the picture (itself in a wide-gamut profile), the paper and the words, either
+// way it is printed.
+TEST_P(PrinterProfilePrints, ConvertPicturesPaperAndWords)
+{
+    const COLORREF ink = RGB(200, 30, 60);
+    TextStyle style;
+    style.colour = ink;
+    style.paperBehind = false;
+    auto& words = static_cast<CDrawableText&>(*doc.page().objectAt(doc.addText("Ink", style)));
+    words.m_position = {1, 4, 6, 9};
+    OutputOptions options;
+    options.printerProfile = writeProfile(swappedRedGreenProfile());
+    const QString file = QString::fromStdString(path("printed.pdf"));
+    {
+        QPdfWriter writer(file);
+        writer.setResolution(100);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageOrientation(QPageLayout::Landscape);
+        std::string failure;
+        if (GetParam().fitted)
+            ASSERT_TRUE(printFittedPage(doc, writer, &failure, options)) << failure;
+        else
+            ASSERT_TRUE(PrintAtResolution(doc, 100, writer, messages, {}, {}, options));
+    }
+    const PdfFacts pdf = readPdf(file);
+    ASSERT_EQ(pdf.pictures.size(), 1);
+    const QImage& picture = pdf.pictures[0];
+    COLORREF patch = 0, paper = 0;
+    if (GetParam().fitted) {
+        // The picture alone, as held (bottom row first: the drawing turns it upright), the
+        // paper a fill around it.
+        patch = of(picture, 0.25, 0.75);
+        ASSERT_FALSE(pdf.fills.isEmpty());
+        paper = of(pdf.fills[0].colour);
+    } else {
+        // The whole page as one picture: the picture on its left half, the paper on the right.
+        patch = of(picture, 0.125, 0.25);
+        paper = of(picture, 0.95, 0.9);
+    }
+    EXPECT_TRUE(near(patch, swapped(kPatches[0]), 10));
+    EXPECT_TRUE(near(paper, swapped(kPatches[3]), GetParam().fitted ? 1 : 6));
+    ASSERT_EQ(pdf.textColours.size(), 1);
+    EXPECT_TRUE(near(of(pdf.textColours[0]), swapped(ink), 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PrinterProfilePrints,
+                         ::testing::Values(PrintPath{"Fitted", true}, PrintPath{"AtAResolution", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A printer's profile that cannot be used stops either print before anything is drawn.
+TEST_F(OutputColours, APrinterProfileThatCannotBeUsedPrintsNothing)
+{
+    OutputOptions options;
+    options.printerProfile = writeProfile(greyProfile());
+    const std::string reason =
+        "The colour profile " + options.printerProfile + " cannot be used: it does not describe RGB colours.";
+    QPdfWriter writer(QString::fromStdString(path("printed.pdf")));
+    std::string failure;
+    EXPECT_FALSE(printFittedPage(doc, writer, &failure, options));
+    EXPECT_EQ(failure, reason);
+    bool drawn = false;
+    EXPECT_FALSE(PrintAtResolution(doc, 100, writer, messages, [&drawn](bool) { drawn = true; }, {}, options));
+    EXPECT_FALSE(drawn);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Printing at 100 dpi failed\n" + reason});
 }
 
 struct RefusedOutput {

@@ -3,6 +3,8 @@
 #include "support/Pictures.h"
 
 #include <FreeImage.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +34,59 @@ std::string rgbProfile(const cmsCIExyYTRIPLE& primaries, double gamma)
     cmsFreeToneCurve(curve);
     return profileBytes(profile);
 }
+
+// sRGB's transfer function, as Little CMS's parametric curve of type 4.
+cmsToneCurve* srgbTransfer()
+{
+    const cmsFloat64Number params[] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    return cmsBuildParametricToneCurve(nullptr, 4, params);
+}
+
+// An RGB profile of D65 white, these primaries and curve for every channel (freed here).
+std::string profileWithCurve(const cmsCIExyYTRIPLE& primaries, cmsToneCurve* curve)
+{
+    const cmsCIExyY d65{0.3127, 0.3290, 1.0};
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &primaries, curves);
+    cmsSetDeviceClass(profile, cmsSigOutputClass);
+    cmsFreeToneCurve(curve);
+    return profileBytes(profile);
+}
+
+// What the two-intent profile's tables are sampled from: Lab to the device and back, with the
+// perceptual table's compression of chroma.
+struct Tables {
+    cmsHTRANSFORM toDevice = nullptr;
+    cmsHTRANSFORM fromDevice = nullptr;
+    bool perceptual = false;
+
+    static cmsInt32Number labToDevice(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo)
+    {
+        const auto& t = *static_cast<const Tables*>(cargo);
+        cmsCIELab lab;
+        cmsLabEncoded2Float(&lab, in);
+        const double chroma = std::hypot(lab.a, lab.b);
+        if (t.perceptual && chroma > 20) {
+            const double kept = (20 + (chroma - 20) * 0.3) / chroma;
+            lab.a *= kept;
+            lab.b *= kept;
+        }
+        double rgb[3];
+        cmsDoTransform(t.toDevice, &lab, rgb, 1);
+        for (int c = 0; c < 3; ++c)
+            out[c] = cmsUInt16Number(std::lround(std::clamp(rgb[c], 0.0, 1.0) * 65535));
+        return 1;
+    }
+    static cmsInt32Number deviceToLab(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo)
+    {
+        const auto& t = *static_cast<const Tables*>(cargo);
+        const double rgb[3] = {in[0] / 65535.0, in[1] / 65535.0, in[2] / 65535.0};
+        cmsCIELab lab;
+        cmsDoTransform(t.fromDevice, rgb, &lab, 1);
+        cmsFloat2LabEncoded(out, &lab);
+        return 1;
+    }
+};
 
 COLORREF convert(const std::string& from, const std::string& to, COLORREF colour)
 {
@@ -183,6 +238,76 @@ std::string withProfileChunk(const std::string& png, const std::string& profile)
     out += chunk;
     be32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), uInt(chunk.size()))));
     return out + png.substr(33);
+}
+
+std::string swappedRedGreenProfile()
+{
+    // sRGB's primaries, the red's and the green's changing places.
+    return profileWithCurve({{0.30, 0.60, 1.0}, {0.64, 0.33, 1.0}, {0.15, 0.06, 1.0}}, srgbTransfer());
+}
+
+std::string raisedBlackProfile()
+{
+    // sRGB's transfer lifted at its foot: device 0 gives 2.5 % of white's light, device 1 all of
+    // it (Y = k x sRGB's + 0.025, with k = 0.975).
+    constexpr double k = 0.975, black = 0.025;
+    const double root = std::pow(k, 1 / 2.4);
+    const cmsFloat64Number lifted[] = {2.4, root / 1.055, root * 0.055 / 1.055, k / 12.92, 0.04045, black, black};
+    return profileWithCurve({{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}},
+                            cmsBuildParametricToneCurve(nullptr, 5, lifted));
+}
+
+std::string twoIntentProfile()
+{
+    // The device: primaries half-way between sRGB's and white, gamma 2.2.
+    const cmsCIExyY d65{0.3127, 0.3290, 1.0};
+    const auto towardWhite = [&d65](double x, double y) {
+        return cmsCIExyY{d65.x + 0.5 * (x - d65.x), d65.y + 0.5 * (y - d65.y), 1.0};
+    };
+    const cmsCIExyYTRIPLE small{towardWhite(0.64, 0.33), towardWhite(0.30, 0.60), towardWhite(0.15, 0.06)};
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE device = cmsCreateRGBProfile(&d65, &small, curves);
+    cmsFreeToneCurve(curve);
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    Tables tables;
+    tables.toDevice = cmsCreateTransform(lab, TYPE_Lab_DBL, device, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    tables.fromDevice = cmsCreateTransform(device, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(device);
+    if (!tables.toDevice || !tables.fromDevice)
+        std::abort();
+
+    cmsHPROFILE made = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(made, 4.3);
+    cmsSetDeviceClass(made, cmsSigOutputClass);
+    cmsSetColorSpace(made, cmsSigRgbData);
+    cmsSetPCS(made, cmsSigLabData);
+    cmsWriteTag(made, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    const auto table = [&tables](cmsSAMPLER16 sampler, bool perceptual) {
+        tables.perceptual = perceptual;
+        cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 3, 3);
+        cmsStage* grid = cmsStageAllocCLut16bit(nullptr, 33, 3, 3, nullptr);
+        cmsStageSampleCLut16bit(grid, sampler, &tables, 0);
+        // A version 4 table holds curves on both sides of its grid: here they change nothing.
+        cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+        cmsPipelineInsertStage(pipeline, cmsAT_END, grid);
+        cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+        return pipeline;
+    };
+    const std::pair<cmsTagSignature, cmsPipeline*> tags[] = {
+        {cmsSigBToA0Tag, table(&Tables::labToDevice, true)},
+        {cmsSigBToA1Tag, table(&Tables::labToDevice, false)},
+        {cmsSigAToB0Tag, table(&Tables::deviceToLab, false)},
+        {cmsSigAToB1Tag, table(&Tables::deviceToLab, false)},
+    };
+    for (const auto& [tag, pipeline] : tags) {
+        cmsWriteTag(made, tag, pipeline);
+        cmsPipelineFree(pipeline);
+    }
+    cmsDeleteTransform(tables.toDevice);
+    cmsDeleteTransform(tables.fromDevice);
+    return profileBytes(made);
 }
 
 COLORREF fromSrgb(const std::string& profile, COLORREF colour)

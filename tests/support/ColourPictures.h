@@ -23,6 +23,15 @@ std::string paddedProfile(const std::string& profile, size_t atLeast);
 // The bytes of a Little CMS profile (a cmsHPROFILE), which is closed.
 std::string profileBytes(void* profile);
 
+// Printer profiles built here, as colord's test profiles and a printer's paper would be:
+// sRGB with its red and green channels swapped (what sRGB calls red, the device gets as green);
+// sRGB whose black is raised to a paper's dark grey (device 0 prints at about sRGB 45);
+// and an output profile of a small gamut with two tables: relative colorimetric clips colours it
+// cannot print to its edge, perceptual keeps the low chroma (below 20) and compresses the rest.
+std::string swappedRedGreenProfile();
+std::string raisedBlackProfile();
+std::string twoIntentProfile();
+
 // colour, an sRGB colour, converted into the profile (relative colorimetric, black-point
 // compensation), or from it into sRGB.
 COLORREF fromSrgb(const std::string& profile, COLORREF colour);

@@ -54,15 +54,17 @@ void readContent(const QString& content, PdfFacts& facts)
         facts.placements.append(QRectF(m.captured(3).toDouble(), m.captured(4).toDouble(),
                                        m.captured(1).toDouble() * w, m.captured(2).toDouble() * h));
     }
-    // Fill colours ("r g b scn") and the rectangles filled after them, in order.
-    static const QRegularExpression ops(
-        "([-0-9.]+) ([-0-9.]+) ([-0-9.]+) scn|([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) re\\s+f\\b");
+    // Fill colours ("r g b scn") and the rectangles filled and texts begun after them, in order.
+    static const QRegularExpression ops("([-0-9.]+) ([-0-9.]+) ([-0-9.]+) scn|([-0-9.]+) ([-0-9.]+) ([-0-9.]+) "
+                                        "([-0-9.]+) re\\s+f\\b|(\\bBT\\b)");
     QColor colour(Qt::black);
     auto found = ops.globalMatch(content);
     while (found.hasNext()) {
         const auto m = found.next();
         if (!m.captured(1).isEmpty())
             colour = QColor::fromRgbF(m.captured(1).toFloat(), m.captured(2).toFloat(), m.captured(3).toFloat());
+        else if (!m.captured(8).isEmpty())
+            facts.textColours.append(colour);
         else
             facts.fills.append({QRectF(m.captured(4).toDouble(), m.captured(5).toDouble(), m.captured(6).toDouble(),
                                        m.captured(7).toDouble()),

@@ -23,6 +23,7 @@ struct PdfFacts {
     QList<QImage> pictures;    // the embedded pictures decoded (JPEG ones), in file order
     QList<QRectF> placements;  // where each picture was drawn, in device pixels
     QList<Fill> fills;         // rectangles filled ("re f"), with the fill colour then
+    QList<QColor> textColours; // the fill colour each text object ("BT") starts with, in order
 };
 
 PdfFacts readPdf(const QString& path);
