@@ -291,7 +291,8 @@ bool CGenerationDlg::CheckValues()
         return false;
     }
     std::string problem;
-    OutputOptions profile;
+    // Checked with the intent chosen: a profile may not offer every intent.
+    OutputOptions profile = m_options_box->options();
     profile.printerProfile = m_profile.toStdString();
     if (!outputColours(profile, problem)) {
         m_messages.showMessage(problem);

@@ -116,7 +116,7 @@ bool OutputOptionsBox::check(MessageService& messages)
     if (!m_profile)
         return true;
     std::string problem;
-    if (outputColours(m_profile->text().trimmed().toStdString(), problem))
+    if (outputColours(options(), problem))
         return true;
     messages.showMessage(problem);
     m_profile->setFocus();
