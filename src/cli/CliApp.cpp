@@ -3,6 +3,7 @@
 #include "cli/CompositionJson.h"
 #include "cli/LayoutOptions.h"
 #include "cli/WordsOptions.h"
+#include "output/CalibrationPage.h"
 #include "output/CompositionThumbnail.h"
 #include "layout/Layouts.h"
 #include "model/DrawableImage.h"
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <new>
 #include <numeric>
@@ -163,7 +165,8 @@ std::string CliApp::usage()
            "  tavol-cli render FILE.tavol -o OUT.ext [--page N] [--dpi N | --width PX | --height PX]\n"
            "                  [--profile FILE.icc] [--allow-missing]\n"
            "  tavol-cli print FILE.tavol -o OUT.pdf [--pages A-B] [--dpi N] [--page PAPER]\n"
-           "                  [--true-size [--fit-if-needed]] [--allow-missing]\n"
+           "                  [--true-size [--fit-if-needed] [--scale X[,Y]]] [--allow-missing]\n"
+           "  tavol-cli print --calibration -o OUT.pdf [--page PAPER]\n"
            "  tavol-cli thumbnail FILE.tavol OUT.png SIZE\n";
 }
 
@@ -213,7 +216,12 @@ std::string CliApp::help()
            "  print   print the pages to one PDF, a page each (--pages A-B: those alone), 200 dpi and A4\n"
            "          by default, fitted with a margin;\n"
            "          --true-size prints it at 100 % (on a page of the paper's own size unless --page\n"
-           "          says otherwise) and fails when it does not fit, unless --fit-if-needed\n"
+           "          says otherwise) and fails when it does not fit, unless --fit-if-needed;\n"
+           "          --scale X[,Y] corrects a printer that prints X times what it is asked across\n"
+           "          (Y down; X both ways when alone), as its calibration page measured: the length\n"
+           "          measured on a ruler divided by the ruler's (0.97 for 97 mm of 100), 0.9 to 1.1;\n"
+           "          --calibration prints the calibration page alone (A4 upright unless --page):\n"
+           "          rulers of 100 and 150 mm across and down, at their true length\n"
            "          (render and print refuse missing pictures unless --allow-missing, which draws\n"
            "          placeholders)\n"
            "  thumbnail  draw the first page as a PNG no larger than SIZE x SIZE pixels (1 to 4096),\n"
@@ -478,6 +486,58 @@ std::optional<PageRange> parsePageRange(const std::string& text)
     return range;
 }
 
+// Writes a PDF through draw, into a new file beside out that replaces out only once draw has
+// drawn every page and the file is complete: a failed print never leaves half a file where a good
+// one was, and the PDF is never held in memory whole. False when draw failed (it has said why) or
+// the file could not be written (error then says why).
+bool writePdf(const std::string& out, const std::function<bool(QPdfWriter&)>& draw, std::string& error)
+{
+    bool drawn = false;
+    const bool written = AtomicFile::write(
+        out,
+        [&](int fd, std::string& failure) {
+            QFile file;
+            if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+                failure = file.errorString().toStdString();
+                return false;
+            }
+            {
+                QPdfWriter writer(&file);
+                writer.setTitle("Tavol");
+                writer.setCreator("Tavol");
+                writer.setResolution(kPdfResolution);
+                drawn = draw(writer);
+            }
+            if (drawn && !file.flush()) {
+                failure = file.errorString().toStdString();
+                return false;
+            }
+            return drawn;
+        },
+        error);
+    if (!drawn)
+        error.clear();
+    return drawn && written;
+}
+
+// "X" or "X,Y": the printer's scale across and down (one number for both), each within the
+// calibration page's tolerance of 1.
+bool parseScale(const std::string& text, OutputOptions& options)
+{
+    const size_t comma = text.find(',');
+    double x = 0, y = 0;
+    if (!parseNumber(text.substr(0, comma), x))
+        return false;
+    y = x;
+    if (comma != std::string::npos && !parseNumber(text.substr(comma + 1), y))
+        return false;
+    if (!CalibrationPage::scaleFromMeasure(x, 1) || !CalibrationPage::scaleFromMeasure(y, 1))
+        return false;
+    options.scaleX = x;
+    options.scaleY = y;
+    return true;
+}
+
 // Only a person at a terminal is told to wait; a script's log gets the outcome alone.
 void showWait(bool waiting)
 {
@@ -572,12 +632,52 @@ void CliApp::noteColour(const std::string& path, const std::string& problem)
                  path.c_str(), problem.c_str());
 }
 
+int CliApp::printCalibration(const std::string& out, const std::optional<PaperText>& page)
+{
+    const std::string failed = "Printing the calibration page failed";
+    if (const std::string problem = outputFolderProblem(out); !problem.empty()) {
+        m_messages.showMessage(failed + "\n" + problem);
+        return Failed;
+    }
+    // Upright unless told otherwise: the rulers down need the paper's length.
+    const PaperText sheet = page ? *page : *parsePaper("A4");
+    double width = std::min(sheet.width, sheet.height), height = std::max(sheet.width, sheet.height);
+    if (sheet.orientation && *sheet.orientation == PaperOrientation::Landscape)
+        std::swap(width, height);
+    std::string reason, error;
+    const bool written = writePdf(
+        out,
+        [&](QPdfWriter& writer) {
+            writer.setPageLayout(pageLayout(width, height, false));
+            return CalibrationPage::print(writer, &reason);
+        },
+        error);
+    if (!written) {
+        m_messages.showMessage(failed + "\n" +
+                               (reason.empty() ? formatMessage("The file %s could not be written: ", out) + error + "."
+                                               : reason));
+        return Failed;
+    }
+    return Done;
+}
+
 int CliApp::print(const std::vector<std::string>& args)
 {
-    const Arguments a =
-        parse(args, 1, {"-o", "--dpi", "--page", "--pages"}, {"--true-size", "--fit-if-needed", "--allow-missing"});
+    const Arguments a = parse(args, 1, {"-o", "--dpi", "--page", "--pages", "--scale"},
+                              {"--true-size", "--fit-if-needed", "--allow-missing", "--calibration"});
     if (!a.error.empty())
         return badArguments(a.error);
+    if (a.options.count("--calibration")) {
+        // The rulers alone, on the paper --page names: nothing else of print goes with them.
+        if (!a.positional.empty() || !a.options.count("-o") || a.options.size() > 2 + a.options.count("--page"))
+            return badArguments("print --calibration takes -o OUT.pdf and at most --page PAPER");
+        std::optional<PaperText> sheet;
+        if (a.options.count("--page") && !(sheet = parsePaper(a.options.at("--page"))))
+            return badArguments("--page takes a paper name (" + paperNames() +
+                                ") or WIDTHxHEIGHT in centimetres or WIDTHxHEIGHTmm, optionally with -portrait or "
+                                "-landscape");
+        return printCalibration(a.options.at("-o"), sheet);
+    }
     if (a.positional.size() != 1 || !a.options.count("-o"))
         return badArguments("print takes one composition and -o OUT.pdf");
     double dpi = kDefaultResolution;
@@ -586,6 +686,12 @@ int CliApp::print(const std::vector<std::string>& args)
     const bool trueSize = a.options.count("--true-size") > 0;
     if (a.options.count("--fit-if-needed") && !trueSize)
         return badArguments("--fit-if-needed goes with --true-size");
+    OutputOptions output;
+    if (a.options.count("--scale") && !trueSize)
+        return badArguments("--scale goes with --true-size");
+    if (a.options.count("--scale") && !parseScale(a.options.at("--scale"), output))
+        return badArguments("--scale takes the printer's scale as measured on the calibration page, X or X,Y "
+                            "(measured mm / ruler mm), each from 0.9 to 1.1");
     std::optional<PaperText> page;
     if (a.options.count("--page") && !(page = parsePaper(a.options.at("--page"))))
         return badArguments("--page takes a paper name (" + paperNames() +
@@ -627,56 +733,45 @@ int CliApp::print(const std::vector<std::string>& args)
                             (pages == 1 ? " page" : " pages"));
     const double W = first->getPaperWidth(), H = first->getPaperHeight();
 
-    // Pages are written one at a time into a new file beside the target, which replaces the target
-    // only once the print is complete: a failed print never leaves half a file where a good one
-    // was, and the PDF is never held in memory whole.
+    // Pages are written one at a time (writePdf keeps the target whole until the print is).
     bool printed = false;
     std::string error;
-    const bool written = AtomicFile::write(
+    const bool written = writePdf(
         out,
-        [&](int fd, std::string& failure) {
-            QFile file;
-            if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
-                failure = file.errorString().toStdString();
-                return false;
+        [&](QPdfWriter& writer) {
+            // Fitted, the page is A4 unless told otherwise; at true size, the paper's own. A
+            // page named without an orientation turns like the paper.
+            double pageWidth = W, pageHeight = H;
+            if (page || !trueSize) {
+                const PaperText sheet = page ? *page : *parsePaper("A4");
+                pageWidth = std::max(sheet.width, sheet.height);
+                pageHeight = std::min(sheet.width, sheet.height);
+                const bool across = sheet.orientation ? *sheet.orientation == PaperOrientation::Landscape : W > H;
+                if (!across)
+                    std::swap(pageWidth, pageHeight);
             }
-            {
-                QPdfWriter writer(&file);
-                writer.setTitle("Tavol");
-                writer.setCreator("Tavol");
-                writer.setResolution(kPdfResolution);
-                // Fitted, the page is A4 unless told otherwise; at true size, the paper's own. A
-                // page named without an orientation turns like the paper.
-                double pageWidth = W, pageHeight = H;
-                if (page || !trueSize) {
-                    const PaperText sheet = page ? *page : *parsePaper("A4");
-                    pageWidth = std::max(sheet.width, sheet.height);
-                    pageHeight = std::min(sheet.width, sheet.height);
-                    const bool across = sheet.orientation ? *sheet.orientation == PaperOrientation::Landscape : W > H;
-                    if (!across)
-                        std::swap(pageWidth, pageHeight);
-                }
-                writer.setPageLayout(pageLayout(pageWidth, pageHeight, trueSize && !page));
-                PrintScaling scaling;
-                scaling.trueSize = trueSize;
-                const bool fitIfNeeded = a.options.count("--fit-if-needed") > 0;
-                scaling.fitInstead = [this, fitIfNeeded, &failed](const std::string& problem) {
-                    if (!fitIfNeeded)
-                        m_messages.showMessage(failed + "\n" + problem);
-                    return fitIfNeeded;
-                };
-                const PageOpener opener = [&](size_t k, std::unique_ptr<CTavolDoc>& copy, std::string&) {
-                    copy = k == 0 ? std::move(first) : openPage(range->first - 1 + int(k));
-                    return copy.get();
-                };
-                printed = PrintPagesAtResolution(opener, size_t(range->last - range->first + 1), W, H, dpi,
-                                                 [&writer]() -> QPagedPaintDevice* { return &writer; }, m_messages,
-                                                 showWait, scaling) == PrintOutcome::Printed;
+            // A printer's scale corrected asks for more paper (or less) than the paper's own: the
+            // page of the PDF holds what is asked.
+            if (trueSize && !page) {
+                pageWidth /= output.scaleX;
+                pageHeight /= output.scaleY;
             }
-            if (printed && !file.flush()) {
-                failure = file.errorString().toStdString();
-                return false;
-            }
+            writer.setPageLayout(pageLayout(pageWidth, pageHeight, trueSize && !page));
+            PrintScaling scaling;
+            scaling.trueSize = trueSize;
+            const bool fitIfNeeded = a.options.count("--fit-if-needed") > 0;
+            scaling.fitInstead = [this, fitIfNeeded, &failed](const std::string& problem) {
+                if (!fitIfNeeded)
+                    m_messages.showMessage(failed + "\n" + problem);
+                return fitIfNeeded;
+            };
+            const PageOpener opener = [&](size_t k, std::unique_ptr<CTavolDoc>& copy, std::string&) {
+                copy = k == 0 ? std::move(first) : openPage(range->first - 1 + int(k));
+                return copy.get();
+            };
+            printed = PrintPagesAtResolution(opener, size_t(range->last - range->first + 1), W, H, dpi,
+                                             [&writer]() -> QPagedPaintDevice* { return &writer; }, m_messages,
+                                             showWait, scaling, output) == PrintOutcome::Printed;
             return printed;
         },
         error);

@@ -210,8 +210,11 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
             const QSize whole = picture.size();
             QRect kept(QPoint(0, 0), whole); // the part of the rendered page printed
             if (scaling.trueSize && !fitted.value_or(false)) {
-                // The page's own centimetres, those of the paper the picture was rendered for.
-                const auto trueSize = placeTrueSize(printableAreaOf(*device), width, height);
+                // The page's own centimetres, those of the paper the picture was rendered for, as
+                // the printer must be asked for them to print them: a printer that prints 97 % of
+                // what it is asked is asked for 1 / 0.97 of it.
+                const auto trueSize =
+                    placeTrueSize(printableAreaOf(*device), width / options.scaleX, height / options.scaleY);
                 if (!trueSize)
                     return fail("The printer did not take the page.");
                 QRect bare;
