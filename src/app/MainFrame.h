@@ -6,6 +6,7 @@
 #include "app/MenuBuilder.h"
 #include "app/MenuResources.h"
 #include "app/OutputGuard.h"
+#include "app/SettingsHive.h"
 #include "app/UserToolbars.h"
 #include "app/WaitWindow.h"
 #include "platform/ClosingState.h"
@@ -127,6 +128,7 @@ public:
     const FramePanes& panes() const { return m_panes; }
     std::string pictureFolder() const override { return m_panes.shownFolder(); }
     void pagesChanged(CTavolView* view) override;
+    std::unique_ptr<QSettings> openSettings() override { return openUserHive(); }
     // The status bar's pane that says which page the active composition shows ("Page 2 of 7").
     QLabel* pagePane() const { return m_page_pane; }
     // Shows the pictures of a folder in the thumbnail pane (and the folder tree).

@@ -634,7 +634,7 @@ void CliApp::noteColour(const std::string& path, const std::string& problem)
 
 int CliApp::printCalibration(const std::string& out, const std::optional<PaperText>& page)
 {
-    const std::string failed = "Printing the calibration page failed";
+    const std::string failed = CalibrationPage::kFailed;
     if (const std::string problem = outputFolderProblem(out); !problem.empty()) {
         m_messages.showMessage(failed + "\n" + problem);
         return Failed;

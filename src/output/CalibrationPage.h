@@ -28,6 +28,8 @@ public:
     static constexpr double kTolerance = 0.10;
     static constexpr const char* kTitle = "Tavol calibration page";
     static constexpr const char* kInstructions = "Measure each ruler and type what you measured.";
+    // The first line of what is told when the page cannot be printed; the reason follows.
+    static constexpr const char* kFailed = "Printing the calibration page failed";
 
     // One ruler, in millimetres from the printable area's top-left: its zero at (x, y), running
     // length across (to the right) or down.

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QSettings;
 
 class QPrinter;
 class QWidget;
@@ -24,6 +27,9 @@ struct OutputContext {
     // The printer of Print Setup, if the user set one up; else Print... and Print Preview start
     // from the default printer.
     QPrinter* setupPrinter = nullptr;
+    // The settings a printer's scale is kept in, opened for the one operation; empty, or giving
+    // null, when there are none to keep it in.
+    std::function<std::unique_ptr<QSettings>()> openSettings;
 };
 
 // The output commands of a composition: "Generate image", "Print" at a resolution, and the
@@ -57,6 +63,12 @@ public:
     // writes a PDF file is given no margins: a file has no border it cannot print. False when
     // either dialog was cancelled.
     static bool OnPrintAtResolution(const OutputContext& context);
+
+    // The print dialog (the platform's default printer, paper upright), then the calibration page
+    // on the chosen printer at its true size, then the dialog that asks what the user measured on
+    // it; the printer's scale is kept under its name in the context's settings (PrinterScale),
+    // and the user told so. False when a dialog was cancelled.
+    static bool OnPrintCalibrationPage(const OutputContext& context);
 
     // The print dialog, then OnPrint on the chosen printer (Print Setup's when there is one, so
     // that what was set up there is what prints). False when cancelled.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QPoint>
+#include <QSettings>
+#include <memory>
 #include <string>
 
 class QMenu;
@@ -61,6 +63,9 @@ public:
     virtual std::string pictureFolder() const { return {}; }
     // The pages of view's composition or the page it shows changed: the status bar follows.
     virtual void pagesChanged(CTavolView* view) { (void)view; }
+    // The user's settings, opened for one operation (a printer's scale is kept there); null for
+    // a host that keeps none.
+    virtual std::unique_ptr<QSettings> openSettings() { return nullptr; }
 };
 
 } // namespace tavol
