@@ -163,9 +163,9 @@ std::string CliApp::usage()
            "  tavol-cli save FILE.tavol -o OUT.tavol\n"
            "  tavol-cli relink FILE.tavol --search DIR [--search DIR...] [--first] [-o OUT.tavol]\n"
            "  tavol-cli render FILE.tavol -o OUT.ext [--page N] [--dpi N | --width PX | --height PX]\n"
-           "                  [--profile FILE.icc] [--allow-missing]\n"
+           "                  [--profile FILE.icc] [--cut-marks] [--allow-missing]\n"
            "  tavol-cli print FILE.tavol -o OUT.pdf [--pages A-B] [--dpi N] [--page PAPER]\n"
-           "                  [--true-size [--fit-if-needed] [--scale X[,Y]]] [--allow-missing]\n"
+           "                  [--true-size [--fit-if-needed] [--scale X[,Y]]] [--cut-marks] [--allow-missing]\n"
            "  tavol-cli print --calibration -o OUT.pdf [--page PAPER]\n"
            "  tavol-cli thumbnail FILE.tavol OUT.png SIZE\n";
 }
@@ -222,6 +222,8 @@ std::string CliApp::help()
            "          measured on a ruler divided by the ruler's (0.97 for 97 mm of 100), 0.9 to 1.1;\n"
            "          --calibration prints the calibration page alone (A4 upright unless --page):\n"
            "          rulers of 100 and 150 mm across and down, at their true length\n"
+           "  render and print: --cut-marks draws thin black lines at the corners of each picture,\n"
+           "          1 mm outside it and 4 mm long, never on a picture, to cut photo-size prints along\n"
            "          (render and print refuse missing pictures unless --allow-missing, which draws\n"
            "          placeholders)\n"
            "  thumbnail  draw the first page as a PNG no larger than SIZE x SIZE pixels (1 to 4096),\n"
@@ -551,7 +553,7 @@ void showWait(bool waiting)
 int CliApp::render(const std::vector<std::string>& args)
 {
     const Arguments a =
-        parse(args, 1, {"-o", "--dpi", "--width", "--height", "--profile", "--page"}, {"--allow-missing"});
+        parse(args, 1, {"-o", "--dpi", "--width", "--height", "--profile", "--page"}, {"--allow-missing", "--cut-marks"});
     if (!a.error.empty())
         return badArguments(a.error);
     if (a.positional.size() != 1 || !a.options.count("-o"))
@@ -587,6 +589,7 @@ int CliApp::render(const std::vector<std::string>& args)
     OutputOptions output;
     if (a.options.count("--profile"))
         output.printerProfile = a.options.at("--profile");
+    output.cutMarks = a.options.count("--cut-marks") > 0;
 
     // One page at a time: opened for it alone, rendered, written and let go before the next.
     const auto renderPage = [&](int index, const std::string& file, int& pages) {
@@ -664,7 +667,7 @@ int CliApp::printCalibration(const std::string& out, const std::optional<PaperTe
 int CliApp::print(const std::vector<std::string>& args)
 {
     const Arguments a = parse(args, 1, {"-o", "--dpi", "--page", "--pages", "--scale"},
-                              {"--true-size", "--fit-if-needed", "--allow-missing", "--calibration"});
+                              {"--true-size", "--fit-if-needed", "--allow-missing", "--calibration", "--cut-marks"});
     if (!a.error.empty())
         return badArguments(a.error);
     if (a.options.count("--calibration")) {
@@ -687,6 +690,7 @@ int CliApp::print(const std::vector<std::string>& args)
     if (a.options.count("--fit-if-needed") && !trueSize)
         return badArguments("--fit-if-needed goes with --true-size");
     OutputOptions output;
+    output.cutMarks = a.options.count("--cut-marks") > 0;
     if (a.options.count("--scale") && !trueSize)
         return badArguments("--scale goes with --true-size");
     if (a.options.count("--scale") && !parseScale(a.options.at("--scale"), output))

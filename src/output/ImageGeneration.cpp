@@ -1,6 +1,7 @@
 #include "output/ImageGeneration.h"
 
 #include "model/TavolDoc.h"
+#include "output/CutMarks.h"
 #include "output/LargeBuffer.h"
 #include "model/NumberText.h"
 #include "output/PictureWriter.h"
@@ -114,6 +115,9 @@ QImage renderPage(CTavolDoc& doc, const OutputSize& size, std::string* failure, 
                 overlay.printFrame = frame == PageFrame::Drawn;
                 overlay.wordsApart = wordsApart;
                 renderComposition(doc, surface, {0, 0, size.width - 1, size.height - 1}, overlay, steps);
+                if (options.cutMarks && !surface.failed())
+                    CutMarks::draw(surface.painter(), CutMarks::of(doc), QRectF(0, 0, size.width, size.height),
+                                   doc.getPaperWidth(), doc.getPaperHeight());
                 if (surface.failed())
                     reason = surface.failure();
             }

@@ -2,6 +2,7 @@
 
 #include "model/NumberText.h"
 #include "model/TavolDoc.h"
+#include "output/CutMarks.h"
 #include "output/RenderOnlyDocument.h"
 #include "platform/MessageService.h"
 #include "platform/Surface.h"
@@ -191,8 +192,11 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
                     paper = drawn->getBackgroundColor();
                     drawnSize = printSizeForResolution(width, height, dpi);
                 }
+                // Cut marks are drawn on the device, as lines, with the words.
+                OutputOptions pictureOptions = options;
+                pictureOptions.cutMarks = false;
                 if (drawn && drawnSize)
-                    picture = renderPrintPicture(*drawn, *drawnSize, &reason, true, options);
+                    picture = renderPrintPicture(*drawn, *drawnSize, &reason, true, pictureOptions);
             }
             if (told) {
                 if (painter.isActive())
@@ -256,6 +260,9 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
                                {int(std::lround(left)), int(std::lround(top)),
                                 int(std::lround(left + whole.width() * sx)) - 1,
                                 int(std::lround(top + whole.height() * sy)) - 1});
+                if (options.cutMarks)
+                    CutMarks::draw(painter, CutMarks::of(*drawn), QRectF(left, top, whole.width() * sx, whole.height() * sy),
+                                   width, height);
                 painter.restore();
             }
         }
@@ -304,6 +311,9 @@ void printFitted(CTavolDoc& doc, Surface& surface, const IntRect& area, const Ou
     RenderOverlay framed;
     framed.printFrame = true;
     renderComposition(*drawn, surface, {0, 0, across - 1, down - 1}, framed);
+    if (options.cutMarks && !surface.failed())
+        CutMarks::draw(painter, CutMarks::of(*drawn), QRectF(0, 0, across, down), drawn->getPaperWidth(),
+                       drawn->getPaperHeight());
     painter.restore();
 }
 

@@ -1,9 +1,11 @@
-// The calibration page from the command line, and a printer's scale applied to true-size prints.
+// Exact size on paper from the command line: the calibration page, a printer's scale applied to
+// true-size prints, cut marks.
 #include "support/CliRun.h"
 #include "support/Pdf.h"
 #include "support/Pictures.h"
 
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -198,6 +200,41 @@ TEST_F(CliCalibration, AScaleCorrectedTrueSizePrintComesOutExact)
     EXPECT_NEAR(pdf.placements[0].width() * kMillimetresPerDot * 0.97, 100, 0.3);
     EXPECT_NEAR(pdf.placements[0].height() * kMillimetresPerDot * 0.97, 150, 0.3);
     EXPECT_NEAR(pdf.mediaBoxes[0].width() / 72 * 25.4, 100 / 0.97, 0.4);
+}
+
+// Cut marks asked for are there, as lines in a PDF and as pixels in a picture, and only then.
+TEST_F(CliCalibration, CutMarksAreDrawnWhenAsked)
+{
+    writeSolidPicture(path("photo.png").toStdString(), 120, 80, kRed);
+    const QString composition = path("photo.tavol");
+    const CliRun made = cli({"new", "-o", composition, "--paper", "15x10", path("photo.png")});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    const auto thinBlack = [](const PdfFacts& pdf) {
+        int n = 0;
+        for (const PdfFacts::Fill& f : pdf.fills)
+            n += f.colour == QColor(0, 0, 0) && std::min(f.rect.width(), std::abs(f.rect.height())) * kMillimetresPerDot < 0.5;
+        return n;
+    };
+    for (const bool marks : {false, true}) {
+        const QString pdf = path(marks ? "marked.pdf" : "plain.pdf"), png = path(marks ? "marked.png" : "plain.png");
+        const QStringList asked = marks ? QStringList{"--cut-marks"} : QStringList{};
+        const CliRun printed = cli(QStringList{"print", composition, "-o", pdf} + asked);
+        ASSERT_EQ(printed.exitCode, 0) << printed.err.toStdString();
+        EXPECT_EQ(thinBlack(readPdf(pdf)), marks ? 8 : 0);
+        const CliRun rendered = cli(QStringList{"render", composition, "-o", png, "--dpi", "300"} + asked);
+        ASSERT_EQ(rendered.exitCode, 0) << rendered.err.toStdString();
+        const QImage picture(png);
+        ASSERT_FALSE(picture.isNull());
+        int black = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                black += picture.pixel(x, y) == qRgb(0, 0, 0);
+        // 8 marks of 4 mm by at least a pixel at 300 dpi: some 380 pixels.
+        if (marks)
+            EXPECT_GE(black, 8 * 40);
+        else
+            EXPECT_EQ(black, 0);
+    }
 }
 
 } // namespace
