@@ -163,9 +163,11 @@ std::string CliApp::usage()
            "  tavol-cli save FILE.tavol -o OUT.tavol\n"
            "  tavol-cli relink FILE.tavol --search DIR [--search DIR...] [--first] [-o OUT.tavol]\n"
            "  tavol-cli render FILE.tavol -o OUT.ext [--page N] [--dpi N | --width PX | --height PX]\n"
-           "                  [--profile FILE.icc] [--cut-marks] [--allow-missing]\n"
+           "                  [--profile FILE.icc] [--cut-marks] [--bleed]\n"
+           "                  [--allow-missing]\n"
            "  tavol-cli print FILE.tavol -o OUT.pdf [--pages A-B] [--dpi N] [--page PAPER]\n"
-           "                  [--true-size [--fit-if-needed] [--scale X[,Y]]] [--cut-marks] [--allow-missing]\n"
+           "                  [--true-size [--fit-if-needed] [--scale X[,Y]]] [--cut-marks] [--bleed]\n"
+           "                  [--allow-missing]\n"
            "  tavol-cli print --calibration -o OUT.pdf [--page PAPER]\n"
            "  tavol-cli thumbnail FILE.tavol OUT.png SIZE\n";
 }
@@ -223,7 +225,10 @@ std::string CliApp::help()
            "          --calibration prints the calibration page alone (A4 upright unless --page):\n"
            "          rulers of 100 and 150 mm across and down, at their true length\n"
            "  render and print: --cut-marks draws thin black lines at the corners of each picture,\n"
-           "          1 mm outside it and 4 mm long, never on a picture, to cut photo-size prints along\n"
+           "          1 mm outside it and 4 mm long, never on a picture, to cut photo-size prints along;\n"
+           "          --bleed, for borderless printing, makes the page 2 mm larger on every side and draws\n"
+           "          pictures that touch the paper's edge 2 mm past it, enlarged with their proportions\n"
+           "          kept (a little more of them cropped on the sides that do not touch), with no frame\n"
            "          (render and print refuse missing pictures unless --allow-missing, which draws\n"
            "          placeholders)\n"
            "  thumbnail  draw the first page as a PNG no larger than SIZE x SIZE pixels (1 to 4096),\n"
@@ -553,7 +558,7 @@ void showWait(bool waiting)
 int CliApp::render(const std::vector<std::string>& args)
 {
     const Arguments a =
-        parse(args, 1, {"-o", "--dpi", "--width", "--height", "--profile", "--page"}, {"--allow-missing", "--cut-marks"});
+        parse(args, 1, {"-o", "--dpi", "--width", "--height", "--profile", "--page"}, {"--allow-missing", "--cut-marks", "--bleed"});
     if (!a.error.empty())
         return badArguments(a.error);
     if (a.positional.size() != 1 || !a.options.count("-o"))
@@ -590,6 +595,7 @@ int CliApp::render(const std::vector<std::string>& args)
     if (a.options.count("--profile"))
         output.printerProfile = a.options.at("--profile");
     output.cutMarks = a.options.count("--cut-marks") > 0;
+    output.bleed = a.options.count("--bleed") > 0;
 
     // One page at a time: opened for it alone, rendered, written and let go before the next.
     const auto renderPage = [&](int index, const std::string& file, int& pages) {
@@ -667,7 +673,7 @@ int CliApp::printCalibration(const std::string& out, const std::optional<PaperTe
 int CliApp::print(const std::vector<std::string>& args)
 {
     const Arguments a = parse(args, 1, {"-o", "--dpi", "--page", "--pages", "--scale"},
-                              {"--true-size", "--fit-if-needed", "--allow-missing", "--calibration", "--cut-marks"});
+                              {"--true-size", "--fit-if-needed", "--allow-missing", "--calibration", "--cut-marks", "--bleed"});
     if (!a.error.empty())
         return badArguments(a.error);
     if (a.options.count("--calibration")) {
@@ -691,6 +697,7 @@ int CliApp::print(const std::vector<std::string>& args)
         return badArguments("--fit-if-needed goes with --true-size");
     OutputOptions output;
     output.cutMarks = a.options.count("--cut-marks") > 0;
+    output.bleed = a.options.count("--bleed") > 0;
     if (a.options.count("--scale") && !trueSize)
         return badArguments("--scale goes with --true-size");
     if (a.options.count("--scale") && !parseScale(a.options.at("--scale"), output))
@@ -756,9 +763,11 @@ int CliApp::print(const std::vector<std::string>& args)
             }
             // A printer's scale corrected asks for more paper (or less) than the paper's own: the
             // page of the PDF holds what is asked.
+            // So does a bleed, on every side.
             if (trueSize && !page) {
-                pageWidth /= output.scaleX;
-                pageHeight /= output.scaleY;
+                const double bleed = output.bleed ? 2 * OutputOptions::kBleedMm / 10 : 0;
+                pageWidth = pageWidth / output.scaleX + bleed;
+                pageHeight = pageHeight / output.scaleY + bleed;
             }
             writer.setPageLayout(pageLayout(pageWidth, pageHeight, trueSize && !page));
             PrintScaling scaling;

@@ -1,5 +1,5 @@
 // Exact size on paper from the command line: the calibration page, a printer's scale applied to
-// true-size prints, cut marks.
+// true-size prints, cut marks, bleed.
 #include "support/CliRun.h"
 #include "support/Pdf.h"
 #include "support/Pictures.h"
@@ -235,6 +235,31 @@ TEST_F(CliCalibration, CutMarksAreDrawnWhenAsked)
         else
             EXPECT_EQ(black, 0);
     }
+}
+
+// A bleed grows the rendered picture and, at true size, the PDF page by 2 mm on every side.
+TEST_F(CliCalibration, ABleedGrowsThePageByTwoMillimetresASide)
+{
+    writeSolidPicture(path("photo.png").toStdString(), 100, 150, kRed);
+    const QString composition = path("photo.tavol");
+    const CliRun made = cli({"new", "-o", composition, "--paper", "10x15", path("photo.png")});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+
+    const QString png = path("bled.png");
+    const CliRun rendered = cli({"render", composition, "-o", png, "--dpi", "254", "--bleed"});
+    ASSERT_EQ(rendered.exitCode, 0) << rendered.err.toStdString();
+    EXPECT_EQ(QImage(png).size(), QSize(1000 + 40, 1500 + 40)); // 100 pixels a centimetre
+
+    const QString pdf = path("bled.pdf");
+    const CliRun printed = cli({"print", composition, "-o", pdf, "--true-size", "--bleed"});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err.toStdString();
+    const PdfFacts facts = readPdf(pdf);
+    ASSERT_EQ(facts.mediaBoxes.size(), 1);
+    EXPECT_NEAR(facts.mediaBoxes[0].width() / 72 * 25.4, 104, 0.4);
+    EXPECT_NEAR(facts.mediaBoxes[0].height() / 72 * 25.4, 154, 0.4);
+    ASSERT_EQ(facts.placements.size(), 1);
+    EXPECT_NEAR(facts.placements[0].width() * kMillimetresPerDot, 104, 0.2);
+    EXPECT_NEAR(facts.placements[0].height() * kMillimetresPerDot, 154, 0.2);
 }
 
 } // namespace
