@@ -230,10 +230,11 @@ TEST_F(CliCalibration, CutMarksAreDrawnWhenAsked)
             for (int x = 0; x < picture.width(); ++x)
                 black += picture.pixel(x, y) == qRgb(0, 0, 0);
         // 8 marks of 4 mm by at least a pixel at 300 dpi: some 380 pixels.
-        if (marks)
+        if (marks) {
             EXPECT_GE(black, 8 * 40);
-        else
+        } else {
             EXPECT_EQ(black, 0);
+        }
     }
 }
 

@@ -97,8 +97,9 @@ TEST_P(BleedOutput, TheGeneratedPageGrowsAndTouchingPicturesFillItsEdge)
     // The page itself where it always was, 20 pixels in, and no frame on the paper's edge.
     const QImage plain = renderPage(doc, {1000, 1000});
     EXPECT_EQ(pixelAt(page, 20 + 400, 20 + 450), pixelAt(plain, 400, 450));
-    if (c.rect.left > 0.1)
+    if (c.rect.left > 0.1) {
         EXPECT_EQ(pixelAt(page, 20, 20 + 500), RGB(255, 255, 255));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BleedOutput, ::testing::ValuesIn(kCases));
