@@ -131,26 +131,30 @@ protected:
         }
     }
 
-    QString pdfPath(const char* name) { return QString::fromStdString(path(name)); }
+    // An A4 PDF printer writing into name; the file's path.
+    QString pdfPrinter(QPrinter& printer, const char* name)
+    {
+        const QString file = QString::fromStdString(path(name));
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        return file;
+    }
 
     OutputOptions marked;
 };
 
 TEST_F(CutMarksOutput, PrintedAtAResolutionTheyAreLinesBesideThePicture)
 {
-    const QString file = pdfPath("marks.pdf");
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    const QString file = pdfPrinter(printer, "marks.pdf");
     ASSERT_TRUE(PrintAtResolution(doc, 100, printer, messages, {}, {}, marked));
     const PdfFacts pdf = readPdf(file);
     ASSERT_EQ(pdf.placements.size(), 1);
     // The page printed as one picture; the marks are lines over it, where its centimetres went.
     expectTheMarksOfThePicture(marksIn(pdf, pdf.placements[0]), 0.02);
 
-    const QString plainFile = pdfPath("plain.pdf");
-    printer.setOutputFileName(plainFile);
+    const QString plainFile = pdfPrinter(printer, "plain.pdf");
     ASSERT_TRUE(PrintAtResolution(doc, 100, printer, messages));
     const PdfFacts plain = readPdf(plainFile);
     ASSERT_EQ(plain.placements.size(), 1);
@@ -159,11 +163,8 @@ TEST_F(CutMarksOutput, PrintedAtAResolutionTheyAreLinesBesideThePicture)
 
 TEST_F(CutMarksOutput, PrintedFittedTheyAreLinesToo)
 {
-    const QString file = pdfPath("fitted.pdf");
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    const QString file = pdfPrinter(printer, "fitted.pdf");
     ASSERT_TRUE(printFittedPage(doc, printer, nullptr, marked));
     const PdfFacts pdf = readPdf(file);
     // The square page fitted across the printable area's width, in the middle of its height.
