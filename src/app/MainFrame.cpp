@@ -9,6 +9,7 @@
 #include "app/KeyLockState.h"
 #include "app/MenuResources.h"
 #include "app/MsgDlg.h"
+#include "app/OutputSettings.h"
 #include "app/Profile.h"
 #include "app/WindowsDialog.h"
 #include "browser/ThumbBar.h"
@@ -648,6 +649,20 @@ void CMainFrame::showProgress(const QString& text)
 {
     // An empty message brings the idle prompt back.
     statusBar()->showMessage(text);
+}
+
+} // namespace tavol
+
+namespace tavol {
+
+OutputOptions CMainFrame::outputOptions(const std::string& printer) const
+{
+    return OutputSettings::load(printer);
+}
+
+void CMainFrame::setOutputOptions(const std::string& printer, const OutputOptions& options)
+{
+    OutputSettings::store(printer, options);
 }
 
 } // namespace tavol

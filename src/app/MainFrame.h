@@ -6,7 +6,6 @@
 #include "app/MenuBuilder.h"
 #include "app/MenuResources.h"
 #include "app/OutputGuard.h"
-#include "app/SettingsHive.h"
 #include "app/UserToolbars.h"
 #include "app/WaitWindow.h"
 #include "platform/ClosingState.h"
@@ -119,6 +118,8 @@ public:
     void outputEnded() override { m_output.end(); }
     bool outputRunning() const { return m_output.running(); }
     QPrinter* setupPrinter() override { return m_setup_printer ? m_setup_printer() : nullptr; }
+    OutputOptions outputOptions(const std::string& printer) const override;
+    void setOutputOptions(const std::string& printer, const OutputOptions& options) override;
     void showProgress(const QString& text) override;
     // Where the printer of Print Setup is found; the application owns it.
     void setSetupPrinterSource(std::function<QPrinter*()> source) { m_setup_printer = std::move(source); }
@@ -128,7 +129,6 @@ public:
     const FramePanes& panes() const { return m_panes; }
     std::string pictureFolder() const override { return m_panes.shownFolder(); }
     void pagesChanged(CTavolView* view) override;
-    std::unique_ptr<QSettings> openSettings() override { return openUserHive(); }
     // The status bar's pane that says which page the active composition shows ("Page 2 of 7").
     QLabel* pagePane() const { return m_page_pane; }
     // Shows the pictures of a folder in the thumbnail pane (and the folder tree).

@@ -3,7 +3,7 @@
 // The calibration page: rulers of 100 and 150 mm across and down, drawn as vectors at their true
 // length on a printer's page, and what a length measured on one of them says of the printer's
 // scale. It never scales what it draws to the paper, never draws through a picture and stores
-// nothing: keeping a printer's scale is PrinterScale's.
+// nothing: a printer's scale is kept with its other output options by the desktop's settings.
 
 #include "output/OutputGeometry.h"
 

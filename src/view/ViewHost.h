@@ -1,8 +1,8 @@
 #pragma once
 
+#include "output/OutputOptions.h"
+
 #include <QPoint>
-#include <QSettings>
-#include <memory>
 #include <string>
 
 class QMenu;
@@ -63,9 +63,18 @@ public:
     virtual std::string pictureFolder() const { return {}; }
     // The pages of view's composition or the page it shows changed: the status bar follows.
     virtual void pagesChanged(CTavolView* view) { (void)view; }
-    // The user's settings, opened for one operation (a printer's scale is kept there); null for
-    // a host that keeps none.
-    virtual std::unique_ptr<QSettings> openSettings() { return nullptr; }
+    // The output options kept for a printer by its name, and their keeping: a host without
+    // settings gives the defaults and keeps nothing.
+    virtual OutputOptions outputOptions(const std::string& printer) const
+    {
+        (void)printer;
+        return {};
+    }
+    virtual void setOutputOptions(const std::string& printer, const OutputOptions& options)
+    {
+        (void)printer;
+        (void)options;
+    }
 };
 
 } // namespace tavol

@@ -1,5 +1,6 @@
 // Output > Print calibration page on the desktop: the page printed, then what the user measured
-// kept as the printer's scale in the settings, or refused when it cannot be a printer's error.
+// kept as the printer's scale with its output options, or refused when it cannot be a printer's
+// error.
 #include "model/TavolDoc.h"
 #include "output/CalibrationDlg.h"
 #include "output/CalibrationPage.h"
@@ -11,7 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
+#include <map>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -45,9 +46,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_doc.OnNewDocument());
-        m_context.openSettings = [this] {
-            return std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        // The printer's options as the desktop keeps them, by its name; its profile stays.
+        m_context.loadOptions = [this](const std::string& printer) { return m_kept[printer]; };
+        m_context.storeOptions = [this](const std::string& printer, const OutputOptions& options) {
+            m_kept[printer] = options;
         };
+        m_kept[""].printerProfile = "paper.icc";
     }
     // Prints to a PDF file and answers the measuring dialog with answer.
     bool run(const std::function<void(CalibrationDlg&)>& answer)
@@ -72,17 +76,14 @@ protected:
         field->clear();
         QTest::keyClicks(field, QString::fromLatin1(text));
     }
-    double kept(const char* key)
-    {
-        return QSettings(m_dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat)
-            .value(QStringLiteral("Printers/PDF/") + QLatin1String(key), -1)
-            .toDouble();
-    }
+    // What is kept for the printer of a PDF file, which has no name.
+    const OutputOptions& kept() { return m_kept[""]; }
 
     QTemporaryDir m_dir;
     RecordingMessageService m_messages;
     CTavolDoc m_doc{m_messages};
     OutputContext m_context{m_doc};
+    std::map<std::string, OutputOptions> m_kept;
 };
 
 class CalibrationMeasured : public CalibrationCommand, public ::testing::WithParamInterface<MeasuredCase> {};
@@ -96,8 +97,9 @@ TEST_P(CalibrationMeasured, KeepsThePrintersScaleUnderItsName)
         type(dialog.downField(), c.down);
         QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     }));
-    EXPECT_NEAR(kept("ScaleX"), c.scaleX, 1e-12);
-    EXPECT_NEAR(kept("ScaleY"), c.scaleY, 1e-12);
+    EXPECT_NEAR(kept().scaleX, c.scaleX, 1e-12);
+    EXPECT_NEAR(kept().scaleY, c.scaleY, 1e-12);
+    EXPECT_EQ(kept().printerProfile, "paper.icc") << "the printer's other options stay";
     ASSERT_FALSE(m_messages.texts().empty());
     EXPECT_EQ(m_messages.texts().back().rfind("Printer PDF file prints ", 0), 0u) << m_messages.texts().back();
 
@@ -124,14 +126,15 @@ TEST_F(CalibrationCommand, AMeasureOffByMoreThanATenthIsRefusedAndTheDialogStays
     EXPECT_TRUE(stayed);
     ASSERT_GE(m_messages.texts().size(), 2u);
     EXPECT_EQ(m_messages.texts()[m_messages.texts().size() - 2], CalibrationPage::measureProblem(85, 100));
-    EXPECT_NEAR(kept("ScaleX"), 1.0, 1e-12);
-    EXPECT_NEAR(kept("ScaleY"), 0.99, 1e-12);
+    EXPECT_NEAR(kept().scaleX, 1.0, 1e-12);
+    EXPECT_NEAR(kept().scaleY, 0.99, 1e-12);
 }
 
 TEST_F(CalibrationCommand, CancellingTheMeasureKeepsNothing)
 {
+    m_kept[""].scaleX = 1.03;
     EXPECT_FALSE(run([](CalibrationDlg& dialog) { dialog.reject(); }));
-    EXPECT_EQ(kept("ScaleX"), -1);
+    EXPECT_EQ(kept().scaleX, 1.03);
 }
 
 } // namespace

@@ -1,11 +1,7 @@
-// The calibration page's arithmetic: where its rulers go, what a measurement says of a printer,
-// and how a printer's scale is kept in the settings.
+// The calibration page's arithmetic: where its rulers go and what a measurement says of a printer.
 #include "output/CalibrationPage.h"
 #include "output/OutputOptions.h"
-#include "output/PrinterScale.h"
 
-#include <QSettings>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <optional>
@@ -37,8 +33,9 @@ TEST_P(MeasureScale, IsTheMeasuredPartOfTheRulerWithinATenth)
     const MeasureCase& c = GetParam();
     const auto scale = CalibrationPage::scaleFromMeasure(c.measured, c.ruler);
     ASSERT_EQ(scale.has_value(), c.scale.has_value());
-    if (c.scale)
+    if (c.scale) {
         EXPECT_NEAR(*scale, *c.scale, 1e-12);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MeasureScale, ::testing::ValuesIn(kMeasures));
@@ -102,48 +99,6 @@ TEST_P(RulerLayout, KeepsEveryRulerWholeOnThePrintableArea)
 }
 
 INSTANTIATE_TEST_SUITE_P(Papers, RulerLayout, ::testing::ValuesIn(kLayouts));
-
-class PrinterScaleSettings : public ::testing::Test {
-protected:
-    QTemporaryDir dir;
-    QSettings settings{dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
-};
-
-TEST_F(PrinterScaleSettings, KeepsEachPrintersFactorsUnderItsName)
-{
-    ASSERT_TRUE(PrinterScale::store(settings, QStringLiteral("Office_Laser"), 0.97, 1.015));
-    ASSERT_TRUE(PrinterScale::store(settings, QStringLiteral("Photo/Inkjet"), 1.02, 0.99));
-    EXPECT_DOUBLE_EQ(settings.value(QStringLiteral("Printers/Office_Laser/ScaleX")).toDouble(), 0.97);
-    EXPECT_DOUBLE_EQ(settings.value(QStringLiteral("Printers/Office_Laser/ScaleY")).toDouble(), 1.015);
-    EXPECT_DOUBLE_EQ(settings.value(QStringLiteral("Printers/Photo_Inkjet/ScaleX")).toDouble(), 1.02);
-
-    OutputOptions options;
-    PrinterScale::read(settings, QStringLiteral("Office_Laser"), options);
-    EXPECT_DOUBLE_EQ(options.scaleX, 0.97);
-    EXPECT_DOUBLE_EQ(options.scaleY, 1.015);
-    PrinterScale::read(settings, QStringLiteral("Photo/Inkjet"), options);
-    EXPECT_DOUBLE_EQ(options.scaleX, 1.02);
-    EXPECT_DOUBLE_EQ(options.scaleY, 0.99);
-    PrinterScale::read(settings, QStringLiteral("Never measured"), options);
-    EXPECT_EQ(options.scaleX, 1.0);
-    EXPECT_EQ(options.scaleY, 1.0);
-}
-
-TEST_F(PrinterScaleSettings, RefusesAndIgnoresFactorsNoPrinterHas)
-{
-    EXPECT_FALSE(PrinterScale::store(settings, QStringLiteral("Laser"), 1.2, 1.0));
-    EXPECT_FALSE(settings.contains(QStringLiteral("Printers/Laser/ScaleX")));
-    // Edited by hand: what is not a factor within a tenth of 1 counts as never measured.
-    settings.setValue(QStringLiteral("Printers/Laser/ScaleX"), QStringLiteral("abc"));
-    settings.setValue(QStringLiteral("Printers/Laser/ScaleY"), 0.5);
-    OutputOptions options;
-    options.scaleX = options.scaleY = 0.95;
-    PrinterScale::read(settings, QStringLiteral("Laser"), options);
-    EXPECT_EQ(options.scaleX, 1.0);
-    EXPECT_EQ(options.scaleY, 1.0);
-    // A printer without a name writes a file.
-    EXPECT_EQ(PrinterScale::group(QString()), QStringLiteral("Printers/PDF"));
-}
 
 } // namespace
 } // namespace tavol
