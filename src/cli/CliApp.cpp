@@ -3,6 +3,7 @@
 #include "cli/CompositionJson.h"
 #include "cli/LayoutOptions.h"
 #include "cli/WordsOptions.h"
+#include "output/CalibrationPage.h"
 #include "output/CompositionThumbnail.h"
 #include "layout/Layouts.h"
 #include "model/DrawableImage.h"
@@ -30,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <new>
 #include <numeric>
@@ -182,11 +184,14 @@ std::string CliApp::usage()
            "  tavol-cli relink FILE.tavol --search DIR [--search DIR...] [--first] [-o OUT.tavol]\n"
            "  tavol-cli render FILE.tavol -o OUT.ext [--page N] [--dpi N | --width PX | --height PX]\n"
            "                  [--profile FILE.icc [--intent perceptual|relative] [--no-bpc]]\n"
-           "                  [--sharpen low|standard|high [--paper-finish matte|glossy]] [--allow-missing]\n"
+           "                  [--sharpen low|standard|high [--paper-finish matte|glossy]] [--cut-marks] [--bleed]\n"
+           "                  [--allow-missing]\n"
            "  tavol-cli print FILE.tavol -o OUT.pdf [--pages A-B] [--dpi N] [--page PAPER]\n"
-           "                  [--true-size [--fit-if-needed]]\n"
+           "                  [--true-size [--fit-if-needed] [--scale X[,Y]]]\n"
            "                  [--profile FILE.icc [--intent perceptual|relative] [--no-bpc]]\n"
-           "                  [--sharpen low|standard|high [--paper-finish matte|glossy]] [--allow-missing]\n"
+           "                  [--sharpen low|standard|high [--paper-finish matte|glossy]] [--cut-marks] [--bleed]\n"
+           "                  [--allow-missing]\n"
+           "  tavol-cli print --calibration -o OUT.pdf [--page PAPER]\n"
            "  tavol-cli thumbnail FILE.tavol OUT.png SIZE\n";
 }
 
@@ -240,7 +245,17 @@ std::string CliApp::help()
            "          colorimetric (or --intent perceptual) with black-point compensation (not with\n"
            "          --no-bpc), as render does;\n"
            "          --true-size prints it at 100 % (on a page of the paper's own size unless --page\n"
-           "          says otherwise) and fails when it does not fit, unless --fit-if-needed\n"
+           "          says otherwise) and fails when it does not fit, unless --fit-if-needed;\n"
+           "          --scale X[,Y] corrects a printer that prints X times what it is asked across\n"
+           "          (Y down; X both ways when alone), as its calibration page measured: the length\n"
+           "          measured on a ruler divided by the ruler's (0.97 for 97 mm of 100), 0.9 to 1.1;\n"
+           "          --calibration prints the calibration page alone (A4 upright unless --page):\n"
+           "          rulers of 100 and 150 mm across and down, at their true length\n"
+           "  render and print: --cut-marks draws thin black lines at the corners of each picture,\n"
+           "          1 mm outside it and 4 mm long, never on a picture, to cut photo-size prints along;\n"
+           "          --bleed, for borderless printing, makes the page 2 mm larger on every side and draws\n"
+           "          pictures that touch the paper's edge 2 mm past it, enlarged with their proportions\n"
+           "          kept (a little more of them cropped on the sides that do not touch), with no frame\n"
            "          (render and print refuse missing pictures unless --allow-missing, which draws\n"
            "          placeholders, and sharpen each picture for paper once resampled to its size with\n"
            "          --sharpen, the same on paper at any resolution, more for --paper-finish matte than\n"
@@ -543,6 +558,58 @@ void warnSoft(const std::vector<std::string>& lines)
         std::fprintf(stderr, "tavol-cli: warning: %s\n", line.c_str());
 }
 
+// Writes a PDF through draw, into a new file beside out that replaces out only once draw has
+// drawn every page and the file is complete: a failed print never leaves half a file where a good
+// one was, and the PDF is never held in memory whole. False when draw failed (it has said why) or
+// the file could not be written (error then says why).
+bool writePdf(const std::string& out, const std::function<bool(QPdfWriter&)>& draw, std::string& error)
+{
+    bool drawn = false;
+    const bool written = AtomicFile::write(
+        out,
+        [&](int fd, std::string& failure) {
+            QFile file;
+            if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+                failure = file.errorString().toStdString();
+                return false;
+            }
+            {
+                QPdfWriter writer(&file);
+                writer.setTitle("Tavol");
+                writer.setCreator("Tavol");
+                writer.setResolution(kPdfResolution);
+                drawn = draw(writer);
+            }
+            if (drawn && !file.flush()) {
+                failure = file.errorString().toStdString();
+                return false;
+            }
+            return drawn;
+        },
+        error);
+    if (!drawn)
+        error.clear();
+    return drawn && written;
+}
+
+// "X" or "X,Y": the printer's scale across and down (one number for both), each within the
+// calibration page's tolerance of 1.
+bool parseScale(const std::string& text, OutputOptions& options)
+{
+    const size_t comma = text.find(',');
+    double x = 0, y = 0;
+    if (!parseNumber(text.substr(0, comma), x))
+        return false;
+    y = x;
+    if (comma != std::string::npos && !parseNumber(text.substr(comma + 1), y))
+        return false;
+    if (!CalibrationPage::scaleFromMeasure(x, 1) || !CalibrationPage::scaleFromMeasure(y, 1))
+        return false;
+    options.scaleX = x;
+    options.scaleY = y;
+    return true;
+}
+
 // Only a person at a terminal is told to wait; a script's log gets the outcome alone.
 void showWait(bool waiting)
 {
@@ -558,7 +625,7 @@ int CliApp::render(const std::vector<std::string>& args)
     const Arguments a =
         parse(args, 1, {"-o", "--dpi", "--width", "--height", "--profile", "--intent", "--page", "--sharpen",
                         "--paper-finish"},
-              {"--allow-missing", "--no-bpc"});
+              {"--allow-missing", "--no-bpc", "--cut-marks", "--bleed"});
     if (!a.error.empty())
         return badArguments(a.error);
     if (a.positional.size() != 1 || !a.options.count("-o"))
@@ -596,6 +663,8 @@ int CliApp::render(const std::vector<std::string>& args)
         return badArguments(wrong);
     if (const std::string wrong = readSharpening(a, output); !wrong.empty())
         return badArguments(wrong);
+    output.cutMarks = a.options.count("--cut-marks") > 0;
+    output.bleed = a.options.count("--bleed") > 0;
 
     // One page at a time: opened for it alone, rendered, written and let go before the next.
     const auto renderPage = [&](int index, const std::string& file, int& pages) {
@@ -645,26 +714,75 @@ void CliApp::noteColour(const std::string& path, const std::string& problem)
                  path.c_str(), problem.c_str());
 }
 
+int CliApp::printCalibration(const std::string& out, const std::optional<PaperText>& page)
+{
+    const std::string failed = CalibrationPage::kFailed;
+    if (const std::string problem = outputFolderProblem(out); !problem.empty()) {
+        m_messages.showMessage(failed + "\n" + problem);
+        return Failed;
+    }
+    // Upright unless told otherwise: the rulers down need the paper's length.
+    const PaperText sheet = page ? *page : *parsePaper("A4");
+    double width = std::min(sheet.width, sheet.height), height = std::max(sheet.width, sheet.height);
+    if (sheet.orientation && *sheet.orientation == PaperOrientation::Landscape)
+        std::swap(width, height);
+    std::string reason, error;
+    const bool written = writePdf(
+        out,
+        [&](QPdfWriter& writer) {
+            writer.setPageLayout(pageLayout(width, height, false));
+            return CalibrationPage::print(writer, &reason);
+        },
+        error);
+    if (!written) {
+        m_messages.showMessage(failed + "\n" +
+                               (reason.empty() ? formatMessage("The file %s could not be written: ", out) + error + "."
+                                               : reason));
+        return Failed;
+    }
+    return Done;
+}
+
 int CliApp::print(const std::vector<std::string>& args)
 {
-    const Arguments a =
-        parse(args, 1, {"-o", "--dpi", "--page", "--pages", "--profile", "--intent", "--sharpen", "--paper-finish"},
-              {"--true-size", "--fit-if-needed", "--allow-missing", "--no-bpc"});
+    const Arguments a = parse(args, 1,
+                              {"-o", "--dpi", "--page", "--pages", "--scale", "--profile", "--intent", "--sharpen",
+                               "--paper-finish"},
+                              {"--true-size", "--fit-if-needed", "--allow-missing", "--calibration", "--cut-marks",
+                               "--bleed", "--no-bpc"});
     if (!a.error.empty())
         return badArguments(a.error);
+    if (a.options.count("--calibration")) {
+        // The rulers alone, on the paper --page names: nothing else of print goes with them.
+        if (!a.positional.empty() || !a.options.count("-o") || a.options.size() > 2 + a.options.count("--page"))
+            return badArguments("print --calibration takes -o OUT.pdf and at most --page PAPER");
+        std::optional<PaperText> sheet;
+        if (a.options.count("--page") && !(sheet = parsePaper(a.options.at("--page"))))
+            return badArguments("--page takes a paper name (" + paperNames() +
+                                ") or WIDTHxHEIGHT in centimetres or WIDTHxHEIGHTmm, optionally with -portrait or "
+                                "-landscape");
+        return printCalibration(a.options.at("-o"), sheet);
+    }
     if (a.positional.size() != 1 || !a.options.count("-o"))
         return badArguments("print takes one composition and -o OUT.pdf");
     double dpi = kDefaultResolution;
     if (a.options.count("--dpi") && !parseNumber(a.options.at("--dpi"), dpi))
         return badArguments("--dpi takes a number");
-    OutputOptions output;
-    if (const std::string wrong = readColourOptions(a, output); !wrong.empty())
-        return badArguments(wrong);
     const bool trueSize = a.options.count("--true-size") > 0;
     if (a.options.count("--fit-if-needed") && !trueSize)
         return badArguments("--fit-if-needed goes with --true-size");
+    OutputOptions output;
+    if (const std::string wrong = readColourOptions(a, output); !wrong.empty())
+        return badArguments(wrong);
     if (const std::string wrong = readSharpening(a, output); !wrong.empty())
         return badArguments(wrong);
+    output.cutMarks = a.options.count("--cut-marks") > 0;
+    output.bleed = a.options.count("--bleed") > 0;
+    if (a.options.count("--scale") && !trueSize)
+        return badArguments("--scale goes with --true-size");
+    if (a.options.count("--scale") && !parseScale(a.options.at("--scale"), output))
+        return badArguments("--scale takes the printer's scale as measured on the calibration page, X or X,Y "
+                            "(measured mm / ruler mm), each from 0.9 to 1.1");
     std::optional<PaperText> page;
     if (a.options.count("--page") && !(page = parsePaper(a.options.at("--page"))))
         return badArguments("--page takes a paper name (" + paperNames() +
@@ -688,7 +806,7 @@ int CliApp::print(const std::vector<std::string>& args)
     int exit = Done;
     const auto openPage = [&](int index) {
         auto doc = std::make_unique<CTavolDoc>(m_messages);
-        doc->setRenderOnly(sizeFor, index, unsharpMaskFor(output));
+        doc->setRenderOnly(sizeFor, index);
         exit = openComposition(*doc, composition, m_messages);
         if (exit == Done)
             exit = refuseMissing(*doc, allowMissing, m_messages);
@@ -706,65 +824,56 @@ int CliApp::print(const std::vector<std::string>& args)
                             (pages == 1 ? " page" : " pages"));
     const double W = first->getPaperWidth(), H = first->getPaperHeight();
 
-    // Pages are written one at a time into a new file beside the target, which replaces the target
-    // only once the print is complete: a failed print never leaves half a file where a good one
-    // was, and the PDF is never held in memory whole.
+    // Pages are written one at a time (writePdf keeps the target whole until the print is).
     bool printed = false;
     std::string error;
     std::vector<std::string> soft;
-    const bool written = AtomicFile::write(
+    const bool written = writePdf(
         out,
-        [&](int fd, std::string& failure) {
-            QFile file;
-            if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
-                failure = file.errorString().toStdString();
-                return false;
+        [&](QPdfWriter& writer) {
+            // Fitted, the page is A4 unless told otherwise; at true size, the paper's own. A
+            // page named without an orientation turns like the paper.
+            double pageWidth = W, pageHeight = H;
+            if (page || !trueSize) {
+                const PaperText sheet = page ? *page : *parsePaper("A4");
+                pageWidth = std::max(sheet.width, sheet.height);
+                pageHeight = std::min(sheet.width, sheet.height);
+                const bool across = sheet.orientation ? *sheet.orientation == PaperOrientation::Landscape : W > H;
+                if (!across)
+                    std::swap(pageWidth, pageHeight);
             }
-            {
-                QPdfWriter writer(&file);
-                writer.setTitle("Tavol");
-                writer.setCreator("Tavol");
-                writer.setResolution(kPdfResolution);
-                // Fitted, the page is A4 unless told otherwise; at true size, the paper's own. A
-                // page named without an orientation turns like the paper.
-                double pageWidth = W, pageHeight = H;
-                if (page || !trueSize) {
-                    const PaperText sheet = page ? *page : *parsePaper("A4");
-                    pageWidth = std::max(sheet.width, sheet.height);
-                    pageHeight = std::min(sheet.width, sheet.height);
-                    const bool across = sheet.orientation ? *sheet.orientation == PaperOrientation::Landscape : W > H;
-                    if (!across)
-                        std::swap(pageWidth, pageHeight);
-                }
-                writer.setPageLayout(pageLayout(pageWidth, pageHeight, trueSize && !page));
-                PrintScaling scaling;
-                scaling.trueSize = trueSize;
-                const bool fitIfNeeded = a.options.count("--fit-if-needed") > 0;
-                scaling.fitInstead = [this, fitIfNeeded, &failed](const std::string& problem) {
-                    if (!fitIfNeeded)
-                        m_messages.showMessage(failed + "\n" + problem);
-                    return fitIfNeeded;
-                };
-                // Each page is lent, not handed over, and kept until the next is opened: once
-                // drawn, it knows its pictures' sizes.
-                std::unique_ptr<CTavolDoc> lent;
-                const PageOpener opener = [&](size_t k, std::unique_ptr<CTavolDoc>&, std::string&) {
-                    if (lent)
-                        noteSoft(*lent, soft);
-                    lent.reset();
-                    lent = k == 0 ? std::move(first) : openPage(range->first - 1 + int(k));
-                    return lent.get();
-                };
-                printed = PrintPagesAtResolution(opener, size_t(range->last - range->first + 1), W, H, dpi,
-                                                 [&writer]() -> QPagedPaintDevice* { return &writer; }, m_messages,
-                                                 showWait, scaling, output) == PrintOutcome::Printed;
+            // A printer's scale corrected asks for more paper (or less) than the paper's own: the
+            // page of the PDF holds what is asked.
+            // So does a bleed, on every side.
+            if (trueSize && !page) {
+                const double bleed = output.bleed ? 2 * OutputOptions::kBleedMm / 10 : 0;
+                pageWidth = pageWidth / output.scaleX + bleed;
+                pageHeight = pageHeight / output.scaleY + bleed;
+            }
+            writer.setPageLayout(pageLayout(pageWidth, pageHeight, trueSize && !page));
+            PrintScaling scaling;
+            scaling.trueSize = trueSize;
+            const bool fitIfNeeded = a.options.count("--fit-if-needed") > 0;
+            scaling.fitInstead = [this, fitIfNeeded, &failed](const std::string& problem) {
+                if (!fitIfNeeded)
+                    m_messages.showMessage(failed + "\n" + problem);
+                return fitIfNeeded;
+            };
+            // Each page is lent, not handed over, and kept until the next is opened: once drawn,
+            // it knows its pictures' sizes.
+            std::unique_ptr<CTavolDoc> lent;
+            const PageOpener opener = [&](size_t k, std::unique_ptr<CTavolDoc>&, std::string&) {
                 if (lent)
                     noteSoft(*lent, soft);
-            }
-            if (printed && !file.flush()) {
-                failure = file.errorString().toStdString();
-                return false;
-            }
+                lent.reset();
+                lent = k == 0 ? std::move(first) : openPage(range->first - 1 + int(k));
+                return lent.get();
+            };
+            printed = PrintPagesAtResolution(opener, size_t(range->last - range->first + 1), W, H, dpi,
+                                             [&writer]() -> QPagedPaintDevice* { return &writer; }, m_messages,
+                                             showWait, scaling, output) == PrintOutcome::Printed;
+            if (lent)
+                noteSoft(*lent, soft);
             return printed;
         },
         error);
@@ -777,6 +886,7 @@ int CliApp::print(const std::vector<std::string>& args)
     warnSoft(soft);
     return Done;
 }
+
 
 int CliApp::thumbnail(const std::vector<std::string>& args)
 {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace tavol {
+
+struct PaperText;
 
 class MessageService;
 
@@ -33,6 +36,8 @@ private:
     int relink(const std::vector<std::string>& args);
     int render(const std::vector<std::string>& args);
     int print(const std::vector<std::string>& args);
+    // The calibration page alone, to a PDF on page (A4 upright by default).
+    int printCalibration(const std::string& out, const std::optional<PaperText>& page);
     int thumbnail(const std::vector<std::string>& args);
 
     MessageService& m_messages;

@@ -1,6 +1,8 @@
 #include "output/ImageGeneration.h"
 
 #include "model/TavolDoc.h"
+#include "output/Bleed.h"
+#include "output/CutMarks.h"
 #include "output/LargeBuffer.h"
 #include "model/NumberText.h"
 #include "output/PictureWriter.h"
@@ -90,14 +92,21 @@ std::string outputSizeProblem(double w, double h)
 QImage renderPage(CTavolDoc& doc, const OutputSize& size, std::string* failure, PageFrame frame, bool wordsApart,
                   const OutputOptions& options)
 {
+    // With a bleed the picture reaches past the page on every side, the page in its middle.
+    const double bleed = options.bleed ? OutputOptions::kBleedMm / 10 : 0;
+    const int bx = Bleed::pixels(size.width, doc.getPaperWidth(), bleed);
+    const int by = Bleed::pixels(size.height, doc.getPaperHeight(), bleed);
+    const int width = size.width + 2 * bx, height = size.height + 2 * by;
     std::string reason = outputSizeProblem(size.width, size.height);
+    if (reason.empty())
+        reason = outputSizeProblem(width, height);
     QImage page;
     if (reason.empty()) {
         try {
-            page = LargeBuffer::surfaceImage(size.width, size.height);
+            page = LargeBuffer::surfaceImage(width, height);
             if (page.isNull()) {
-                reason = "There is not enough memory for a picture of " + std::to_string(size.width) + " x " +
-                         std::to_string(size.height) + " pixels.";
+                reason = "There is not enough memory for a picture of " + std::to_string(width) + " x " +
+                         std::to_string(height) + " pixels.";
             } else {
                 std::optional<FullResolution> full;
                 if (!doc.pictureSupply())
@@ -107,13 +116,18 @@ QImage renderPage(CTavolDoc& doc, const OutputSize& size, std::string* failure, 
                 RenderSteps steps;
                 // The paper is painted while the first pictures are decoded.
                 steps.beforePictures = [&] {
-                    surface.FillSolidRect({0, 0, size.width, size.height}, doc.getBackgroundColor());
+                    surface.FillSolidRect({0, 0, width, height}, doc.getBackgroundColor());
                 };
                 // Nothing selected: output shows the composition, not the page view's marks.
                 RenderOverlay overlay;
-                overlay.printFrame = frame == PageFrame::Drawn;
+                // A frame on the paper's edge is what a bleed is there to avoid.
+                overlay.printFrame = frame == PageFrame::Drawn && bleed == 0;
                 overlay.wordsApart = wordsApart;
-                renderComposition(doc, surface, {0, 0, size.width - 1, size.height - 1}, overlay, steps);
+                overlay.bleed = bleed;
+                renderComposition(doc, surface, {bx, by, bx + size.width - 1, by + size.height - 1}, overlay, steps);
+                if (options.cutMarks && !surface.failed())
+                    CutMarks::draw(surface.painter(), CutMarks::of(doc), QRectF(bx, by, size.width, size.height),
+                                   doc.getPaperWidth(), doc.getPaperHeight());
                 if (surface.failed())
                     reason = surface.failure();
             }

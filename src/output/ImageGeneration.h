@@ -32,6 +32,9 @@ enum class PageFrame { None, Drawn };
 // the memory cannot be had, or a picture cannot be drawn; failure, when given, then receives the
 // reason. User-interface thread (it draws the document's objects).
 // wordsApart: the words on top are left out, for a printer to draw as text (drawWordsApart).
+// options.cutMarks draws the cut marks as pixels; options.bleed makes the picture larger than size
+// by the bleed (Bleed::pixels) on every side, the page in its middle, pictures that touch the
+// paper's edge drawn past it into that band, and no frame.
 QImage renderPage(CTavolDoc& doc, const OutputSize& size, std::string* failure = nullptr,
                   PageFrame frame = PageFrame::None, bool wordsApart = false, const OutputOptions& options = {});
 

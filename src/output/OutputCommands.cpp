@@ -1,7 +1,10 @@
 #include "output/OutputCommands.h"
 
+#include "model/NumberText.h"
 #include "model/PrintResolution.h"
 #include "model/TavolDoc.h"
+#include "output/CalibrationDlg.h"
+#include "output/CalibrationPage.h"
 #include "output/CupsColour.h"
 #include "output/GenerationDlg.h"
 #include "output/ImageGeneration.h"
@@ -222,6 +225,44 @@ bool OutputCommands::OnPrintAtResolution(const OutputContext& context)
         PrintPagesAtResolution(doc, pages, dialog.m_resolution, choosePrinter, messages, waitWindow(context), scaling,
                                options);
     return outcome != PrintOutcome::Cancelled || chosen;
+}
+
+bool OutputCommands::OnPrintCalibrationPage(const OutputContext& context)
+{
+    MessageService& messages = context.doc.messages();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QString::fromLatin1(CalibrationPage::kTitle));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    if (!askPrinter(printer, context.parent))
+        return false;
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        // A file has no border that cannot be printed.
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        printer.setFullPage(true);
+    }
+    std::string failure;
+    if (!CalibrationPage::print(printer, &failure)) {
+        messages.showMessage(std::string(CalibrationPage::kFailed) + "\n" + failure);
+        return true;
+    }
+    const QString name = printer.outputFormat() == QPrinter::PdfFormat ? QString() : printer.printerName();
+    CalibrationDlg dialog(messages, name, context.parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    // Kept with the printer's other output options, which its true-size prints take.
+    const std::string printerName = name.isEmpty() ? std::string("PDF file") : name.toStdString();
+    if (!context.storeOptions) {
+        messages.showMessage(formatMessage("The scale of printer %s could not be kept in the settings.", printerName));
+        return true;
+    }
+    OutputOptions options = context.loadOptions ? context.loadOptions(name.toStdString()) : OutputOptions{};
+    options.scaleX = dialog.m_scale_x;
+    options.scaleY = dialog.m_scale_y;
+    context.storeOptions(name.toStdString(), options);
+    messages.showMessage(formatMessage("Printer %s prints ", printerName) + shortestDouble(dialog.m_scale_x * 100) +
+                         " % of a length across and " + shortestDouble(dialog.m_scale_y * 100) +
+                         " % down; the scale is kept for its true-size prints.");
+    return true;
 }
 
 bool OutputCommands::OnPrint(const OutputContext& context, QPrinter& printer)

@@ -77,6 +77,12 @@ public:
     // either dialog was cancelled.
     static bool OnPrintAtResolution(const OutputContext& context);
 
+    // The print dialog (the platform's default printer, paper upright), then the calibration page
+    // on the chosen printer at its true size, then the dialog that asks what the user measured on
+    // it; the printer's scale is kept with its output options (storeOptions, under its name),
+    // and the user told so. False when a dialog was cancelled.
+    static bool OnPrintCalibrationPage(const OutputContext& context);
+
     // The print dialog, then the soft pictures of the pages it prints named, with the choice to
     // stop, then OnPrint on the chosen printer (Print Setup's when there is one, so that what was
     // set up there is what prints). False when cancelled.

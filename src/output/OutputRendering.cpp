@@ -4,8 +4,10 @@
 #include "model/DrawableText.h"
 #include "model/PictureSupply.h"
 #include "model/TavolDoc.h"
+#include "output/Bleed.h"
 #include "platform/Surface.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
@@ -135,6 +137,38 @@ std::vector<char> wordsOnTop(CTavolDoc& doc, const IntRect& pageRect)
     return apart;
 }
 
+// Draws a picture that touches the paper's edge enlarged past it and cut to its bleed, then its
+// caption where it always is; false, drawing nothing, for an object that does not bleed (not a
+// picture with pixels, turned by an angle, or touching no edge).
+bool drawBled(const CTavolDoc& doc, Surface& surface, const IntRect& pageRect, CDrawableObject& object, double bleed)
+{
+    if (object.GetType() != "image" || (object.m_rotated && object.m_angle != 0))
+        return false;
+    auto& image = static_cast<CDrawableImage&>(object);
+    if (image.isMissing())
+        return false;
+    const auto extended = Bleed::extend(image.m_position, doc.getPaperWidth(), doc.getPaperHeight(), bleed);
+    if (!extended)
+        return false;
+    const IntRect clip = PageToScreen(pageRect, image.m_page_region, extended->clip);
+    const PageRect own = image.m_position;
+    std::string words;
+    std::swap(words, image.m_caption_text);
+    image.m_position = extended->drawn;
+    QPainter& painter = surface.painter();
+    painter.save();
+    painter.setClipRect(QRect(QPoint(std::min(clip.left, clip.right), std::min(clip.top, clip.bottom)),
+                              QSize(std::abs(clip.width()), std::abs(clip.height()))),
+                        Qt::IntersectClip);
+    image.Draw(surface);
+    painter.restore();
+    image.m_position = own;
+    image.m_caption_text = std::move(words);
+    image.UpdateScreenRect();
+    image.DrawCaption(surface);
+    return true;
+}
+
 } // namespace
 
 void drawWordsApart(CTavolDoc& doc, Surface& surface, const IntRect& pageRect)
@@ -185,6 +219,8 @@ std::vector<IntRect> renderComposition(CTavolDoc& doc, Surface& surface, const I
         } else if (wordsLeft) {
             return; // a text box drawn apart
         }
+        if (overlay.bleed > 0 && drawBled(doc, surface, pageRect, object, overlay.bleed))
+            return;
         object.Draw(surface);
         if (index == overlay.selected)
             handles = paintHandles(surface, object, overlay.rotateMode);

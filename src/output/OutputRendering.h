@@ -22,6 +22,9 @@ struct RenderOverlay {
     // The words that lie on top of everything they touch (see drawWordsApart) are left out, for a
     // printer to draw as text over the page printed as a picture.
     bool wordsApart = false;
+    // Pictures that touch the paper's edge are drawn this many cm past it (Bleed::extend), over
+    // the surface beyond pageRect; 0 for none.
+    double bleed = 0;
 };
 
 // Draws the whole composition onto the surface with the page (0, paper height, 0, paper width)

@@ -3,6 +3,7 @@
 #include "model/NumberText.h"
 #include "model/TavolDoc.h"
 #include "model/PictureSupply.h"
+#include "output/CutMarks.h"
 #include "output/RenderOnlyDocument.h"
 #include "platform/ColourConversion.h"
 #include "platform/MessageService.h"
@@ -189,19 +190,22 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
             // Kept until the page is printed: its words are drawn on the device after the picture.
             std::unique_ptr<CTavolDoc> copy;
             CTavolDoc* drawn = nullptr;
+            std::optional<OutputSize> drawnSize;
             {
                 const WaitScope waiting(wait);
                 drawn = open(k, copy, reason);
                 told = !drawn && reason.empty();
-                std::optional<OutputSize> drawnSize;
                 if (drawn) {
                     width = drawn->getPaperWidth();
                     height = drawn->getPaperHeight();
                     paper = drawn->getBackgroundColor();
                     drawnSize = printSizeForResolution(width, height, dpi);
                 }
+                // Cut marks are drawn on the device, as lines, with the words.
+                OutputOptions pictureOptions = options;
+                pictureOptions.cutMarks = false;
                 if (drawn && drawnSize)
-                    picture = renderPrintPicture(*drawn, *drawnSize, &reason, true, options);
+                    picture = renderPrintPicture(*drawn, *drawnSize, &reason, true, pictureOptions);
             }
             if (told) {
                 if (painter.isActive())
@@ -217,15 +221,25 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
             }
             std::optional<PrintPlacement> place;
             const QSize whole = picture.size();
-            QRect kept(QPoint(0, 0), whole); // the part of the rendered page printed
+            // The page in the picture: all of it, or its middle when a bleed surrounds it.
+            const QRect inner = drawnSize ? QRect((whole.width() - drawnSize->width) / 2,
+                                                  (whole.height() - drawnSize->height) / 2, drawnSize->width,
+                                                  drawnSize->height)
+                                          : QRect(QPoint(0, 0), whole);
+            QRect kept = inner; // the part of the rendered picture printed, where place puts it
+            bool cutHere = false;
             if (scaling.trueSize && !fitted.value_or(false)) {
-                // The page's own centimetres, those of the paper the picture was rendered for.
-                const auto trueSize = placeTrueSize(printableAreaOf(*device), width, height);
+                // The page's own centimetres, those of the paper the picture was rendered for, as
+                // the printer must be asked for them to print them: a printer that prints 97 % of
+                // what it is asked is asked for 1 / 0.97 of it.
+                const auto trueSize =
+                    placeTrueSize(printableAreaOf(*device), width / options.scaleX, height / options.scaleY);
                 if (!trueSize)
                     return fail("The printer did not take the page.");
                 QRect bare;
                 if (trueSize->onSheet && trueSize->place.width > 0 && trueSize->place.height > 0)
-                    bare = keptOfCutPage(picture, trueSize->shown, paper);
+                    bare = keptOfCutPage(inner.size() == whole ? picture : picture.copy(inner), trueSize->shown, paper)
+                               .translated(inner.topLeft());
                 if (trueSize->fits) {
                     place = trueSize->place;
                 } else if (!bare.isEmpty()) {
@@ -233,7 +247,7 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
                     kept = bare;
                     picture = picture.copy(kept);
                     place = trueSize->place;
-                    cut = true;
+                    cut = cutHere = true;
                 } else {
                     if (!fitted)
                         fitted = scaling.fitInstead &&
@@ -246,7 +260,16 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
                 }
             }
             if (!place)
-                place = placeOnPrintableArea(device->width(), device->height(), picture.width(), picture.height());
+                place = placeOnPrintableArea(device->width(), device->height(), kept.width(), kept.height());
+            if (place && !cutHere && kept.size() != whole) {
+                // The bleed around the page goes past where the page lies, at the page's scale;
+                // the device cuts what lies beyond its paper.
+                const double sx = double(place->width) / kept.width(), sy = double(place->height) / kept.height();
+                place = PrintPlacement{place->x - int(std::lround(kept.left() * sx)),
+                                       place->y - int(std::lround(kept.top() * sy)),
+                                       int(std::lround(whole.width() * sx)), int(std::lround(whole.height() * sy))};
+                kept = QRect(QPoint(0, 0), whole);
+            }
             // Into the printer's colours once, at the size printed, after the paper colour was
             // looked for at the edges in sRGB.
             if (!colours->apply(picture) && !colours->identity()) {
@@ -258,17 +281,21 @@ PrintOutcome PrintPagesAtResolution(const PageOpener& open, size_t count, double
                 return fail("The printer did not take the page.");
             if (drawn) {
                 // The words over the picture, as text: the whole page mapped where the picture's
-                // pixels went, cut to the part printed.
+                // pixels of it went, cut to the part printed.
                 const double sx = double(place->width) / kept.width(), sy = double(place->height) / kept.height();
-                const double left = place->x - kept.left() * sx, top = place->y - kept.top() * sy;
+                const double left = place->x + (inner.left() - kept.left()) * sx;
+                const double top = place->y + (inner.top() - kept.top()) * sy;
                 painter.save();
                 painter.setClipRect(QRect(place->x, place->y, place->width, place->height));
                 Surface surface(painter);
                 surface.setInk(colours);
                 drawWordsApart(*drawn, surface,
                                {int(std::lround(left)), int(std::lround(top)),
-                                int(std::lround(left + whole.width() * sx)) - 1,
-                                int(std::lround(top + whole.height() * sy)) - 1});
+                                int(std::lround(left + inner.width() * sx)) - 1,
+                                int(std::lround(top + inner.height() * sy)) - 1});
+                if (options.cutMarks)
+                    CutMarks::draw(painter, CutMarks::of(*drawn), QRectF(left, top, inner.width() * sx, inner.height() * sy),
+                                   width, height);
                 painter.restore();
             }
         }
@@ -341,8 +368,13 @@ void printFitted(CTavolDoc& doc, Surface& target, const IntRect& area, const Out
     if (supply)
         supply->convertInto(colours);
     RenderOverlay framed;
-    framed.printFrame = true;
+    // A frame on the paper's edge is what a bleed is there to avoid.
+    framed.printFrame = !options.bleed;
+    framed.bleed = options.bleed ? OutputOptions::kBleedMm / 10 : 0;
     renderComposition(*drawn, surface, {0, 0, across - 1, down - 1}, framed);
+    if (options.cutMarks && !surface.failed())
+        CutMarks::draw(painter, CutMarks::of(*drawn), QRectF(0, 0, across, down), drawn->getPaperWidth(),
+                       drawn->getPaperHeight());
     if (supply)
         supply->convertInto(nullptr); // a document lent is left as it came
     painter.restore();

@@ -95,6 +95,7 @@ enum CommandId : int {
     ID_CONTEXT_TEXTSTYLE = 32851,
     ID_ARRANGE_CAPTIONS = 32852,
     ID_PAGE_HEADERFOOTER = 32853,
+    ID_OUTPUT_CALIBRATION = 32860,
 };
 
 } // namespace tavol

@@ -169,6 +169,9 @@ std::span<const ViewCommand> ViewCommands::table()
          &OnDeleteObject},
         {ID_OUTPUT_PRINT, "Print", Needs::Nothing, Mark::No, Mark::OnOk, 0, &OnPrintAtResolution},
         {ID_CONTEXT_PRINT, "Print", Needs::Nothing, Mark::No, Mark::OnOk, 0, &OnPrintAtResolution},
+        // Draws nothing of the page: the view stays as it is.
+        {ID_OUTPUT_CALIBRATION, "Print calibration page", Needs::Nothing, Mark::No, Mark::No, 0,
+         &OnPrintCalibrationPage},
         {ID_FILE_PRINT, "&Print...\tCtrl+P", Needs::Nothing, Mark::No, Mark::OnOk, 0, &OnFilePrint},
         // Quick print, in no menu, asks like Print...
         {ID_FILE_PRINT_DIRECT, "", Needs::Nothing, Mark::No, Mark::OnOk, 0, &OnFilePrint},
@@ -705,6 +708,12 @@ bool ViewCommands::OnPrintAtResolution(CTavolView& view)
 {
     const OutputRun running(view);
     return OutputCommands::OnPrintAtResolution(outputContext(view));
+}
+
+bool ViewCommands::OnPrintCalibrationPage(CTavolView& view)
+{
+    const OutputRun running(view);
+    return OutputCommands::OnPrintCalibrationPage(outputContext(view));
 }
 
 bool ViewCommands::OnFilePrint(CTavolView& view)

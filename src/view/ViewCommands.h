@@ -110,6 +110,7 @@ private:
     static bool OnUndo(CTavolView& view);
     static bool OnRedo(CTavolView& view);
     static bool OnPrintAtResolution(CTavolView& view);
+    static bool OnPrintCalibrationPage(CTavolView& view);
     static bool OnFilePrint(CTavolView& view);
     static bool OnFilePrintPreview(CTavolView& view);
 };
