@@ -10,6 +10,7 @@
 #include "app/MenuResources.h"
 #include "app/MsgDlg.h"
 #include "app/Profile.h"
+#include "app/ProofSettingsStore.h"
 #include "app/WindowsDialog.h"
 #include "browser/ThumbBar.h"
 #include "browser/ThumbWnd.h"
@@ -612,6 +613,11 @@ void CMainFrame::showContextMenu(const char* name, const QPoint& globalPosition,
     m_menus.fillMenu(&menu, found->second);
     refreshCommandUI();
     menu.exec(globalPosition);
+}
+
+ProofSettings CMainFrame::proofSettings() const
+{
+    return storedProofSettings();
 }
 
 void CMainFrame::pagesChanged(CTavolView* view)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/ProofSettings.h"
+
 #include <QPoint>
 #include <string>
 
@@ -61,6 +63,9 @@ public:
     virtual std::string pictureFolder() const { return {}; }
     // The pages of view's composition or the page it shows changed: the status bar follows.
     virtual void pagesChanged(CTavolView* view) { (void)view; }
+    // What View > Proof colours shows the page through: the current printer's output options,
+    // which the host keeps with the other settings. A host that keeps none chooses no profile.
+    virtual ProofSettings proofSettings() const { return {}; }
 };
 
 } // namespace tavol
