@@ -3,12 +3,14 @@
 #include "support/Pictures.h"
 
 #include <FreeImage.h>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <lcms2.h>
 #include <libheif/heif.h>
 #include <memory>
+#include <vector>
 #include <zlib.h>
 
 // libx265, the encoder libheif makes the tests' HEIC files with, keeps a few blocks of its own to
@@ -127,6 +129,36 @@ std::string linearGreyProfile()
 {
     cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.0);
     cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+    cmsFreeToneCurve(curve);
+    return profileBytes(profile);
+}
+
+std::string paperPrinterProfile()
+{
+    const cmsCIExyY d50{0.3457, 0.3585, 1.0};
+    const cmsCIExyYTRIPLE muted{{0.50, 0.33, 1.0}, {0.32, 0.50, 1.0}, {0.19, 0.16, 1.0}};
+    // Gamma 2.2 from the paper's black up to its white.
+    std::vector<cmsUInt16Number> levels(256);
+    for (size_t i = 0; i < levels.size(); ++i)
+        levels[i] = cmsUInt16Number(65535 * (0.04 + 0.96 * std::pow(double(i) / 255, 2.2)) + 0.5);
+    cmsToneCurve* curve = cmsBuildTabulatedToneCurve16(nullptr, cmsUInt32Number(levels.size()), levels.data());
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&d50, &muted, curves);
+    cmsFreeToneCurve(curve);
+    cmsSetDeviceClass(profile, cmsSigOutputClass);
+    const cmsCIEXYZ paper{0.85, 0.87, 0.65};
+    cmsWriteTag(profile, cmsSigMediaWhitePointTag, &paper);
+    return profileBytes(profile);
+}
+
+std::string swappedChannelsProfile()
+{
+    const cmsCIExyY d65{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE swapped{{0.30, 0.60, 1.0}, {0.64, 0.33, 1.0}, {0.15, 0.06, 1.0}};
+    const cmsFloat64Number params[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, params);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &swapped, curves);
     cmsFreeToneCurve(curve);
     return profileBytes(profile);
 }
