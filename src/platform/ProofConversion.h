@@ -14,8 +14,9 @@ class QImage;
 
 namespace tavol {
 
-// One proofing transform over Little CMS, made once for a profile and its settings; converting
-// only reads it, so it may be shared and used from any thread at once.
+// One proofing transform of Little CMS for a profile and its settings, sampled once into a table
+// that pixels are interpolated in (what the gamut check marks among them too). Immutable once
+// made: converting only reads the table, so it may be shared and used from any thread at once.
 class ProofConversion {
 public:
     // How the page's colours are brought into the printer's gamut (as output does).

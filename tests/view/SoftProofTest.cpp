@@ -260,8 +260,9 @@ TEST_P(SoftProofRefused, IsToldAndStaysOff)
     std::string path;
     if (c.file) {
         path = dir.filePath(c.file).toStdString();
-        if (c.bytes)
+        if (c.bytes) {
             ASSERT_TRUE(writeFile(path, c.bytes));
+        }
     }
     useProfile(path);
     const QImage plain = shown();
