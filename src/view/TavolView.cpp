@@ -434,7 +434,13 @@ void CTavolView::proofCacheArea(const IntRect& area)
     uchar* target = m_proofed_cache.bits();
     for (int y = part.top(); y <= part.bottom(); ++y)
         std::memcpy(target + y * to + part.left() * 4, source + y * from + part.left() * 4, size_t(part.width()) * 4);
-    m_proof->apply(m_proofed_cache, part);
+    m_proof->apply(m_proofed_cache, part & paperPixels());
+}
+
+QRect CTavolView::paperPixels() const
+{
+    // The paper only: the grey around it, its shadow and its border are the window's, not the print's.
+    return cachePixels(m_page_rect.deflated(1));
 }
 
 const QImage& CTavolView::shownCache()
@@ -599,7 +605,7 @@ void CTavolView::drawProofed(Surface& dc, CDrawableObject& object)
         surface.painter().translate(-at);
         object.Draw(surface);
     }
-    m_proof->apply(patch);
+    m_proof->apply(patch, paperPixels().translated(-pixels.topLeft()));
     dc.painter().drawImage(at, patch);
 }
 

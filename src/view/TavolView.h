@@ -33,7 +33,7 @@ class ViewHost;
 //
 // Owns its page cache (what the window shows of the scroll area, painted with every picture
 // except the selected one; freed while nobody sees the window),
-// its soft proof (the page cache as the printer's profile will print it, made from the cache once
+// its soft proof (the paper of the page cache as the printer's profile will print it, made from the cache once
 // each time the cache is painted or scrolled, never from the pictures),
 // and its drag state with the selection (PageDrag: what pointer and arrow keys do to the pictures);
 // the view routes events to it, paints what it tells and keeps the scroll area. It does not own
@@ -187,6 +187,8 @@ private:
     void paintCacheArea(const IntRect& area);
     // The device pixels of the cache that show area (scroll-area pixels), rounded outwards.
     QRect cachePixels(const IntRect& area) const;
+    // The device pixels of the cache that show the paper: what the proof converts.
+    QRect paperPixels() const;
     // What the window shows of the page without the selection: the cache, or its proof while
     // proofing (made first when the cache was painted anew).
     const QImage& shownCache();

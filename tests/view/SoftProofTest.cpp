@@ -105,6 +105,11 @@ TEST_F(SoftProof, ProofShowsThePaperAndOffGivesBackThePageExactlyWithoutDrawingI
     const COLORREF white = at(proofed, paperPoint());
     EXPECT_GT(int(GetRValue(white)) - int(GetBValue(white)), 12);
     EXPECT_LT(GetGValue(white), 250);
+    // Around the paper is the window's, not the print's.
+    EXPECT_EQ(pixelAt(proofed, 3, 3), pixelAt(plain, 3, 3));
+    const IntRect& page = view->pageRect();
+    const IntPoint scroll = view->scrollPosition();
+    EXPECT_EQ(pixelAt(proofed, page.left - scroll.x, page.top - scroll.y), kBlack); // the paper's border
     // The red the printer cannot reach comes out muted.
     const COLORREF red = at(proofed, middleOf(0));
     EXPECT_FALSE(near(red, kRed, 10));
