@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <lcms2.h>
 #include <system_error>
 #include <thread>
@@ -230,6 +231,11 @@ std::shared_ptr<const ProofConversion> ProofConversion::make(const std::string& 
 std::shared_ptr<const ProofConversion> ProofConversion::fromFile(const std::string& path, const Setup& setup,
                                                                  std::string& problem)
 {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        problem = "there is no such file";
+        return nullptr;
+    }
     std::string bytes;
     switch (RegularFile::read(path, kMaxProfileBytes, bytes)) {
     case RegularFile::Status::Ok: return make(bytes, setup, problem);
