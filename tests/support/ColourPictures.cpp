@@ -25,6 +25,18 @@ namespace tavol::testing {
 
 namespace {
 
+// An RGB profile of these primaries, D65 white and sRGB's transfer.
+std::string srgbCurveProfile(const cmsCIExyYTRIPLE& primaries)
+{
+    const cmsCIExyY d65{0.3127, 0.3290, 1.0};
+    const cmsFloat64Number params[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, params);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    return profileBytes(profile);
+}
+
 std::string rgbProfile(const cmsCIExyYTRIPLE& primaries, double gamma)
 {
     const cmsCIExyY d65{0.3127, 0.3290, 1.0};
@@ -153,14 +165,7 @@ std::string paperPrinterProfile()
 
 std::string swappedChannelsProfile()
 {
-    const cmsCIExyY d65{0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE swapped{{0.30, 0.60, 1.0}, {0.64, 0.33, 1.0}, {0.15, 0.06, 1.0}};
-    const cmsFloat64Number params[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
-    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, params);
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &swapped, curves);
-    cmsFreeToneCurve(curve);
-    return profileBytes(profile);
+    return srgbCurveProfile({{0.30, 0.60, 1.0}, {0.64, 0.33, 1.0}, {0.15, 0.06, 1.0}});
 }
 
 std::string paddedProfile(const std::string& bytes, size_t atLeast)
@@ -301,14 +306,7 @@ bool writeHeicPatches(const std::string& path, int w, int h, const HeicPicture& 
     std::string convertInto = heic.icc;
     if (heic.primaries == 12 && heic.transfer == 13) {
         // Display P3: its primaries, D65, sRGB's transfer.
-        const cmsCIExyY d65{0.3127, 0.3290, 1.0};
-        const cmsCIExyYTRIPLE p3{{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
-        const cmsFloat64Number params[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
-        cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, params);
-        cmsToneCurve* curves[3] = {curve, curve, curve};
-        cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &p3, curves);
-        cmsFreeToneCurve(curve);
-        convertInto = profileBytes(profile);
+        convertInto = srgbCurveProfile({{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}});
     }
     int stride = 0;
     uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
