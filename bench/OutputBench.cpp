@@ -442,14 +442,14 @@ int main(int argc, char** argv)
     std::printf("\nRatios (medians of this run, %u cores; two threads of arithmetic took %.2f x and %.2f x the "
                 "time of one before and after the run: 1.0 = two free cores, 2.0 = one)\n",
                 std::thread::hardware_concurrency(), before, after);
-    line("tavol-cli render / floor (decode needed scale + encode)", cli / floor, "<= 1.5", cli <= 1.5 * floor,
+    line("tavol-cli render / floor (decode needed scale + encode)", cli / floor, "<= 1.3", cli <= 1.3 * floor,
          cli > 0 && floor > 0);
     line("ImageMagick composite / tavol-cli render", magick / cli, ">= 8", magick >= 8 * cli, cli > 0 && magick > 0);
     const double vips = median(g_vips), cliBesideVips = median(g_cliBesideVips);
     if (g_vipsSkipped)
         std::printf("  %-58s skipped (libvips is not installed)\n", "tavol-cli render / libvips");
     else
-        line("tavol-cli render / libvips", cliBesideVips / vips, "<= 0.5", cliBesideVips <= 0.5 * vips,
+        line("tavol-cli render / libvips", cliBesideVips / vips, "<= 0.45", cliBesideVips <= 0.45 * vips,
              cliBesideVips > 0 && vips > 0);
     line("open with parallel decoding / serial", parallel / serial, "<= 0.65", parallel <= 0.65 * serial,
          parallel > 0 && serial > 0);

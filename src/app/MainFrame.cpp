@@ -9,6 +9,7 @@
 #include "app/KeyLockState.h"
 #include "app/MenuResources.h"
 #include "app/MsgDlg.h"
+#include "app/OutputSettings.h"
 #include "app/Profile.h"
 #include "app/ProofSettingsStore.h"
 #include "app/WindowsDialog.h"
@@ -31,6 +32,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
@@ -617,7 +620,10 @@ void CMainFrame::showContextMenu(const char* name, const QPoint& globalPosition,
 
 ProofSettings CMainFrame::proofSettings() const
 {
-    return storedProofSettings();
+    // The printer Print... starts from.
+    QPrinter* printer = m_setup_printer ? m_setup_printer() : nullptr;
+    return storedProofSettings(printer ? printer->printerName().toStdString()
+                                       : QPrinterInfo::defaultPrinterName().toStdString());
 }
 
 void CMainFrame::pagesChanged(CTavolView* view)
@@ -654,6 +660,20 @@ void CMainFrame::showProgress(const QString& text)
 {
     // An empty message brings the idle prompt back.
     statusBar()->showMessage(text);
+}
+
+} // namespace tavol
+
+namespace tavol {
+
+OutputOptions CMainFrame::outputOptions(const std::string& printer) const
+{
+    return OutputSettings::load(printer);
+}
+
+void CMainFrame::setOutputOptions(const std::string& printer, const OutputOptions& options)
+{
+    OutputSettings::store(printer, options);
 }
 
 } // namespace tavol

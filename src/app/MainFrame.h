@@ -118,6 +118,8 @@ public:
     void outputEnded() override { m_output.end(); }
     bool outputRunning() const { return m_output.running(); }
     QPrinter* setupPrinter() override { return m_setup_printer ? m_setup_printer() : nullptr; }
+    OutputOptions outputOptions(const std::string& printer) const override;
+    void setOutputOptions(const std::string& printer, const OutputOptions& options) override;
     void showProgress(const QString& text) override;
     // Where the printer of Print Setup is found; the application owns it.
     void setSetupPrinterSource(std::function<QPrinter*()> source) { m_setup_printer = std::move(source); }

@@ -1,25 +1,17 @@
 #include "app/ProofSettingsStore.h"
 
-#include "app/SettingsHive.h"
-#include "platform/FilePath.h"
-
-#include <QSettings>
+#include "app/OutputSettings.h"
+#include "app/SettingsRegistry.h"
 
 namespace tavol {
 
-ProofSettings storedProofSettings()
+ProofSettings storedProofSettings(const std::string& printer)
 {
     ProofSettings settings;
-    const std::unique_ptr<QSettings> hive = openUserHive();
-    if (!hive)
-        return settings;
-    hive->beginGroup(QString::fromLatin1(kProofGroup));
-    settings.output.printerProfile = FilePath::fromQt(hive->value(QString::fromLatin1(kPrinterProfileKey)).toString());
-    const std::string intent = hive->value(QString::fromLatin1(kIntentKey)).toString().toStdString();
-    settings.output.intent = intentNamed(intent).value_or(RenderingIntent::RelativeColorimetric);
-    settings.output.blackPointCompensation = hive->value(QString::fromLatin1(kBlackPointKey), true).toBool();
-    settings.simulatePaper = hive->value(QString::fromLatin1(kSimulatePaperKey), true).toBool();
-    hive->endGroup();
+    settings.output = OutputSettings::load(printer);
+    CSettingsRegistry registry;
+    if (registry.UseKey("Software\\Ombrelay\\Settings", false))
+        settings.simulatePaper = registry.ReadInt(kSimulatePaperValue, 1) != 0;
     return settings;
 }
 

@@ -6,6 +6,8 @@
 #include <FreeImage.h>
 #include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
 
 namespace {
 
@@ -21,6 +23,11 @@ void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message)
 
 int main(int argc, char** argv)
 {
+    // A command decodes a few large pictures one after another and lets each go once drawn: kept
+    // in the heap, the memory of one serves the next, where memory handed back to the system
+    // and asked for again costs a page fault for every 4 KiB of every picture.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     // Taken before Qt sees the arguments, since it removes the ones it knows.
     const std::vector<std::string> args(argv + 1, argv + argc);
     // Words on the page are laid out with Qt's fonts, which need a GUI application; the offscreen
@@ -34,5 +41,14 @@ int main(int argc, char** argv)
     tavol::StderrMessageService messages;
     const int code = tavol::CliApp(messages).run(args);
     FreeImage_DeInitialise();
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // Everything the command writes is written and closed by now. Taking the application down
+    // would start the font configuration only to free it (Qt's font database asks for it on its
+    // way out), a cost every run pays for nothing; the sanitizers' builds go the whole way, for
+    // their checks at exit.
+    std::fflush(nullptr);
+    std::_Exit(code);
+#else
     return code;
+#endif
 }

@@ -1,9 +1,12 @@
 #include "output/GenerationDlg.h"
 
+#include "output/OutputOptionsBox.h"
+
 #include "output/DialogButtons.h"
 #include "output/FolderDialog.h"
 #include "output/ImageGeneration.h"
 #include "output/OutputGeometry.h"
+#include "output/OutputOptionsBox.h"
 #include "output/PageFiles.h"
 #include "platform/FieldExchange.h"
 #include "platform/MessageService.h"
@@ -104,7 +107,7 @@ CGenerationDlg::CGenerationDlg(MessageService& messages, QWidget* parent)
       m_profile_edit(new QLineEdit(this)), m_choose_profile(new QPushButton(QStringLiteral("Choose profile..."), this)),
       m_every_page_button(new QRadioButton(QStringLiteral("Every page, a file each"), this)),
       m_current_page_button(new QRadioButton(QStringLiteral("The current page only"), this)),
-      m_ok(new QPushButton(QStringLiteral("OK"), this))
+      m_options_box(new OutputOptionsBox(false, this)), m_ok(new QPushButton(QStringLiteral("OK"), this))
 {
     setWindowTitle(QStringLiteral("Image generation"));
     m_paper_width_edit->setReadOnly(true);
@@ -148,9 +151,10 @@ CGenerationDlg::CGenerationDlg(MessageService& messages, QWidget* parent)
     layout->addWidget(paper);
     layout->addWidget(image);
     layout->addWidget(output);
+    layout->addWidget(m_options_box);
     layout->addLayout(cancelThenOk(*this, *m_ok));
-    // 260 x 250 dialog units, and the row of the colour profile.
-    resize(390, 436);
+    // 260 x 250 dialog units, the row of the colour profile and the output options.
+    resize(420, 560);
 
     // textEdited, unlike textChanged, comes from the user's own typing only: the dialog's writes
     // into the fields never start a rule, so rules do not cascade.
@@ -175,6 +179,7 @@ int CGenerationDlg::exec()
         field->setVisible(pages);
     (m_every_page ? m_every_page_button : m_current_page_button)->setChecked(true);
     m_every_page_button->setText(QStringLiteral("Every page, a file each (%1 files)").arg(m_page_count));
+    m_options_box->setOptions(m_options);
     UpdateData(false);
     // The paper fields only show: the first field to type in gets the focus.
     m_resolution_edit->setFocus();
@@ -320,6 +325,8 @@ void CGenerationDlg::accept()
     }
     m_full_path = path;
     m_every_page = everyPage;
+    m_options = m_options_box->options();
+    m_options.printerProfile = m_profile.toStdString();
     QDialog::accept();
 }
 

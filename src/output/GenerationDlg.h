@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/OutputOptions.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -12,6 +14,7 @@ namespace tavol {
 
 class FieldExchange;
 class MessageService;
+class OutputOptionsBox;
 
 // The modal dialog that sets up an image generation: the paper size (read-only), the resolution
 // and the output size in pixels, which follow each other as the user types, the output folder
@@ -69,6 +72,9 @@ public:
     QString m_file_name = QString::fromLatin1(kDefaultFileName);
     QString m_full_path;       // built when the user confirms
     QString m_profile;         // the output ICC profile's path; empty for sRGB
+    // The rest of the output options (intent, sharpening, marks), set by the caller, read on OK;
+    // its printer profile is m_profile's.
+    OutputOptions m_options;
     // A composition of several pages (m_page_count, set by the caller) makes a file of every
     // page, named after the file name with the page number (PageFiles::numbered), or of the
     // current page alone: m_every_page, the caller's choice shown first, the user's on OK.
@@ -86,6 +92,7 @@ public:
     QLineEdit* profileField() const { return m_profile_edit; }
     QPushButton* chooseProfileButton() const { return m_choose_profile; }
     QPushButton* okButton() const { return m_ok; }
+    OutputOptionsBox* optionsBox() const { return m_options_box; }
     QRadioButton* everyPageButton() const { return m_every_page_button; }
     QRadioButton* currentPageButton() const { return m_current_page_button; }
 
@@ -121,6 +128,7 @@ private:
     QLabel* m_pages_label = nullptr;
     QRadioButton* m_every_page_button;
     QRadioButton* m_current_page_button;
+    OutputOptionsBox* m_options_box;
     QPushButton* m_ok;
 };
 

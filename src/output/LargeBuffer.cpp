@@ -9,12 +9,14 @@ LargeBuffer::LargeBuffer(size_t bytes)
 {
     if (bytes == 0)
         return;
-    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (p == MAP_FAILED)
         return;
     // Not advised to use huge pages: a huge page the system must first clear from memory nobody
     // touched yet made the page's first fill take from 7 to over 180 ms, where small pages that
-    // were freed a moment ago cost a steady 15.
+    // were freed a moment ago cost a steady 15. Populated at once: the page is filled whole right
+    // after, and a fault for each of its small pages cost a render about a seventh of its
+    // processor time on a virtual machine, where every fault leaves the guest.
     m_data = p;
     m_size = bytes;
 }

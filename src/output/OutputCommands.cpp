@@ -3,6 +3,7 @@
 #include "model/TavolDoc.h"
 #include "output/GenerationDlg.h"
 #include "output/ImageGeneration.h"
+#include "output/OutputOptionsBox.h"
 #include "output/PageFiles.h"
 #include "output/Printing.h"
 #include "output/PrintingResolutionDlg.h"
@@ -12,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <algorithm>
 #include <numeric>
 #include <optional>
@@ -42,19 +44,50 @@ QPrinter& pagePrinter(const OutputContext& context, std::optional<QPrinter>& fre
     return printer;
 }
 
+// The output options kept for a printer, or the defaults.
+OutputOptions optionsFor(const OutputContext& context, const std::string& printer)
+{
+    return context.loadOptions ? context.loadOptions(printer) : OutputOptions{};
+}
+
+void keepOptions(const OutputContext& context, const std::string& printer, const OutputOptions& options)
+{
+    if (context.storeOptions)
+        context.storeOptions(printer, options);
+}
+
 // The print dialog on printer, owned by parent, offering all pages, a range of the pages when there
 // are several (pages > 1), and no selection or current page (printing to a file stays with the
-// platform's own dialog); false when cancelled.
-bool askPrinter(QPrinter& printer, QWidget* parent, int pages = 1)
+// platform's own dialog); false when cancelled. With options, a tab of the print quality shows
+// them, and they are what the user chose there once the dialog is accepted.
+bool askPrinter(QPrinter& printer, QWidget* parent, int pages = 1, OutputOptions* options = nullptr,
+                MessageService* messages = nullptr)
 {
     QPrintDialog dialog(&printer, parent);
+    OutputOptionsBox* box = nullptr;
+    if (options) {
+        box = new OutputOptionsBox(true);
+        box->setWindowTitle(box->title());
+        box->setOptions(*options);
+        dialog.setOptionTabs({box});
+    }
     // Before the option: setting the bounds turns the range on.
     dialog.setMinMax(1, std::max(pages, 1));
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, pages > 1);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
-    return dialog.exec() == QDialog::Accepted;
+    // A profile that cannot be printed through is refused before anything is drawn, the dialog
+    // shown again to mend it.
+    while (dialog.exec() == QDialog::Accepted) {
+        if (!box)
+            return true;
+        if (!messages || box->check(*messages)) {
+            *options = box->options();
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -70,8 +103,11 @@ bool OutputCommands::OnGenerateImage(const OutputContext& context, const QString
     dialog.m_resolution = 200;
     dialog.m_folder = lastFolder;
     dialog.m_page_count = doc.pageCount();
+    dialog.m_options = optionsFor(context, kPictureFiles);
+    dialog.m_profile = QString::fromStdString(dialog.m_options.printerProfile);
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    keepOptions(context, kPictureFiles, dialog.m_options);
     if (storeFolder)
         storeFolder(dialog.m_folder);
     const std::string path = dialog.m_full_path.toStdString();
@@ -83,9 +119,8 @@ bool OutputCommands::OnGenerateImage(const OutputContext& context, const QString
     } else {
         pages.push_back({doc.currentPage(), path});
     }
-    OutputOptions options;
-    options.printerProfile = dialog.m_profile.toStdString();
-    GenerateImages(doc, dialog.m_image_width, dialog.m_image_height, pages, messages, waitWindow(context), options);
+    GenerateImages(doc, dialog.m_image_width, dialog.m_image_height, pages, messages, waitWindow(context),
+                   dialog.m_options);
     return true;
 }
 
@@ -95,8 +130,12 @@ bool OutputCommands::OnPrintAtResolution(const OutputContext& context)
     MessageService& messages = doc.messages();
     CPrintingResolutionDlg dialog(messages, doc.getPaperWidth(), doc.getPaperHeight(), context.parent);
     dialog.m_resolution = 200;
+    // The printer is chosen after the rendering, from the default one, whose options are shown.
+    dialog.m_options = optionsFor(context, QPrinterInfo::defaultPrinterName().toStdString());
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    // Read by the print once the printer is chosen: its own scale correction is set there.
+    OutputOptions options = dialog.m_options;
     // The printer is asked for once the page is rendered, so that a page that cannot be made is
     // told before any printer is chosen. The platform's default printer, not the one of Print Setup.
     std::optional<QPrinter> printer;
@@ -110,6 +149,15 @@ bool OutputCommands::OnPrintAtResolution(const OutputContext& context)
             printer->setPageOrientation(doc.getPaperWidth() > doc.getPaperHeight() ? QPageLayout::Landscape
                                                                                    : QPageLayout::Portrait);
         chosen = askPrinter(*printer, context.parent);
+        if (chosen) {
+            // What the dialog chose goes with the printer chosen; the printer's own scale, measured
+            // on its calibration page, is its own.
+            const std::string name = printer->printerName().toStdString();
+            const OutputOptions kept = optionsFor(context, name);
+            options.scaleX = kept.scaleX;
+            options.scaleY = kept.scaleY;
+            keepOptions(context, name, options);
+        }
         if (chosen && printer->outputFormat() == QPrinter::PdfFormat) {
             // A file has no border that cannot be printed: the page may use the whole sheet.
             printer->setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -129,11 +177,17 @@ bool OutputCommands::OnPrintAtResolution(const OutputContext& context)
     std::vector<int> pages(size_t(doc.pageCount()));
     std::iota(pages.begin(), pages.end(), 0);
     const PrintOutcome outcome =
-        PrintPagesAtResolution(doc, pages, dialog.m_resolution, choosePrinter, messages, waitWindow(context), scaling);
+        PrintPagesAtResolution(doc, pages, dialog.m_resolution, choosePrinter, messages, waitWindow(context), scaling,
+                               options);
     return outcome != PrintOutcome::Cancelled || chosen;
 }
 
 bool OutputCommands::OnPrint(const OutputContext& context, QPrinter& printer)
+{
+    return OnPrint(context, printer, optionsFor(context, printer.printerName().toStdString()));
+}
+
+bool OutputCommands::OnPrint(const OutputContext& context, QPrinter& printer, const OutputOptions& options)
 {
     std::string failure;
     // The dialog's range, counted from 1 (0 to 0: every page), kept within the pages there are.
@@ -144,7 +198,7 @@ bool OutputCommands::OnPrint(const OutputContext& context, QPrinter& printer)
     std::vector<int> pages;
     for (int page = from; page <= to; ++page)
         pages.push_back(page - 1);
-    if (printFittedPages(context.doc, pages, printer, &failure))
+    if (printFittedPages(context.doc, pages, printer, &failure, options))
         return true;
     // Why nothing or not all was printed: a picture that cannot be read any more, the printer.
     if (!failure.empty())
@@ -156,9 +210,14 @@ bool OutputCommands::OnFilePrint(const OutputContext& context)
 {
     std::optional<QPrinter> fresh;
     QPrinter& printer = pagePrinter(context, fresh);
-    if (!askPrinter(printer, context.parent, context.doc.pageCount()))
+    OutputOptions options = optionsFor(context, printer.printerName().toStdString());
+    if (!askPrinter(printer, context.parent, context.doc.pageCount(), &options, &context.doc.messages()))
         return false;
-    OnPrint(context, printer);
+    const OutputOptions kept = optionsFor(context, printer.printerName().toStdString());
+    options.scaleX = kept.scaleX;
+    options.scaleY = kept.scaleY;
+    keepOptions(context, printer.printerName().toStdString(), options);
+    OnPrint(context, printer, options);
     return true;
 }
 

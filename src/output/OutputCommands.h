@@ -1,7 +1,10 @@
 #pragma once
 
+#include "output/OutputOptions.h"
+
 #include <QString>
 #include <functional>
+#include <string>
 
 class QPrinter;
 class QWidget;
@@ -24,6 +27,10 @@ struct OutputContext {
     // The printer of Print Setup, if the user set one up; else Print... and Print Preview start
     // from the default printer.
     QPrinter* setupPrinter = nullptr;
+    // The output options last used with a printer, by its name (kPictureFiles for Generate image),
+    // and their keeping once used; either may be empty (then defaults, and nothing kept).
+    std::function<OutputOptions(const std::string& printer)> loadOptions;
+    std::function<void(const std::string& printer, const OutputOptions& options)> storeOptions;
 };
 
 // The output commands of a composition: "Generate image", "Print" at a resolution, and the
@@ -38,6 +45,8 @@ public:
     static constexpr const char* kWaitText = "Wait a while during bitmap generation !";
     // Asked below the reason when a page printed at true size does not fit the printer's paper.
     static constexpr const char* kFitInstead = "Print it fitted to the paper instead?";
+    // The name the output options of Generate image are kept under, as a printer's are under its.
+    static constexpr const char* kPictureFiles = "Picture files";
 
     // The generation dialog with the paper size, 200 dpi and lastFolder; once the user confirms,
     // storeFolder gets the dialog's folder, whatever follows; then the page is rendered at the
@@ -70,7 +79,9 @@ public:
     // when that fits better), with the page frame, each picture at most at the resolution it
     // prints at. False when the printer did
     // not start or a picture cannot be read any more (then told through the message service).
+    // Printed with the output options kept for the printer, or those given.
     static bool OnPrint(const OutputContext& context, QPrinter& printer);
+    static bool OnPrint(const OutputContext& context, QPrinter& printer, const OutputOptions& options);
 };
 
 } // namespace tavol

@@ -2,6 +2,7 @@
 
 #include "output/DialogButtons.h"
 #include "output/OutputGeometry.h"
+#include "output/OutputOptionsBox.h"
 #include "platform/FieldExchange.h"
 #include "platform/MessageService.h"
 
@@ -18,7 +19,7 @@ CPrintingResolutionDlg::CPrintingResolutionDlg(MessageService& messages, double 
                                                QWidget* parent)
     : QDialog(parent), m_messages(messages), m_paper_width(paperWidth), m_paper_height(paperHeight),
       m_resolution_edit(new QLineEdit(this)), m_true_size_box(new QCheckBox(QStringLiteral("True size"), this)),
-      m_ok(new QPushButton(QStringLiteral("OK"), this))
+      m_options_box(new OutputOptionsBox(true, this)), m_ok(new QPushButton(QStringLiteral("OK"), this))
 {
     setWindowTitle(QStringLiteral("Resolution "));
     m_resolution_edit->setObjectName(QStringLiteral("1015"));
@@ -34,9 +35,10 @@ CPrintingResolutionDlg::CPrintingResolutionDlg(MessageService& messages, double 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(m_true_size_box);
+    layout->addWidget(m_options_box);
     layout->addLayout(cancelThenOk(*this, *m_ok));
-    // 189 x 58 dialog units, and the row of the box.
-    resize(284, 120);
+    // 189 x 58 dialog units, the row of the box and the output options.
+    resize(420, 300);
 }
 
 int CPrintingResolutionDlg::exec()
@@ -44,6 +46,7 @@ int CPrintingResolutionDlg::exec()
     FieldExchange dx(m_messages, FieldExchange::Direction::ToFields);
     dx.field(*m_resolution_edit, m_resolution);
     m_true_size_box->setChecked(m_true_size);
+    m_options_box->setOptions(m_options);
     return QDialog::exec();
 }
 
@@ -61,7 +64,10 @@ void CPrintingResolutionDlg::accept()
         m_resolution_edit->selectAll();
         return;
     }
+    if (!m_options_box->check(m_messages))
+        return;
     m_true_size = m_true_size_box->isChecked();
+    m_options = m_options_box->options();
     QDialog::accept();
 }
 

@@ -704,6 +704,10 @@ OutputContext ViewCommands::outputContext(CTavolView& view)
         context.showWait = [host](const QString& text) { host->showWaitWindow(text); };
         context.hideWait = [host] { host->hideWaitWindow(); };
         context.setupPrinter = host->setupPrinter();
+        context.loadOptions = [host](const std::string& printer) { return host->outputOptions(printer); };
+        context.storeOptions = [host](const std::string& printer, const OutputOptions& options) {
+            host->setOutputOptions(printer, options);
+        };
     }
     return context;
 }

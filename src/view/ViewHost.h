@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/OutputOptions.h"
 #include "view/ProofSettings.h"
 
 #include <QPoint>
@@ -63,9 +64,22 @@ public:
     virtual std::string pictureFolder() const { return {}; }
     // The pages of view's composition or the page it shows changed: the status bar follows.
     virtual void pagesChanged(CTavolView* view) { (void)view; }
-    // What View > Proof colours shows the page through: the current printer's output options,
-    // which the host keeps with the other settings. A host that keeps none chooses no profile.
+    // What View > Proof colours shows the page through: the output options of the printer a
+    // print goes to (Print Setup's, else the default one) and how the paper is shown. A host that
+    // keeps no settings chooses no profile.
     virtual ProofSettings proofSettings() const { return {}; }
+    // The output options kept for a printer by its name, and their keeping: a host without
+    // settings gives the defaults and keeps nothing.
+    virtual OutputOptions outputOptions(const std::string& printer) const
+    {
+        (void)printer;
+        return {};
+    }
+    virtual void setOutputOptions(const std::string& printer, const OutputOptions& options)
+    {
+        (void)printer;
+        (void)options;
+    }
 };
 
 } // namespace tavol

@@ -1,26 +1,26 @@
 #include "AppFixture.h"
 
 #include "app/MainFrame.h"
+#include "app/OutputSettings.h"
 #include "app/ProofSettingsStore.h"
+#include "app/SettingsRegistry.h"
 #include "platform/CommandIds.h"
 #include "support/ColourPictures.h"
 #include "support/Pictures.h"
 #include "view/TavolView.h"
 
-#include <QSettings>
+#include <QPrinterInfo>
 #include <gtest/gtest.h>
 #include <ostream>
 
 namespace tavol::testing {
 namespace {
 
-// The keys the soft proof reads, as the user's settings file holds them (absent: not written).
+// What the output dialogs kept for a printer, and the paper setting (-1: never written).
 struct StoredCase {
     const char* name;
-    const char* profile;
-    const char* intent;
-    const char* blackPoint;
-    const char* simulatePaper;
+    OutputOptions kept;
+    int simulatePaper;
     ProofSettings expected;
 };
 
@@ -29,49 +29,52 @@ void PrintTo(const StoredCase& c, std::ostream* os)
     *os << c.name;
 }
 
-ProofSettings settings(const char* profile, RenderingIntent intent, bool blackPoint, bool simulatePaper)
+OutputOptions kept(const char* profile, RenderingIntent intent, bool blackPoint)
+{
+    OutputOptions o;
+    o.printerProfile = profile;
+    o.intent = intent;
+    o.blackPointCompensation = blackPoint;
+    return o;
+}
+
+ProofSettings settings(const OutputOptions& output, bool simulatePaper)
 {
     ProofSettings s;
-    s.output.printerProfile = profile;
-    s.output.intent = intent;
-    s.output.blackPointCompensation = blackPoint;
+    s.output = output;
     s.simulatePaper = simulatePaper;
     return s;
 }
 
-class ProofSettingsStore : public AppFixture, public ::testing::WithParamInterface<StoredCase> {
-protected:
-    void store(const char* key, const char* value)
-    {
-        if (!value)
-            return;
-        QSettings hive(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Ombrelay"), QStringLiteral("Tavol"));
-        hive.setValue(QStringLiteral("%1/%2").arg(QLatin1String(kProofGroup), QLatin1String(key)), QString::fromUtf8(value));
-    }
-};
+class ProofSettingsStore : public AppFixture, public ::testing::WithParamInterface<StoredCase> {};
 
-TEST_P(ProofSettingsStore, ReadsTheOutputGroup)
+TEST_P(ProofSettingsStore, ReadsWhatThePrinterKeeps)
 {
     const StoredCase& c = GetParam();
-    store(kPrinterProfileKey, c.profile);
-    store(kIntentKey, c.intent);
-    store(kBlackPointKey, c.blackPoint);
-    store(kSimulatePaperKey, c.simulatePaper);
-    const ProofSettings read = storedProofSettings();
+    if (!(c.kept == OutputOptions{}))
+        OutputSettings::store("Studio printer", c.kept);
+    if (c.simulatePaper >= 0) {
+        CSettingsRegistry registry;
+        ASSERT_TRUE(registry.UseKey("Software\\Ombrelay\\Settings", true));
+        ASSERT_TRUE(registry.WriteInt(kSimulatePaperValue, c.simulatePaper));
+    }
+    const ProofSettings read = storedProofSettings("Studio printer");
     EXPECT_EQ(read.output, c.expected.output);
     EXPECT_EQ(read.simulatePaper, c.expected.simulatePaper);
+    // Another printer keeps its own: none.
+    EXPECT_EQ(storedProofSettings("Office printer").output.printerProfile, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProofSettingsStore,
     ::testing::ValuesIn(std::vector<StoredCase>{
-        {"Nothing", nullptr, nullptr, nullptr, nullptr, settings("", RenderingIntent::RelativeColorimetric, true, true)},
-        {"ProfileOnly", "/p/paper.icc", nullptr, nullptr, nullptr,
-         settings("/p/paper.icc", RenderingIntent::RelativeColorimetric, true, true)},
-        {"Perceptual", "/p/paper.icc", "perceptual", "false", "false",
-         settings("/p/paper.icc", RenderingIntent::Perceptual, false, false)},
-        {"UnknownIntent", "/p/paper.icc", "saturation", "true", "true",
-         settings("/p/paper.icc", RenderingIntent::RelativeColorimetric, true, true)}}),
+        {"Nothing", {}, -1, settings({}, true)},
+        {"Profile", kept("/p/paper.icc", RenderingIntent::RelativeColorimetric, true), -1,
+         settings(kept("/p/paper.icc", RenderingIntent::RelativeColorimetric, true), true)},
+        {"PerceptualNoPaper", kept("/p/paper.icc", RenderingIntent::Perceptual, false), 0,
+         settings(kept("/p/paper.icc", RenderingIntent::Perceptual, false), false)},
+        {"PaperSet", kept("/p/paper.icc", RenderingIntent::Perceptual, true), 1,
+         settings(kept("/p/paper.icc", RenderingIntent::Perceptual, true), true)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // View > Proof colours of the program itself proofs the active composition through the profile
@@ -92,8 +95,9 @@ TEST_F(ProofColours, TheMenuCommandProofsThroughTheStoredProfile)
 
     const std::string profile = path(QStringLiteral("paper.icc")).toStdString();
     ASSERT_TRUE(writeFile(profile, paperPrinterProfile()));
-    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Ombrelay"), QStringLiteral("Tavol"))
-        .setValue(QStringLiteral("Output/PrinterProfile"), QString::fromStdString(profile));
+    OutputOptions options;
+    options.printerProfile = profile;
+    OutputSettings::store(QPrinterInfo::defaultPrinterName().toStdString(), options); // the printer Print... uses
     ASSERT_TRUE(frame()->routeCommand(ID_VIEW_PROOF_COLOURS));
     EXPECT_TRUE(view->proofColours());
     EXPECT_EQ(messages.texts().size(), 1u);

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "app/FrameSettings.h"
+#include "app/OutputSettings.h"
 #include "app/MainFrame.h"
 #include "app/Profile.h"
 #include "app/RecentFileList.h"
@@ -293,6 +294,54 @@ const Abbreviation kAbbreviations[] = {
     {"/home/ann/photos/holidays/2024/b.tavol", "/home/.../2024/b.tavol"},
 };
 INSTANTIATE_TEST_SUITE_P(Table, Abbreviations, ::testing::ValuesIn(kAbbreviations));
+
+// What the output dialogs chose, kept per printer: names the settings file cannot take as they
+// are stay apart and reach no other key, and values out of their range read as the defaults.
+TEST_F(Settings, OutputOptionsAreKeptForEachPrinterByItsName)
+{
+    OutputOptions chosen;
+    chosen.printerProfile = "/home/ann/profiles/Canon Pro-300 Lustre \xc3\xa9.icc";
+    chosen.intent = RenderingIntent::Perceptual;
+    chosen.blackPointCompensation = false;
+    chosen.sharpening = Sharpening::High;
+    chosen.finish = PaperFinish::Matte;
+    chosen.cutMarks = true;
+    chosen.bleed = true;
+    chosen.scaleX = 1.0125;
+    chosen.scaleY = 0.985;
+    const std::vector<std::string> printers = {"Canon_Pro-300", "HP/OfficeJet", "..", "", "Epson\\ET-8550 \xc3\xa9",
+                                               "Picture files"};
+    for (const std::string& printer : printers) {
+        EXPECT_EQ(OutputSettings::load(printer), OutputOptions{}) << printer;
+        OutputOptions options = chosen;
+        options.printerProfile += printer; // each its own
+        OutputSettings::store(printer, options);
+    }
+    for (const std::string& printer : printers) {
+        OutputOptions expected = chosen;
+        expected.printerProfile += printer;
+        EXPECT_EQ(OutputSettings::load(printer), expected) << printer;
+        EXPECT_EQ(OutputSettings::keyOf(printer).find_first_of("/\\"), std::string::npos) << printer;
+    }
+    EXPECT_NE(OutputSettings::keyOf(".."), "..");
+
+    // Values written by hand or by another program: out of range, not numbers, a scale no
+    // printer has.
+    CSettingsRegistry key;
+    ASSERT_TRUE(key.UseKey("Software\\Ombrelay\\Settings\\Printers\\" + OutputSettings::keyOf("HP/OfficeJet"), false));
+    key.WriteInt("Intent", 7);
+    key.WriteInt("Sharpening", -1);
+    key.WriteInt("PaperFinish", 2);
+    key.WriteValue("ScaleX", CSettingsRegistry::KindText, "1.5");
+    key.WriteValue("ScaleY", CSettingsRegistry::KindText, "nan");
+    const OutputOptions read = OutputSettings::load("HP/OfficeJet");
+    EXPECT_EQ(read.intent, OutputOptions{}.intent);
+    EXPECT_EQ(read.sharpening, Sharpening::None);
+    EXPECT_EQ(read.finish, OutputOptions{}.finish);
+    EXPECT_EQ(read.scaleX, 1.0);
+    EXPECT_EQ(read.scaleY, 1.0);
+    EXPECT_TRUE(read.cutMarks); // what was right stays
+}
 
 TEST_F(Settings, RecentFilesKeepFourNewestFirstAndSurviveARestart)
 {
