@@ -32,13 +32,14 @@ M viewMenu(bool withCaptionBar)
         M::command(QStringLiteral("&Status Bar"), ID_VIEW_STATUS_BAR)};
     if (withCaptionBar)
         items.push_back(M::command(QStringLiteral("&Caption Bar"), ID_VIEW_CAPTION_BAR));
-    items.push_back(lookMenu());
-    // The page view's soft proof, answered by the active view.
+    // The page view's soft proof, answered by the active view; the looks stay last.
     items.push_back(M::separator());
     for (int id : {ID_VIEW_PROOF_COLOURS, ID_VIEW_GAMUT_WARNING}) {
         const ViewCommand* command = ViewCommands::find(id);
         items.push_back(M::command(command ? QString::fromUtf8(command->text) : QString(), id));
     }
+    items.push_back(M::separator());
+    items.push_back(lookMenu());
     return M::popup(QStringLiteral("&View"), std::move(items));
 }
 
