@@ -5,11 +5,14 @@
 // a scroll step of the same view zoomed in against a paint with a dirty cache at that zoom; and
 // a pointer move of a selection drag in the crop dialog over a 24-megapixel picture against one
 // over a 1-megapixel picture; and a pointer move of a drag among 100 pictures with snapping on
-// against the same move with snapping off. The ratios are printed at the end.
+// against the same move with snapping off; and the paints of the twenty pictures with the soft
+// proof on against the same paints without it. The ratios are printed at the end.
 #include "crop/CropWnd.h"
 #include "model/DrawableObject.h"
 #include "model/TavolDoc.h"
 #include "platform/RecordingMessageService.h"
+#include "support/ColourPictures.h"
+#include "support/Pictures.h"
 #include "view/TavolView.h"
 
 #include "DesktopBenchProgram.h"
@@ -182,6 +185,43 @@ void BM_PaintDirtyCache(benchmark::State& state, int pictures)
     }
 }
 
+// A printer's profile on disk, written once: muted primaries, a warm paper white.
+const std::string& printerProfilePath()
+{
+    static QTemporaryDir dir;
+    static const std::string path = [] {
+        const std::string p = dir.filePath("paper.icc").toStdString();
+        if (!tavol::testing::writeFile(p, tavol::testing::paperPrinterProfile()))
+            std::abort();
+        return p;
+    }();
+    return path;
+}
+
+// The paints above with View > Proof colours on: dirty, the page drawn and proofed; clean, the
+// proof of the cache shown and the dragged picture proofed where it lies.
+void BM_PaintProofed(benchmark::State& state, bool dirty)
+{
+    Scene& s = scene(20);
+    ProofSettings settings;
+    settings.output.printerProfile = printerProfilePath();
+    s.view->setProofSettings(settings);
+    if (!s.view->setProofColours(true)) {
+        state.SkipWithError("the proof could not be made");
+        return;
+    }
+    s.view->viewport()->repaint();
+    for (auto _ : state) {
+        s.move();
+        if (dirty)
+            s.view->invalidateCache();
+        s.view->viewport()->repaint();
+        if (!dirty && s.view->cacheDirty())
+            state.SkipWithError("the cache was painted again");
+    }
+    s.view->setProofColours(false);
+}
+
 // The view of twenty pictures zoomed in three times, scrolled to the middle, for scrolling.
 std::unique_ptr<Scene> zoomed;
 
@@ -295,6 +335,10 @@ int main(int argc, char** argv)
         ->UseRealTime()->Iterations(20)->Repetitions(15)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("paint_dirty_cache_20", BM_PaintDirtyCache, 20)->Unit(benchmark::kNanosecond)
         ->UseRealTime()->Iterations(3)->Repetitions(15)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("paint_dirty_cache_proofed_20", BM_PaintProofed, true)->Unit(benchmark::kNanosecond)
+        ->UseRealTime()->Iterations(3)->Repetitions(15)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("paint_clean_cache_proofed_20", BM_PaintProofed, false)->Unit(benchmark::kNanosecond)
+        ->UseRealTime()->Iterations(20)->Repetitions(15)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("scroll_step_zoomed_20", BM_ScrollStep)->Unit(benchmark::kNanosecond)
         ->UseRealTime()->Iterations(20)->Repetitions(15)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("paint_dirty_zoomed_20", BM_PaintDirtyZoomed)->Unit(benchmark::kNanosecond)
@@ -317,6 +361,8 @@ int main(int argc, char** argv)
     const double scroll = reporter.ms("scroll_step_zoomed_20"), dirtyZoomed = reporter.ms("paint_dirty_zoomed_20");
     const double crop24 = reporter.ms("crop_drag_24mp"), crop1 = reporter.ms("crop_drag_1mp");
     const double snapped = reporter.ms("drag_100_snapping"), plain = reporter.ms("drag_100_plain");
+    const double proofedDirty = reporter.ms("paint_dirty_cache_proofed_20");
+    const double proofedClean = reporter.ms("paint_clean_cache_proofed_20");
     auto line = [](const char* what, double value, const char* target, bool met, bool measured) {
         if (!measured)
             std::printf("  %-58s not measured\n", what);
@@ -334,6 +380,11 @@ int main(int argc, char** argv)
          crop24 > 0 && crop1 > 0);
     line("drag among 100 pictures, pointer move: snapping / not", snapped / plain, "<= 1.2", snapped <= 1.2 * plain,
          snapped > 0 && plain > 0);
+    line("soft-proof repaint / plain repaint (20 x 24 MP)", proofedDirty / dirty, "<= 1.5", proofedDirty <= 1.5 * dirty,
+         proofedDirty > 0 && dirty > 0);
+    std::printf("  figures: soft proof, paint with a dirty cache %.2f ms, with a clean cache while dragging %.2f ms "
+                "(%.2f ms without the proof)\n",
+                proofedDirty, proofedClean, clean);
     std::printf("  figures: drag among 100 pictures %.3f ms with snapping, %.3f ms without\n", snapped, plain);
     std::printf("  figures: scroll step %.2f ms, dirty paint zoomed %.2f ms; crop drag %.2f ms (24 MP), %.2f ms (1 MP)\n",
                 scroll, dirtyZoomed, crop24, crop1);

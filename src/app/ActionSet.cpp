@@ -32,6 +32,9 @@ QAction* ActionSet::make(int id, const QString& text)
         action->setCheckable(true);
         action->setActionGroup(m_looks);
     }
+    // Shown with their box from the start, ticked or not.
+    if (id == ID_VIEW_PROOF_COLOURS || id == ID_VIEW_GAMUT_WARNING)
+        action->setCheckable(true);
     QObject::connect(action, &QAction::triggered, &m_owner, [this, id] {
         if (m_route)
             m_route(id);

@@ -11,6 +11,7 @@
 #include "app/MsgDlg.h"
 #include "app/OutputSettings.h"
 #include "app/Profile.h"
+#include "app/ProofSettingsStore.h"
 #include "app/WindowsDialog.h"
 #include "browser/ThumbBar.h"
 #include "browser/ThumbWnd.h"
@@ -31,6 +32,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
@@ -613,6 +616,14 @@ void CMainFrame::showContextMenu(const char* name, const QPoint& globalPosition,
     m_menus.fillMenu(&menu, found->second);
     refreshCommandUI();
     menu.exec(globalPosition);
+}
+
+ProofSettings CMainFrame::proofSettings() const
+{
+    // The printer Print... starts from.
+    QPrinter* printer = m_setup_printer ? m_setup_printer() : nullptr;
+    return storedProofSettings(printer ? printer->printerName().toStdString()
+                                       : QPrinterInfo::defaultPrinterName().toStdString());
 }
 
 void CMainFrame::pagesChanged(CTavolView* view)

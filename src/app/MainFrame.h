@@ -130,6 +130,8 @@ public:
     const FramePanes& panes() const { return m_panes; }
     std::string pictureFolder() const override { return m_panes.shownFolder(); }
     void pagesChanged(CTavolView* view) override;
+    // The printer profile and intent the soft proof shows the page through, from the settings.
+    ProofSettings proofSettings() const override;
     // The status bar's pane that says which page the active composition shows ("Page 2 of 7").
     QLabel* pagePane() const { return m_page_pane; }
     // Shows the pictures of a folder in the thumbnail pane (and the folder tree).

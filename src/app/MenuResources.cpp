@@ -32,6 +32,13 @@ M viewMenu(bool withCaptionBar)
         M::command(QStringLiteral("&Status Bar"), ID_VIEW_STATUS_BAR)};
     if (withCaptionBar)
         items.push_back(M::command(QStringLiteral("&Caption Bar"), ID_VIEW_CAPTION_BAR));
+    // The page view's soft proof, answered by the active view; the looks stay last.
+    items.push_back(M::separator());
+    for (int id : {ID_VIEW_PROOF_COLOURS, ID_VIEW_GAMUT_WARNING}) {
+        const ViewCommand* command = ViewCommands::find(id);
+        items.push_back(M::command(command ? QString::fromUtf8(command->text) : QString(), id));
+    }
+    items.push_back(M::separator());
     items.push_back(lookMenu());
     return M::popup(QStringLiteral("&View"), std::move(items));
 }
@@ -240,6 +247,8 @@ QString commandPrompt(int id)
     case ID_WINDOW_NEW: return QStringLiteral("Open another window for the active document");
     case ID_VIEW_TOOLBAR: return QStringLiteral("Show or hide the toolbar");
     case ID_VIEW_STATUS_BAR: return QStringLiteral("Show or hide the status bar");
+    case ID_VIEW_PROOF_COLOURS: return QStringLiteral("Show the page as the printer's profile will print it");
+    case ID_VIEW_GAMUT_WARNING: return QStringLiteral("Mark the colours the printer cannot print");
     default: return {};
     }
 }

@@ -96,6 +96,9 @@ enum CommandId : int {
     ID_ARRANGE_CAPTIONS = 32852,
     ID_PAGE_HEADERFOOTER = 32853,
     ID_OUTPUT_CALIBRATION = 32860,
+    // The page view's soft proof.
+    ID_VIEW_PROOF_COLOURS = 32880,
+    ID_VIEW_GAMUT_WARNING = 32881,
 };
 
 } // namespace tavol

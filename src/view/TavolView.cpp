@@ -11,6 +11,7 @@
 #include "platform/FileNameImage.h"
 #include "platform/FileUri.h"
 #include "platform/MessageService.h"
+#include "platform/ProofConversion.h"
 #include "platform/Surface.h"
 #include "platform/TextPainter.h"
 #include "view/PageScrollBar.h"
@@ -35,6 +36,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tavol {
 
@@ -305,6 +307,8 @@ void CTavolView::releaseCache()
 {
     m_page_cache = QImage();
     m_cache_dirty = true;
+    m_proofed_cache = QImage();
+    m_proof_dirty = true;
 }
 
 void CTavolView::scrollContentsBy(int, int)
@@ -331,6 +335,9 @@ void CTavolView::scrollCache(const IntPoint& origin)
         return;
     }
     scrollBitmap(m_page_cache, int(deviceDx), int(deviceDy));
+    // The proof moves with the cache; the strips painted below are proofed as they are painted.
+    if (m_proof && !m_proof_dirty)
+        scrollBitmap(m_proofed_cache, int(deviceDx), int(deviceDy));
     m_cache_origin = origin;
     // Only the strips the move uncovered are painted, in scroll-area pixels.
     if (dx > 0)
@@ -379,6 +386,7 @@ void CTavolView::paintCache()
     if (m_page_cache.isNull())
         return;
     m_cache_origin = scrollPosition();
+    m_proof_dirty = true; // proofed whole once painted, not strip by strip
     paintCacheArea(shownArea());
     m_cache_dirty = false;
 }
@@ -404,6 +412,117 @@ void CTavolView::paintCacheArea(const IntRect& area)
     // Beyond the scroll area (a page zoomed out below the window) is grey as well.
     cache.FillSolidRect(area, kSurroundings);
     paintPageWithoutSelection(cache);
+    painter.end();
+    if (m_proof && !m_proof_dirty)
+        proofCacheArea(area);
+}
+
+QRect CTavolView::cachePixels(const IntRect& area) const
+{
+    const qreal ratio = m_page_cache.devicePixelRatio();
+    const int left = int(std::floor((area.left - m_cache_origin.x) * ratio));
+    const int top = int(std::floor((area.top - m_cache_origin.y) * ratio));
+    const int right = int(std::ceil((area.right - m_cache_origin.x) * ratio));
+    const int bottom = int(std::ceil((area.bottom - m_cache_origin.y) * ratio));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & m_page_cache.rect();
+}
+
+void CTavolView::proofCacheArea(const IntRect& area)
+{
+    const QRect part = cachePixels(area);
+    if (part.isEmpty() || m_proofed_cache.size() != m_page_cache.size())
+        return;
+    // Copied row by row from the page as drawn, then proofed where it lies.
+    const qsizetype from = m_page_cache.bytesPerLine(), to = m_proofed_cache.bytesPerLine();
+    const uchar* source = m_page_cache.constBits();
+    uchar* target = m_proofed_cache.bits();
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        std::memcpy(target + y * to + part.left() * 4, source + y * from + part.left() * 4, size_t(part.width()) * 4);
+    m_proof->apply(m_proofed_cache, part & paperPixels());
+}
+
+QRect CTavolView::paperPixels() const
+{
+    // The paper only: the grey around it, its shadow and its border are the window's, not the print's.
+    return cachePixels(m_page_rect.deflated(1));
+}
+
+const QImage& CTavolView::shownCache()
+{
+    if (!m_proof)
+        return m_page_cache;
+    if (m_proof_dirty) {
+        if (m_proofed_cache.size() != m_page_cache.size() || m_proofed_cache.format() != m_page_cache.format())
+            m_proofed_cache = QImage(m_page_cache.size(), m_page_cache.format());
+        if (m_proofed_cache.isNull())
+            return m_page_cache; // no memory for the proof: the page as drawn, and the proof tried again
+        m_proofed_cache.setDevicePixelRatio(m_page_cache.devicePixelRatio());
+        m_proof_dirty = false;
+        proofCacheArea({m_cache_origin.x, m_cache_origin.y, m_cache_origin.x + cacheSize().width(),
+                        m_cache_origin.y + cacheSize().height()});
+    }
+    return m_proofed_cache;
+}
+
+ProofSettings CTavolView::proofSettings() const
+{
+    return m_host ? m_host->proofSettings() : m_proof_settings;
+}
+
+bool CTavolView::makeProof(bool gamutWarning)
+{
+    const ProofSettings settings = proofSettings();
+    if (settings.output.printerProfile.empty()) {
+        m_document->messages().showMessage("Choose a printer profile in the print options first.");
+        return false;
+    }
+    ProofConversion::Setup setup;
+    setup.intent = settings.output.intent == RenderingIntent::Perceptual ? ProofConversion::Intent::Perceptual
+                                                                          : ProofConversion::Intent::RelativeColorimetric;
+    setup.blackPointCompensation = settings.output.blackPointCompensation;
+    setup.simulatePaper = settings.simulatePaper;
+    setup.gamutWarning = gamutWarning;
+    std::string problem;
+    std::shared_ptr<const ProofConversion> proof =
+        ProofConversion::fromFile(settings.output.printerProfile, setup, problem);
+    if (!proof) {
+        m_document->messages().showMessage("The printer profile " + settings.output.printerProfile +
+                                           " cannot be used for a proof: " + problem + ".");
+        return false;
+    }
+    m_proof = std::move(proof);
+    m_proof_dirty = true;
+    return true;
+}
+
+bool CTavolView::setProofColours(bool on)
+{
+    if (!m_document || on == proofColours())
+        return proofColours();
+    if (on) {
+        makeProof(m_gamut_warning);
+    } else {
+        // The cache as drawn is still there: nothing to draw again.
+        m_proof.reset();
+        m_proofed_cache = QImage();
+        m_proof_dirty = true;
+    }
+    invalidate();
+    return proofColours();
+}
+
+bool CTavolView::setGamutWarning(bool on)
+{
+    if (!m_document || on == m_gamut_warning)
+        return m_gamut_warning;
+    if (m_proof && !makeProof(on)) {
+        // The settings no longer give a proof: it goes, as it would be refused when turned on.
+        setProofColours(false);
+        return m_gamut_warning;
+    }
+    m_gamut_warning = on;
+    invalidate();
+    return m_gamut_warning;
 }
 
 void CTavolView::paintPageWithoutSelection(Surface& surface)
@@ -433,7 +552,7 @@ void CTavolView::OnDraw(Surface& dc)
     if (!m_page_cache.isNull()) {
         // The cache covers the whole window: nothing under it needs painting first.
         const QSize size = cacheSize();
-        dc.BitBlt(m_cache_origin.x, m_cache_origin.y, size.width(), size.height(), m_page_cache, 0, 0);
+        dc.BitBlt(m_cache_origin.x, m_cache_origin.y, size.width(), size.height(), shownCache(), 0, 0);
     } else {
         // No memory for the cache: paint the same picture straight onto the target, slower but
         // complete, and try the cache again at the next paint.
@@ -446,11 +565,52 @@ void CTavolView::OnDraw(Surface& dc)
     if (CDrawableObject* selected = selectedForEditing()) {
         // Its caption's words as output fills them, also after a step changed the caption.
         fillCaptionWords(*m_document, *selected);
-        selected->Draw(dc);
+        if (m_proof && !m_proof_dirty)
+            drawProofed(dc, *selected);
+        else
+            selected->Draw(dc);
         m_handle_rects = paintHandles(dc, *selected, m_rotate_mode);
     }
     drawSelectionMarks(dc);
     requestSharperCopies();
+}
+
+void CTavolView::drawProofed(Surface& dc, CDrawableObject& object)
+{
+    // Where drawing the object can reach on the window: its extent, and while it is turned the
+    // circle that holds the extent turned about the centre of its rectangle.
+    const IntRect extent = PageToScreen(m_page_rect, m_page_region, object.drawnExtent());
+    const IntRect own = PageToScreen(m_page_rect, m_page_region, object.m_position);
+    double left = std::min(extent.left, extent.right), right = std::max(extent.left, extent.right);
+    double top = std::min(extent.top, extent.bottom), bottom = std::max(extent.top, extent.bottom);
+    if (object.m_rotated && object.m_angle != 0) {
+        const double cx = (own.left + own.right) / 2.0, cy = (own.top + own.bottom) / 2.0;
+        const double r = std::max({std::hypot(left - cx, top - cy), std::hypot(right - cx, top - cy),
+                                   std::hypot(left - cx, bottom - cy), std::hypot(right - cx, bottom - cy)});
+        left = cx - r, right = cx + r, top = cy - r, bottom = cy + r;
+    }
+    constexpr int kMargin = 2; // pixels an edge's smoothing may reach past it
+    const QRect pixels = cachePixels({int(std::floor(left)) - kMargin, int(std::floor(top)) - kMargin,
+                                      int(std::ceil(right)) + kMargin, int(std::ceil(bottom)) + kMargin});
+    if (pixels.isEmpty()) {
+        object.Draw(dc); // off the window: nothing of it shows, its handles still follow it
+        return;
+    }
+    QImage patch = m_page_cache.copy(pixels);
+    if (patch.isNull()) {
+        object.Draw(dc);
+        return;
+    }
+    const qreal ratio = m_page_cache.devicePixelRatio();
+    patch.setDevicePixelRatio(ratio);
+    const QPointF at(m_cache_origin.x + pixels.left() / ratio, m_cache_origin.y + pixels.top() / ratio);
+    {
+        Surface surface(patch);
+        surface.painter().translate(-at);
+        object.Draw(surface);
+    }
+    m_proof->apply(patch, paperPixels().translated(-pixels.topLeft()));
+    dc.painter().drawImage(at, patch);
 }
 
 void CTavolView::drawSelectionMarks(Surface& surface)

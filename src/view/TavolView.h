@@ -5,6 +5,7 @@
 #include "model/Geometry.h"
 #include "view/PageDrag.h"
 #include "view/PageLayout.h"
+#include "view/ProofSettings.h"
 
 #include <QAbstractScrollArea>
 
@@ -12,6 +13,7 @@ class QPainter;
 #include <QImage>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@ namespace tavol {
 
 class CDrawableObject;
 class CTavolDoc;
+class ProofConversion;
 class Surface;
 class TextEditor;
 class ViewHost;
@@ -30,6 +33,8 @@ class ViewHost;
 //
 // Owns its page cache (what the window shows of the scroll area, painted with every picture
 // except the selected one; freed while nobody sees the window),
+// its soft proof (the paper of the page cache as the printer's profile will print it, made from the cache once
+// each time the cache is painted or scrolled, never from the pictures),
 // and its drag state with the selection (PageDrag: what pointer and arrow keys do to the pictures);
 // the view routes events to it, paints what it tells and keeps the scroll area. It does not own
 // the document, and it never notifies other views of the same document: each change
@@ -128,6 +133,24 @@ public:
     // Opens the editor of the words of text box index of the page shown over it (a double click
     // on it does); false when index names no text box.
     bool editText(int index);
+
+    // The soft proof (View > "Proof colours"): the page shown as the printer's profile will print
+    // it, through the proof settings. On, it reads them and makes the proof; a printer without a
+    // profile or a profile that cannot be used is told in a message and the proof stays off.
+    // Neither way is a picture decoded or the page drawn again: the proof is made from the page
+    // cache, and off shows the cache as it was drawn. Returns whether the proof is on.
+    bool setProofColours(bool on);
+    bool proofColours() const { return m_proof != nullptr; }
+    // Colours the printer cannot reach shown in one colour (ProofConversion::kGamutWarning) while
+    // proofing. Kept while the proof is off and used when it is on again; made anew while it is
+    // on, as setProofColours makes it. Returns whether the warning is set.
+    bool setGamutWarning(bool on);
+    bool gamutWarning() const { return m_gamut_warning; }
+    // The host's proof settings; a view without a host keeps its own, no profile unless set.
+    ProofSettings proofSettings() const;
+    void setProofSettings(const ProofSettings& settings) { m_proof_settings = settings; }
+    // The proof shows no page while the cache is dirty: whether it is to be made again from it.
+    bool proofDirty() const { return m_proof_dirty; }
     // Ends editing in place, the words typed taken as one step; true when a step was made. Every
     // command, a press on the page, a zoom, a scroll and a page change end it first.
     bool finishTextEditing();
@@ -168,8 +191,23 @@ protected:
 private:
     void OnSize();
     void paintCache();
-    // Paints the part of the cache that shows area (scroll-area pixels).
+    // Paints the part of the cache that shows area (scroll-area pixels), and proofs it while
+    // the proof of the rest is made.
     void paintCacheArea(const IntRect& area);
+    // The device pixels of the cache that show area (scroll-area pixels), rounded outwards.
+    QRect cachePixels(const IntRect& area) const;
+    // The device pixels of the cache that show the paper: what the proof converts.
+    QRect paperPixels() const;
+    // What the window shows of the page without the selection: the cache, or its proof while
+    // proofing (made first when the cache was painted anew).
+    const QImage& shownCache();
+    // The proof made anew: of the part of the cache that shows area, or of the whole cache.
+    void proofCacheArea(const IntRect& area);
+    // Makes the proof for the settings as they are now, with or without the gamut warning.
+    bool makeProof(bool gamutWarning);
+    // The selected object, drawn at each paint, drawn over the pixels of the cache under it and
+    // proofed there, then put on the surface.
+    void drawProofed(Surface& dc, CDrawableObject& object);
     // Moves the cache to show the scroll area from origin, painting only what it did not show.
     void scrollCache(const IntPoint& origin);
     // Shadow, border, paper and every picture but the selected one, over the surroundings the
@@ -238,6 +276,13 @@ private:
     QImage m_page_cache;
     IntPoint m_cache_origin;
     bool m_cache_dirty = true;
+    // The proof while proofing, and the cache as proofed: the same pixels as m_page_cache once
+    // m_proof_dirty is false, made from it and never drawn on.
+    std::shared_ptr<const ProofConversion> m_proof;
+    QImage m_proofed_cache;
+    bool m_proof_dirty = true;
+    bool m_gamut_warning = false;
+    ProofSettings m_proof_settings;
     std::vector<IntRect> m_handle_rects;
     bool m_rotate_mode = false;
     bool m_print_frame = false;

@@ -222,6 +222,9 @@ std::span<const ViewCommand> ViewCommands::table()
         {ID_PAGE_NEXT, "Ne&xt page\tCtrl+PgDown", Needs::Nothing, Mark::No, Mark::Yes, 0, &PageCommands::OnNextPage},
         {ID_PAGE_PREVIOUS, "&Previous page\tCtrl+PgUp", Needs::Nothing, Mark::No, Mark::Yes, 0,
          &PageCommands::OnPreviousPage},
+        // The soft proof is made from the page as drawn: the cache stays as it is.
+        {ID_VIEW_PROOF_COLOURS, "Proof colours", Needs::Nothing, Mark::No, Mark::No, 0, &OnProofColours},
+        {ID_VIEW_GAMUT_WARNING, "Gamut warning", Needs::Nothing, Mark::No, Mark::No, 0, &OnGamutWarning},
     };
     return commands;
 }
@@ -306,6 +309,13 @@ bool ViewCommands::update(const CTavolView& view, const ViewCommand& command, Cm
         ui.enabled = int(view.selection().size()) >= needed;
     if (command.id == ID_OPTIONS_SNAPPING)
         ui.checked = view.snapping();
+    // The gamut warning marks a proof: it waits for one.
+    if (command.id == ID_VIEW_PROOF_COLOURS)
+        ui.checked = view.proofColours();
+    if (command.id == ID_VIEW_GAMUT_WARNING) {
+        ui.checked = view.gamutWarning();
+        ui.enabled = view.proofColours();
+    }
     // No page beyond the last to go to or move past.
     if (!PageCommands::enabled(view, command.id))
         ui.enabled = false;
@@ -673,6 +683,19 @@ bool ViewCommands::OnPaperSize(CTavolView& view)
 
 bool ViewCommands::OnRepaint(CTavolView&)
 {
+    return true;
+}
+
+bool ViewCommands::OnProofColours(CTavolView& view)
+{
+    view.setProofColours(!view.proofColours());
+    return true;
+}
+
+bool ViewCommands::OnGamutWarning(CTavolView& view)
+{
+    if (view.proofColours())
+        view.setGamutWarning(!view.gamutWarning());
     return true;
 }
 

@@ -102,6 +102,10 @@ private:
     static bool OnBackgroundColor(CTavolView& view);
     static bool OnPaperSize(CTavolView& view);
     static bool OnRepaint(CTavolView& view);
+    // View > Proof colours and Gamut warning: each turns its own on or off (the warning only
+    // while proofing).
+    static bool OnProofColours(CTavolView& view);
+    static bool OnGamutWarning(CTavolView& view);
 
     // What the output commands need of the view: the document, the overlay, the dialogs' owner
     // and the host's wait window.

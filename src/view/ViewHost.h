@@ -2,6 +2,7 @@
 
 #include "model/PrintResolution.h"
 #include "output/OutputOptions.h"
+#include "view/ProofSettings.h"
 
 #include <QPoint>
 #include <string>
@@ -67,6 +68,10 @@ public:
     virtual int lowResolutionPpi() const { return kDefaultLowResolutionPpi; }
     // The pages of view's composition or the page it shows changed: the status bar follows.
     virtual void pagesChanged(CTavolView* view) { (void)view; }
+    // What View > Proof colours shows the page through: the output options of the printer a
+    // print goes to (Print Setup's, else the default one) and how the paper is shown. A host that
+    // keeps no settings chooses no profile.
+    virtual ProofSettings proofSettings() const { return {}; }
     // The output options kept for a printer by its name, and their keeping: a host without
     // settings gives the defaults and keeps nothing.
     virtual OutputOptions outputOptions(const std::string& printer) const

@@ -11,6 +11,7 @@
 #include <lcms2.h>
 #include <libheif/heif.h>
 #include <memory>
+#include <vector>
 #include <zlib.h>
 
 // libx265, the encoder libheif makes the tests' HEIC files with, keeps a few blocks of its own to
@@ -24,6 +25,18 @@ extern "C" const char* __lsan_default_suppressions()
 namespace tavol::testing {
 
 namespace {
+
+// An RGB profile of these primaries, D65 white and sRGB's transfer.
+std::string srgbCurveProfile(const cmsCIExyYTRIPLE& primaries)
+{
+    const cmsCIExyY d65{0.3127, 0.3290, 1.0};
+    const cmsFloat64Number params[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, params);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    return profileBytes(profile);
+}
 
 std::string rgbProfile(const cmsCIExyYTRIPLE& primaries, double gamma)
 {
@@ -184,6 +197,29 @@ std::string linearGreyProfile()
     cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
     cmsFreeToneCurve(curve);
     return profileBytes(profile);
+}
+
+std::string paperPrinterProfile()
+{
+    const cmsCIExyY d50{0.3457, 0.3585, 1.0};
+    const cmsCIExyYTRIPLE muted{{0.50, 0.33, 1.0}, {0.32, 0.50, 1.0}, {0.19, 0.16, 1.0}};
+    // Gamma 2.2 from the paper's black up to its white.
+    std::vector<cmsUInt16Number> levels(256);
+    for (size_t i = 0; i < levels.size(); ++i)
+        levels[i] = cmsUInt16Number(65535 * (0.04 + 0.96 * std::pow(double(i) / 255, 2.2)) + 0.5);
+    cmsToneCurve* curve = cmsBuildTabulatedToneCurve16(nullptr, cmsUInt32Number(levels.size()), levels.data());
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&d50, &muted, curves);
+    cmsFreeToneCurve(curve);
+    cmsSetDeviceClass(profile, cmsSigOutputClass);
+    const cmsCIEXYZ paper{0.85, 0.87, 0.65};
+    cmsWriteTag(profile, cmsSigMediaWhitePointTag, &paper);
+    return profileBytes(profile);
+}
+
+std::string swappedChannelsProfile()
+{
+    return srgbCurveProfile({{0.30, 0.60, 1.0}, {0.64, 0.33, 1.0}, {0.15, 0.06, 1.0}});
 }
 
 std::string paddedProfile(const std::string& bytes, size_t atLeast)
@@ -394,14 +430,7 @@ bool writeHeicPatches(const std::string& path, int w, int h, const HeicPicture& 
     std::string convertInto = heic.icc;
     if (heic.primaries == 12 && heic.transfer == 13) {
         // Display P3: its primaries, D65, sRGB's transfer.
-        const cmsCIExyY d65{0.3127, 0.3290, 1.0};
-        const cmsCIExyYTRIPLE p3{{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
-        const cmsFloat64Number params[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
-        cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, params);
-        cmsToneCurve* curves[3] = {curve, curve, curve};
-        cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &p3, curves);
-        cmsFreeToneCurve(curve);
-        convertInto = profileBytes(profile);
+        convertInto = srgbCurveProfile({{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}});
     }
     int stride = 0;
     uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
