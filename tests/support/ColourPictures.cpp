@@ -217,11 +217,6 @@ std::string paperPrinterProfile()
     return profileBytes(profile);
 }
 
-std::string swappedChannelsProfile()
-{
-    return srgbCurveProfile({{0.30, 0.60, 1.0}, {0.64, 0.33, 1.0}, {0.15, 0.06, 1.0}});
-}
-
 std::string paddedProfile(const std::string& bytes, size_t atLeast)
 {
     cmsHPROFILE profile = cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()));

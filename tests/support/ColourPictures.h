@@ -21,9 +21,6 @@ std::string linearGreyProfile();
 // (sRGB's pure red, green and blue lie outside it), a warm paper white (XYZ 0.85, 0.87, 0.65) and
 // a black that reflects 4 % of the light.
 std::string paperPrinterProfile();
-// An RGB profile of sRGB's primaries and curve with red and green swapped: what is red in sRGB
-// has its green channel full in it.
-std::string swappedChannelsProfile();
 // profile (an RGB one of lcms's making, version 2) with a copyright text long enough that the
 // whole takes at least atLeast bytes: a real profile of any size.
 std::string paddedProfile(const std::string& profile, size_t atLeast);

@@ -43,7 +43,7 @@ protected:
         view->OnInitialUpdate();
         shown();
         paper = profileFile("paper.icc", paperPrinterProfile());
-        swapped = profileFile("swapped.icc", swappedChannelsProfile());
+        swapped = profileFile("swapped.icc", swappedRedGreenProfile());
     }
 
     std::string profileFile(const char* name, const std::string& bytes)
@@ -134,7 +134,7 @@ TEST_F(SoftProof, ProfileThatSwapsChannelsProofsToTheSameColours)
     EXPECT_TRUE(near(at(proofed, middleOf(0)), kRed, 3)) << std::hex << at(proofed, middleOf(0));
     EXPECT_TRUE(near(at(proofed, middleOf(1)), kGrey, 3));
     EXPECT_TRUE(near(at(proofed, paperPoint()), kWhite, 3));
-    EXPECT_EQ(fromSrgb(swappedChannelsProfile(), kRed) & 0x00ff00, 0x00ff00u); // the printer's numbers
+    EXPECT_EQ(fromSrgb(swappedRedGreenProfile(), kRed) & 0x00ff00, 0x00ff00u); // the printer's numbers
     view->setProofColours(false);
     EXPECT_EQ(shown(), plain);
 }
