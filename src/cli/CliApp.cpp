@@ -806,7 +806,7 @@ int CliApp::print(const std::vector<std::string>& args)
     int exit = Done;
     const auto openPage = [&](int index) {
         auto doc = std::make_unique<CTavolDoc>(m_messages);
-        doc->setRenderOnly(sizeFor, index);
+        doc->setRenderOnly(sizeFor, index, unsharpMaskFor(output));
         exit = openComposition(*doc, composition, m_messages);
         if (exit == Done)
             exit = refuseMissing(*doc, allowMissing, m_messages);

@@ -26,16 +26,17 @@ using namespace testing;
 constexpr COLORREF kGrey = RGB(128, 128, 128);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
-// A saturated red picture and a mid-grey one on white paper, in a 640 x 480 page view, and the
+// A saturated red picture and a mid-grey one on white paper, in a 640 x 480 page view (each of
+// enough pixels for its print not to be marked soft, a mark drawn live over the page), and the
 // printer profiles of the support folder written where the view's proof settings can name them.
 class SoftProof : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(doc.OnNewDocument());
-        ASSERT_TRUE(doc.addImage(writeSolidPicture(dir.filePath("red.png").toStdString(), 60, 40, kRed)));
+        ASSERT_TRUE(doc.addImage(writeSolidPicture(dir.filePath("red.png").toStdString(), 600, 400, kRed)));
         doc.page().objectAt(0)->m_position = {3, 9, 4, 13};
-        ASSERT_TRUE(doc.addImage(writeSolidPicture(dir.filePath("grey.png").toStdString(), 60, 40, kGrey)));
+        ASSERT_TRUE(doc.addImage(writeSolidPicture(dir.filePath("grey.png").toStdString(), 600, 400, kGrey)));
         doc.page().objectAt(1)->m_position = {3, 9, 16, 25};
         view = std::make_unique<CTavolView>(&doc);
         view->resize(640, 480);
