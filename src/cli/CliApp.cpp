@@ -610,6 +610,19 @@ bool parseScale(const std::string& text, OutputOptions& options)
     return true;
 }
 
+// What render and print share of the output options: the printer profile, sharpening, cut marks
+// and bleed; what is wrong with them, or empty.
+std::string readOutputOptions(const Arguments& a, OutputOptions& output)
+{
+    if (std::string wrong = readColourOptions(a, output); !wrong.empty())
+        return wrong;
+    if (std::string wrong = readSharpening(a, output); !wrong.empty())
+        return wrong;
+    output.cutMarks = a.options.count("--cut-marks") > 0;
+    output.bleed = a.options.count("--bleed") > 0;
+    return {};
+}
+
 // Only a person at a terminal is told to wait; a script's log gets the outcome alone.
 void showWait(bool waiting)
 {
@@ -659,12 +672,8 @@ int CliApp::render(const std::vector<std::string>& args)
                                       : outputSizeForResolution(W, H, value);
     };
     OutputOptions output;
-    if (const std::string wrong = readColourOptions(a, output); !wrong.empty())
+    if (const std::string wrong = readOutputOptions(a, output); !wrong.empty())
         return badArguments(wrong);
-    if (const std::string wrong = readSharpening(a, output); !wrong.empty())
-        return badArguments(wrong);
-    output.cutMarks = a.options.count("--cut-marks") > 0;
-    output.bleed = a.options.count("--bleed") > 0;
 
     // One page at a time: opened for it alone, rendered, written and let go before the next.
     const auto renderPage = [&](int index, const std::string& file, int& pages) {
@@ -772,12 +781,8 @@ int CliApp::print(const std::vector<std::string>& args)
     if (a.options.count("--fit-if-needed") && !trueSize)
         return badArguments("--fit-if-needed goes with --true-size");
     OutputOptions output;
-    if (const std::string wrong = readColourOptions(a, output); !wrong.empty())
+    if (const std::string wrong = readOutputOptions(a, output); !wrong.empty())
         return badArguments(wrong);
-    if (const std::string wrong = readSharpening(a, output); !wrong.empty())
-        return badArguments(wrong);
-    output.cutMarks = a.options.count("--cut-marks") > 0;
-    output.bleed = a.options.count("--bleed") > 0;
     if (a.options.count("--scale") && !trueSize)
         return badArguments("--scale goes with --true-size");
     if (a.options.count("--scale") && !parseScale(a.options.at("--scale"), output))
