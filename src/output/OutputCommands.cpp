@@ -61,6 +61,16 @@ void keepOptions(const OutputContext& context, const std::string& printer, const
         context.storeOptions(printer, options);
 }
 
+// What a dialog chose, kept for the printer that prints it: the printer's own scale, measured on
+// its calibration page, is its own and no dialog's, so options take it from what is kept.
+void keepForPrinter(const OutputContext& context, const std::string& printer, OutputOptions& options)
+{
+    const OutputOptions kept = optionsFor(context, printer);
+    options.scaleX = kept.scaleX;
+    options.scaleY = kept.scaleY;
+    keepOptions(context, printer, options);
+}
+
 // The print dialog on printer, owned by parent, offering all pages, a range of the pages when there
 // are several (pages > 1), and no selection or current page (printing to a file stays with the
 // platform's own dialog); false when cancelled. With options, a tab of the print quality shows
@@ -195,13 +205,8 @@ bool OutputCommands::OnPrintAtResolution(const OutputContext& context)
                                                                                    : QPageLayout::Portrait);
         chosen = askPrinter(*printer, context.parent);
         if (chosen) {
-            // What the dialog chose goes with the printer chosen; the printer's own scale, measured
-            // on its calibration page, is its own.
-            const std::string name = printer->printerName().toStdString();
-            const OutputOptions kept = optionsFor(context, name);
-            options.scaleX = kept.scaleX;
-            options.scaleY = kept.scaleY;
-            keepOptions(context, name, options);
+            // What the dialog chose goes with the printer chosen.
+            keepForPrinter(context, printer->printerName().toStdString(), options);
         }
         if (chosen && printer->outputFormat() == QPrinter::PdfFormat) {
             // A file has no border that cannot be printed: the page may use the whole sheet.
@@ -291,10 +296,7 @@ bool OutputCommands::OnFilePrint(const OutputContext& context)
         !goOnDespiteSoftPictures(context, printedPages(context.doc, printer), context.lowResolutionPpi,
                                  kPrintSoftAnyway))
         return false;
-    const OutputOptions kept = optionsFor(context, printer.printerName().toStdString());
-    options.scaleX = kept.scaleX;
-    options.scaleY = kept.scaleY;
-    keepOptions(context, printer.printerName().toStdString(), options);
+    keepForPrinter(context, printer.printerName().toStdString(), options);
     OnPrint(context, printer, options);
     return true;
 }

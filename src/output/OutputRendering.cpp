@@ -29,6 +29,30 @@ void fillCaptionWords(const CTavolDoc& doc, CDrawableObject& object)
         image.m_caption_text = doc.captionWords(image, doc.currentPage());
 }
 
+IntRect drawnReach(CDrawableObject& object, int margin)
+{
+    object.UpdateScreenRect();
+    const IntRect r = PageToScreen(object.m_page_rect, object.m_page_region, object.drawnExtent());
+    double left = std::min(r.left, r.right), right = std::max(r.left, r.right);
+    double top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
+    if (object.m_rotated && object.m_angle != 0) {
+        // Turned by any angle about the centre of its rectangle, what it draws stays within the
+        // circle about that centre through the farthest corner.
+        const IntRect& own = object.m_screen_rect;
+        const double cx = (own.left + own.right) / 2.0, cy = (own.top + own.bottom) / 2.0;
+        const double reachX = std::max(std::fabs(left - cx), std::fabs(right - cx));
+        const double reachY = std::max(std::fabs(top - cy), std::fabs(bottom - cy));
+        const double radius = std::hypot(reachX, reachY) + 1;
+        left = cx - radius;
+        right = cx + radius;
+        top = cy - radius;
+        bottom = cy + radius;
+    }
+    auto clamped = [](double v) { return int(std::clamp(v, -1e9, 1e9)); };
+    return {clamped(std::floor(left) - margin), clamped(std::floor(top) - margin), clamped(std::ceil(right) + margin),
+            clamped(std::ceil(bottom) + margin)};
+}
+
 std::vector<IntRect> paintHandles(Surface& surface, const CDrawableObject& object, bool rotateMode)
 {
     std::vector<IntRect> rects(object.m_handles.size());
@@ -58,29 +82,10 @@ constexpr size_t kWindow = 64;
 // selected picture's handles (16-pixel circles on its corners).
 constexpr int kReach = 12;
 
-// The surface pixels that drawing an object (and its handles) can touch, under its page mapping.
+// The surface pixels that drawing an object (and its handles) can touch.
 IntRect reach(CDrawableObject& object)
 {
-    object.UpdateScreenRect();
-    const IntRect r = PageToScreen(object.m_page_rect, object.m_page_region, object.drawnExtent());
-    double left = std::min(r.left, r.right), right = std::max(r.left, r.right);
-    double top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
-    if (object.m_rotated && object.m_angle != 0) {
-        // Turned by any angle about the centre of its rectangle, what it draws stays within the
-        // circle about that centre through the farthest corner.
-        const IntRect& own = object.m_screen_rect;
-        const double cx = (own.left + own.right) / 2.0, cy = (own.top + own.bottom) / 2.0;
-        const double reachX = std::max(std::fabs(left - cx), std::fabs(right - cx));
-        const double reachY = std::max(std::fabs(top - cy), std::fabs(bottom - cy));
-        const double radius = std::hypot(reachX, reachY) + 1;
-        left = cx - radius;
-        right = cx + radius;
-        top = cy - radius;
-        bottom = cy + radius;
-    }
-    auto clamped = [](double v) { return int(std::clamp(v, -1e9, 1e9)); };
-    return {clamped(std::floor(left) - kReach), clamped(std::floor(top) - kReach), clamped(std::ceil(right) + kReach),
-            clamped(std::ceil(bottom) + kReach)};
+    return drawnReach(object, kReach);
 }
 
 // The composition's header and footer on the page shown, each part in its third of the line.

@@ -59,6 +59,11 @@ void fillCaptionWords(const CTavolDoc& doc, CDrawableObject& object);
 // Maps one object onto pageRect for the whole page of the document, ready to draw, move or resize.
 void preparePageMapping(const CTavolDoc& doc, CDrawableObject& object, const IntRect& pageRect);
 
+// The surface pixels drawing an object can touch under its page mapping, margin pixels more on
+// every side: its extent, and while it is turned by an angle the circle about the centre of its
+// rectangle that holds the extent turned.
+IntRect drawnReach(CDrawableObject& object, int margin);
+
 // Paints the handles of a drawn object and returns their rectangles, indexed like its handles:
 // 12 x 12 filled black squares on all eight, or in rotate mode 16 x 16 circles with a 2-pixel
 // black outline on the four corners (the other four rectangles empty). Sizes are device pixels.

@@ -577,21 +577,8 @@ void CTavolView::OnDraw(Surface& dc)
 
 void CTavolView::drawProofed(Surface& dc, CDrawableObject& object)
 {
-    // Where drawing the object can reach on the window: its extent, and while it is turned the
-    // circle that holds the extent turned about the centre of its rectangle.
-    const IntRect extent = PageToScreen(m_page_rect, m_page_region, object.drawnExtent());
-    const IntRect own = PageToScreen(m_page_rect, m_page_region, object.m_position);
-    double left = std::min(extent.left, extent.right), right = std::max(extent.left, extent.right);
-    double top = std::min(extent.top, extent.bottom), bottom = std::max(extent.top, extent.bottom);
-    if (object.m_rotated && object.m_angle != 0) {
-        const double cx = (own.left + own.right) / 2.0, cy = (own.top + own.bottom) / 2.0;
-        const double r = std::max({std::hypot(left - cx, top - cy), std::hypot(right - cx, top - cy),
-                                   std::hypot(left - cx, bottom - cy), std::hypot(right - cx, bottom - cy)});
-        left = cx - r, right = cx + r, top = cy - r, bottom = cy + r;
-    }
     constexpr int kMargin = 2; // pixels an edge's smoothing may reach past it
-    const QRect pixels = cachePixels({int(std::floor(left)) - kMargin, int(std::floor(top)) - kMargin,
-                                      int(std::ceil(right)) + kMargin, int(std::ceil(bottom)) + kMargin});
+    const QRect pixels = cachePixels(drawnReach(object, kMargin));
     if (pixels.isEmpty()) {
         object.Draw(dc); // off the window: nothing of it shows, its handles still follow it
         return;
